@@ -1,0 +1,47 @@
+#include "ffi.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "plovis/entry.h"
+#include "plovis/internal_error.h"
+#include "token/wire.h"
+
+namespace {
+
+std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size) {
+  std::optional<plovis::wire::Input> decoded = plovis::wire::decode_input(input, size);
+  if (!decoded) {
+    return plovis::wire::encode_output(
+        plovis::internal_error_tokens("the token stream from the compiler could not be decoded"),
+        plovis::TokenBuffer());
+  }
+  std::vector<plovis::Token> out = plovis::run_attribute(decoded->args, decoded->item);
+  return plovis::wire::encode_output(out, decoded->item);
+}
+
+}  // namespace
+
+void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink,
+                   void* context) noexcept {
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = answer(input, size);
+  } catch (const std::exception& e) {
+    try {
+      bytes = plovis::wire::encode_output(plovis::internal_error_tokens(e.what()),
+                                          plovis::TokenBuffer());
+    } catch (...) {
+      bytes.clear();
+    }
+  } catch (...) {
+    try {
+      bytes = plovis::wire::encode_output(plovis::internal_error_tokens("unknown exception"),
+                                          plovis::TokenBuffer());
+    } catch (...) {
+      bytes.clear();
+    }
+  }
+  sink(context, bytes.data(), bytes.size());
+}

@@ -1,0 +1,16 @@
+// The C ABI the Rust shim calls. Nothing may unwind through it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+// Receives the answer; called exactly once per plovis_expand call. A call with size 0 means
+// the core could not produce any answer and the shim must report an internal error itself.
+typedef void (*plovis_sink)(void* context, const std::uint8_t* data, std::size_t size);
+
+// Decodes a shim message (see token/wire.h), runs the attribute and hands the encoded answer
+// to `sink`. Internal faults become a compile_error! naming an internal error in plovis.
+void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink,
+                   void* context) noexcept;
+}

@@ -1,0 +1,333 @@
+#include "token/wire.h"
+
+#include <limits>
+
+namespace plovis::wire {
+namespace {
+
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+
+  bool byte(std::uint8_t& out) {
+    if (p_ == end_) return false;
+    out = *p_++;
+    return true;
+  }
+
+  bool varint(std::uint32_t& out) {
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      std::uint8_t b;
+      if (!byte(b)) return false;
+      value |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+      if ((b & 0x80) == 0) {
+        if (value > std::numeric_limits<std::uint32_t>::max()) return false;
+        out = static_cast<std::uint32_t>(value);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  bool text(std::string& out) {
+    std::uint32_t len;
+    if (!varint(len) || static_cast<std::size_t>(end_ - p_) < len) return false;
+    out.assign(reinterpret_cast<const char*>(p_), len);
+    p_ += len;
+    return true;
+  }
+
+  bool span(Span& out) { return varint(out.location) && varint(out.resolution); }
+
+ private:
+  const std::uint8_t* p_;
+  const std::uint8_t* end_;
+};
+
+class Writer {
+ public:
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+  void byte(std::uint8_t b) { out_.push_back(b); }
+  void varint(std::uint32_t v) {
+    while (v >= 0x80) {
+      out_.push_back(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    out_.push_back(static_cast<std::uint8_t>(v));
+  }
+  void text(const std::string& s) {
+    varint(static_cast<std::uint32_t>(s.size()));
+    out_.insert(out_.end(), s.begin(), s.end());
+  }
+  void span(Span s) {
+    varint(s.location);
+    varint(s.resolution);
+  }
+
+ private:
+  std::vector<std::uint8_t>& out_;
+};
+
+bool delimiter_from_byte(std::uint8_t b, Delimiter& out) {
+  if (b > 3) return false;
+  out = static_cast<Delimiter>(b);
+  return true;
+}
+
+// Decodes one input stream; `handle` and `origin` continue across streams.
+std::optional<TokenBuffer> decode_stream(Reader& r, std::uint32_t& handle, std::uint32_t& origin) {
+  std::vector<Token> tokens;
+  // Origins of the open groups, for their Close tokens.
+  std::vector<std::size_t> open;
+  for (;;) {
+    std::uint8_t tag;
+    if (!r.byte(tag)) return std::nullopt;
+    if (tag == kEnd) break;
+    if (handle > std::numeric_limits<std::uint32_t>::max() - 4 || origin == kNoOrigin - 1) {
+      return std::nullopt;
+    }
+    Token t;
+    switch (tag) {
+      case kIdent:
+        t.kind = TokenKind::Ident;
+        if (!r.text(t.text) || t.text.empty()) return std::nullopt;
+        break;
+      case kPunctAlone:
+      case kPunctJoint: {
+        std::uint8_t c;
+        if (!r.byte(c) || c == 0) return std::nullopt;
+        t.kind = TokenKind::Punct;
+        t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
+        t.text = std::string(1, static_cast<char>(c));
+        break;
+      }
+      case kLiteral:
+        t.kind = TokenKind::Literal;
+        if (!r.text(t.text) || t.text.empty()) return std::nullopt;
+        break;
+      case kOpen: {
+        std::uint8_t d;
+        if (!r.byte(d) || !delimiter_from_byte(d, t.delimiter)) return std::nullopt;
+        t.kind = TokenKind::Open;
+        t.group_span = Span::from_handle(handle);
+        t.span = Span::from_handle(handle + 1);
+        t.origin = origin++;
+        open.push_back(tokens.size());
+        tokens.push_back(std::move(t));
+        handle += 3;
+        continue;
+      }
+      case kClose: {
+        if (open.empty()) return std::nullopt;
+        const Token& o = tokens[open.back()];
+        open.pop_back();
+        t.kind = TokenKind::Close;
+        t.delimiter = o.delimiter;
+        t.group_span = o.group_span;
+        t.span = Span::from_handle(o.span.location + 1);
+        t.origin = o.origin;
+        tokens.push_back(std::move(t));
+        continue;
+      }
+      default:
+        return std::nullopt;
+    }
+    t.span = Span::from_handle(handle++);
+    t.origin = origin++;
+    tokens.push_back(std::move(t));
+  }
+  if (!open.empty()) return std::nullopt;
+  return TokenBuffer::build(std::move(tokens));
+}
+
+void write_leaf(Writer& w, const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Ident:
+      w.byte(kIdent);
+      w.text(t.text);
+      break;
+    case TokenKind::Literal:
+      w.byte(kLiteral);
+      w.text(t.text);
+      break;
+    default:
+      w.byte(t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
+      w.byte(t.text.empty() ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(t.text[0]));
+      break;
+  }
+}
+
+// Index of each Open's Close in `out`, or npos where `out` is unbalanced.
+std::vector<std::uint32_t> match_groups(const std::vector<Token>& out) {
+  std::vector<std::uint32_t> match(out.size(), TokenBuffer::npos);
+  std::vector<std::uint32_t> open;
+  for (std::uint32_t i = 0; i < out.size(); ++i) {
+    if (out[i].kind == TokenKind::Open) {
+      open.push_back(i);
+    } else if (out[i].kind == TokenKind::Close && !open.empty()) {
+      match[open.back()] = i;
+      open.pop_back();
+    }
+  }
+  return match;
+}
+
+// Whether out[begin..=end] is exactly the input group that out[begin] was decoded from.
+bool group_unchanged(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end,
+                     const TokenBuffer& input, std::uint32_t at) {
+  std::uint32_t input_end = input.match(at);
+  if (input_end - at != end - begin) return false;
+  for (std::uint32_t k = 0; k <= end - begin; ++k) {
+    const Token& a = out[begin + k];
+    const Token& b = input[at + k];
+    if (a.origin != b.origin || !same_token(a, b)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<Input> decode_input(const std::uint8_t* data, std::size_t size) {
+  Reader r(data, size);
+  std::uint32_t handle = kFirstInputHandle;
+  std::uint32_t origin = 0;
+  auto args = decode_stream(r, handle, origin);
+  if (!args) return std::nullopt;
+  auto item = decode_stream(r, handle, origin);
+  if (!item) return std::nullopt;
+  std::uint8_t extra;
+  if (r.byte(extra)) return std::nullopt;
+  return Input{std::move(*args), std::move(*item)};
+}
+
+std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
+                                       const std::vector<Token>& item) {
+  std::vector<std::uint8_t> bytes;
+  Writer w(bytes);
+  for (const auto* stream : {&args, &item}) {
+    for (const Token& t : *stream) {
+      if (t.kind == TokenKind::Open) {
+        w.byte(kOpen);
+        w.byte(static_cast<std::uint8_t>(t.delimiter));
+      } else if (t.kind == TokenKind::Close) {
+        w.byte(kClose);
+      } else {
+        write_leaf(w, t);
+      }
+    }
+    w.byte(kEnd);
+  }
+  return bytes;
+}
+
+std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input) {
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(out.size() * 4 + 1);
+  Writer w(bytes);
+  std::vector<std::uint32_t> match = match_groups(out);
+  for (std::uint32_t i = 0; i < out.size(); ++i) {
+    const Token& t = out[i];
+    std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
+    if (t.kind == TokenKind::Open) {
+      if (at != TokenBuffer::npos && match[i] != TokenBuffer::npos &&
+          group_unchanged(out, i, match[i], input, at)) {
+        w.byte(kRef);
+        w.varint(t.origin);
+        i = match[i];
+        continue;
+      }
+      w.byte(kOpen);
+      w.byte(static_cast<std::uint8_t>(t.delimiter));
+      w.span(t.group_span);
+    } else if (t.kind == TokenKind::Close) {
+      w.byte(kClose);
+    } else if (at != TokenBuffer::npos && input[at].kind == t.kind && input[at].text == t.text &&
+               input[at].spacing == t.spacing) {
+      if (input[at].span == t.span) {
+        w.byte(kRef);
+        w.varint(t.origin);
+      } else {
+        w.byte(kRefRespan);
+        w.varint(t.origin);
+        w.span(t.span);
+      }
+    } else {
+      write_leaf(w, t);
+      w.span(t.span);
+    }
+  }
+  w.byte(kEnd);
+  return bytes;
+}
+
+std::optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
+                                                const TokenBuffer& input) {
+  Reader r(data, size);
+  std::vector<Token> out;
+  std::vector<std::size_t> open;
+  for (;;) {
+    std::uint8_t tag;
+    if (!r.byte(tag)) return std::nullopt;
+    if (tag == kEnd) break;
+    Token t;
+    switch (tag) {
+      case kRef:
+      case kRefRespan: {
+        std::uint32_t origin;
+        if (!r.varint(origin)) return std::nullopt;
+        std::uint32_t at = input.position_of_origin(origin);
+        if (at == TokenBuffer::npos) return std::nullopt;
+        if (input[at].kind == TokenKind::Open) {
+          if (tag != kRef) return std::nullopt;
+          for (std::uint32_t k = at; k <= input.match(at); ++k) out.push_back(input[k]);
+          continue;
+        }
+        t = input[at];
+        if (tag == kRefRespan && !r.span(t.span)) return std::nullopt;
+        break;
+      }
+      case kIdent:
+        t.kind = TokenKind::Ident;
+        if (!r.text(t.text) || !r.span(t.span)) return std::nullopt;
+        break;
+      case kLiteral:
+        t.kind = TokenKind::Literal;
+        if (!r.text(t.text) || !r.span(t.span)) return std::nullopt;
+        break;
+      case kPunctAlone:
+      case kPunctJoint: {
+        std::uint8_t c;
+        if (!r.byte(c) || !r.span(t.span)) return std::nullopt;
+        t.kind = TokenKind::Punct;
+        t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
+        t.text = std::string(1, static_cast<char>(c));
+        break;
+      }
+      case kOpen: {
+        std::uint8_t d;
+        if (!r.byte(d) || !delimiter_from_byte(d, t.delimiter) || !r.span(t.span)) {
+          return std::nullopt;
+        }
+        t.kind = TokenKind::Open;
+        t.group_span = t.span;
+        open.push_back(out.size());
+        break;
+      }
+      case kClose:
+        if (open.empty()) return std::nullopt;
+        t = out[open.back()];
+        t.kind = TokenKind::Close;
+        open.pop_back();
+        break;
+      default:
+        return std::nullopt;
+    }
+    t.origin = kNoOrigin;
+    out.push_back(std::move(t));
+  }
+  if (!open.empty()) return std::nullopt;
+  return out;
+}
+
+}  // namespace plovis::wire

@@ -1,0 +1,74 @@
+// The byte format between the Rust shim and the core. The shim flattens the compiler's token
+// streams into it; the core answers in it. Both directions are little more than a tag byte per
+// token, because spans and input indices are implicit in the order of the records.
+//
+// Shim to core: the argument stream, then the item stream.
+//   message := stream stream
+//   stream  := record* END
+//   record  := IDENT len bytes | PUNCT_ALONE char | PUNCT_JOINT char | LITERAL len bytes
+//            | OPEN delimiter | CLOSE
+// `len` is an unsigned LEB128 varint; identifier text is as the compiler displays it (`r#`
+// included), literal text is its source form. Span handles are numbered from
+// kFirstInputHandle in record order: a leaf takes one, an OPEN takes three (the whole group,
+// its opening delimiter, its closing delimiter), a CLOSE none. Input indices ("origins") are
+// numbered from 0: every leaf and every OPEN takes one, in the same order, across both
+// streams. The shim keeps the compiler's tree for each origin and its span for each handle.
+//
+// Core to shim:
+//   message := record* END
+//   record  := REF origin                 clone the input tree unchanged (a group whole)
+//            | REF_RESPAN origin span      clone an input leaf and give it `span`
+//            | IDENT len bytes span | PUNCT_ALONE char span | PUNCT_JOINT char span
+//            | LITERAL len bytes span
+//            | OPEN delimiter span         `span` is the rebuilt group's span
+//            | CLOSE
+//   span    := location resolution       two varint handles; see Span
+// Delimiter bytes: 0 parenthesis, 1 brace, 2 bracket, 3 invisible.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "token/token.h"
+#include "token/token_buffer.h"
+
+namespace plovis::wire {
+
+enum Tag : std::uint8_t {
+  kEnd = 0,
+  kIdent = 1,
+  kPunctAlone = 2,
+  kPunctJoint = 3,
+  kLiteral = 4,
+  kOpen = 5,
+  kClose = 6,
+  kRef = 7,
+  kRefRespan = 8,
+};
+
+struct Input {
+  TokenBuffer args;
+  TokenBuffer item;
+};
+
+// Decodes a shim message. Malformed bytes (truncation, unknown tags, unbalanced groups, bad
+// delimiters) give nullopt, never undefined behaviour.
+std::optional<Input> decode_input(const std::uint8_t* data, std::size_t size);
+
+// Encodes token streams as the shim would; the core's tests, tools and fuzzers use it.
+std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
+                                       const std::vector<Token>& item);
+
+// Encodes the core's answer. Tokens and whole groups equal to the input tokens they came from
+// (see Token::origin) are sent by reference.
+std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input);
+
+// Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving
+// references; groups get their rebuilt span on both delimiters. For tests and fuzzers.
+std::optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
+                                                const TokenBuffer& input);
+
+}  // namespace plovis::wire

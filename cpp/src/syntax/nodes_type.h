@@ -1,0 +1,254 @@
+// Types, generic arguments, generic parameters and where clauses.
+#pragma once
+
+#include "syntax/nodes_path.h"
+
+namespace plovis::syntax {
+
+// `[u8; 4]`
+struct ArrayType {
+  Token open;
+  Box<Type> elem;
+  Token semi;
+  Box<Expr> len;
+  Token close;
+  PLOVIS_FIELDS(open, elem, semi, len, close)
+};
+
+// `x: u8` or `u8` in a function-pointer type.
+struct BareFnArg {
+  std::vector<Attribute> attrs;
+  std::optional<Token> name;
+  std::optional<Token> colon;
+  Box<Type> ty;
+  PLOVIS_FIELDS(attrs, name, colon, ty)
+};
+
+// `...` or `args: ...`, last in a function-pointer type.
+struct BareVariadic {
+  std::vector<Attribute> attrs;
+  std::optional<Token> name;
+  std::optional<Token> colon;
+  Token3 dots;
+  std::optional<Token> comma;
+  PLOVIS_FIELDS(attrs, name, colon, dots, comma)
+};
+
+// `for<'a> unsafe extern "C" fn(&'a u8, ...) -> u8`
+struct BareFnType {
+  std::optional<BoundLifetimes> for_lifetimes;
+  std::optional<Token> unsafe_token;
+  std::optional<Abi> abi;
+  Token fn_token;
+  Token open;
+  Punctuated<BareFnArg> inputs;
+  std::optional<BareVariadic> variadic;
+  Token close;
+  std::optional<ReturnType> output;
+  PLOVIS_FIELDS(for_lifetimes, unsafe_token, abi, fn_token, open, inputs, variadic, close, output)
+};
+
+// A type in an invisible group, as a `$t:ty` fragment arrives: it stays one type whatever
+// surrounds it.
+struct GroupType {
+  Token open;
+  Box<Type> elem;
+  Token close;
+  PLOVIS_FIELDS(open, elem, close)
+};
+
+// `impl Iterator<Item = u8> + Send`
+struct ImplTraitType {
+  Token impl_token;
+  Punctuated<TypeParamBound> bounds;
+  PLOVIS_FIELDS(impl_token, bounds)
+};
+
+// `_`
+struct InferType {
+  Token underscore;
+  PLOVIS_FIELDS(underscore)
+};
+
+// `!`
+struct NeverType {
+  Token bang;
+  PLOVIS_FIELDS(bang)
+};
+
+// `(dyn A + B)`
+struct ParenType {
+  Token open;
+  Box<Type> elem;
+  Token close;
+  PLOVIS_FIELDS(open, elem, close)
+};
+
+// `Vec<u8>`, `<T as Tr>::Out`, `Self`
+struct PathType {
+  std::optional<QSelf> qself;
+  Path path;
+  PLOVIS_FIELDS(qself, path)
+};
+
+// `*const T`, `*mut T`
+struct PtrType {
+  Token star;
+  Token const_or_mut;
+  Box<Type> elem;
+  PLOVIS_FIELDS(star, const_or_mut, elem)
+};
+
+// `&'a mut T`. The lifetime is absent when elided. `&&T` is two references.
+struct RefType {
+  Token amp;
+  std::optional<Lifetime> lifetime;
+  std::optional<Token> mut_token;
+  Box<Type> elem;
+  PLOVIS_FIELDS(amp, lifetime, mut_token, elem)
+};
+
+// `[T]`
+struct SliceType {
+  Token open;
+  Box<Type> elem;
+  Token close;
+  PLOVIS_FIELDS(open, elem, close)
+};
+
+// `dyn Tr + Send`, or the bare-trait form of old editions.
+struct TraitObjectType {
+  std::optional<Token> dyn_token;
+  Punctuated<TypeParamBound> bounds;
+  PLOVIS_FIELDS(dyn_token, bounds)
+};
+
+// `(A, B)`, `()`, `(A,)`
+struct TupleType {
+  Token open;
+  Punctuated<Type> elems;
+  Token close;
+  PLOVIS_FIELDS(open, elems, close)
+};
+
+struct Type {
+  std::variant<PathType, RefType, TupleType, ImplTraitType, TraitObjectType, ArrayType, SliceType,
+               PtrType, BareFnType, ParenType, GroupType, InferType, NeverType, MacroCall>
+      node;
+  PLOVIS_FAMILY_FIELDS
+};
+
+// `3`, `{ N + 1 }`, `-1` as a generic argument.
+struct ConstArg {
+  Box<Expr> expr;
+  PLOVIS_FIELDS(expr)
+};
+
+// `Item = u8`, `Item<'a> = &'a u8`
+struct AssocTypeArg {
+  Token ident;
+  std::optional<AngleBracketedArgs> generics;
+  Token eq;
+  Type ty;
+  PLOVIS_FIELDS(ident, generics, eq, ty)
+};
+
+// `N = 3`
+struct AssocConstArg {
+  Token ident;
+  std::optional<AngleBracketedArgs> generics;
+  Token eq;
+  Box<Expr> value;
+  PLOVIS_FIELDS(ident, generics, eq, value)
+};
+
+// `Item: Display + 'a`
+struct ConstraintArg {
+  Token ident;
+  std::optional<AngleBracketedArgs> generics;
+  Token colon;
+  Punctuated<TypeParamBound> bounds;
+  PLOVIS_FIELDS(ident, generics, colon, bounds)
+};
+
+struct GenericArgument {
+  std::variant<Type, Lifetime, ConstArg, AssocTypeArg, AssocConstArg, ConstraintArg> node;
+  PLOVIS_FAMILY_FIELDS
+};
+
+// `'a: 'b + 'c`
+struct LifetimeParam {
+  std::vector<Attribute> attrs;
+  Lifetime lifetime;
+  std::optional<Token> colon;
+  Punctuated<Lifetime> bounds;
+  PLOVIS_FIELDS(attrs, lifetime, colon, bounds)
+};
+
+// `T: Clone + 'a = u8`
+struct TypeParam {
+  std::vector<Attribute> attrs;
+  Token ident;
+  std::optional<Token> colon;
+  Punctuated<TypeParamBound> bounds;
+  std::optional<Token> eq;
+  std::optional<Type> default_type;
+  PLOVIS_FIELDS(attrs, ident, colon, bounds, eq, default_type)
+};
+
+// `const N: usize = 3`
+struct ConstParam {
+  std::vector<Attribute> attrs;
+  Token const_token;
+  Token ident;
+  Token colon;
+  Type ty;
+  std::optional<Token> eq;
+  std::optional<Box<Expr>> default_value;
+  PLOVIS_FIELDS(attrs, const_token, ident, colon, ty, eq, default_value)
+};
+
+struct GenericParam {
+  std::variant<LifetimeParam, TypeParam, ConstParam> node;
+  PLOVIS_FAMILY_FIELDS
+};
+
+// `<'a, T: Clone, const N: usize>`; both brackets are absent when nothing was written. The
+// where clause is not here but a field of the item or signature, where it is written.
+struct Generics {
+  std::optional<Token> lt;
+  Punctuated<GenericParam> params;
+  std::optional<Token> gt;
+  PLOVIS_FIELDS(lt, params, gt)
+};
+
+// `'a: 'b + 'c`
+struct LifetimePredicate {
+  Lifetime lifetime;
+  Token colon;
+  Punctuated<Lifetime> bounds;
+  PLOVIS_FIELDS(lifetime, colon, bounds)
+};
+
+// `for<'a> T: Fn(&'a u8) + 'static`
+struct TypePredicate {
+  std::optional<BoundLifetimes> for_lifetimes;
+  Type bounded_ty;
+  Token colon;
+  Punctuated<TypeParamBound> bounds;
+  PLOVIS_FIELDS(for_lifetimes, bounded_ty, colon, bounds)
+};
+
+struct WherePredicate {
+  std::variant<TypePredicate, LifetimePredicate> node;
+  PLOVIS_FAMILY_FIELDS
+};
+
+// `where T: Clone, 'a: 'b`
+struct WhereClause {
+  Token where_token;
+  Punctuated<WherePredicate> predicates;
+  PLOVIS_FIELDS(where_token, predicates)
+};
+
+}  // namespace plovis::syntax

@@ -1,0 +1,4 @@
+// The whole syntax tree.
+#pragma once
+
+#include "syntax/nodes_item.h"

@@ -1,0 +1,70 @@
+#include "syntax/quote.h"
+
+namespace plovis::syntax {
+namespace {
+
+bool ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool ident_char(char c) { return ident_start(c) || (c >= '0' && c <= '9'); }
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+bool is_delimiter(char c) {
+  return c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']';
+}
+
+}  // namespace
+
+Quote& Quote::text(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size()) {
+    char c = t[i];
+    if (is_space(c)) {
+      ++i;
+    } else if (c == '\'' && i + 1 < t.size() && ident_start(t[i + 1])) {
+      out_.push_back(make_punct('\'', Spacing::Joint, span_));
+      std::size_t j = i + 1;
+      while (j < t.size() && ident_char(t[j])) ++j;
+      out_.push_back(make_ident(std::string(t.substr(i + 1, j - i - 1)), span_));
+      i = j;
+    } else if (ident_start(c)) {
+      std::size_t j = i;
+      while (j < t.size() && ident_char(t[j])) ++j;
+      out_.push_back(make_ident(std::string(t.substr(i, j - i)), span_));
+      i = j;
+    } else if (c == '(' || c == '{' || c == '[') {
+      Delimiter d = c == '(' ? Delimiter::Paren : c == '{' ? Delimiter::Brace : Delimiter::Bracket;
+      open_.push_back(d);
+      out_.push_back(make_open(d, span_));
+      ++i;
+    } else if (c == ')' || c == '}' || c == ']') {
+      Delimiter d = c == ')' ? Delimiter::Paren : c == '}' ? Delimiter::Brace : Delimiter::Bracket;
+      if (!open_.empty()) open_.pop_back();
+      out_.push_back(make_close(d, span_));
+      ++i;
+    } else {
+      // A run of punctuation: each character but the last is joint to the next.
+      std::size_t j = i;
+      while (j < t.size() && !is_space(t[j]) && !ident_char(t[j]) && !is_delimiter(t[j]) &&
+             !(t[j] == '\'' && j > i)) {
+        ++j;
+      }
+      for (std::size_t k = i; k < j; ++k) {
+        out_.push_back(make_punct(t[k], k + 1 < j ? Spacing::Joint : Spacing::Alone, span_));
+      }
+      i = j;
+    }
+  }
+  return *this;
+}
+
+Quote& Quote::tokens(const std::vector<Token>& tokens) {
+  out_.insert(out_.end(), tokens.begin(), tokens.end());
+  return *this;
+}
+
+Quote& Quote::token(const Token& token) {
+  out_.push_back(token);
+  return *this;
+}
+
+}  // namespace plovis::syntax

@@ -1,0 +1,56 @@
+// Compiles the C++ expander core (every .cpp under cpp/src) into one static library that the
+// proc-macro shim links. A user needs nothing but a C++17 compiler: `cc` finds it and the
+// matching C++ runtime for the target.
+
+use std::fs;
+use std::path::{Path, PathBuf};
+
+const CORE_DIR: &str = "cpp/src";
+
+fn main() {
+    // Cargo rescans a directory given here recursively, so new and edited sources both count.
+    println!("cargo:rerun-if-changed={CORE_DIR}");
+    println!("cargo:rerun-if-changed=build.rs");
+
+    let sources = cpp_sources(Path::new(CORE_DIR));
+    if sources.is_empty() {
+        panic!("no C++ sources found under {CORE_DIR}");
+    }
+
+    cc::Build::new()
+        .cpp(true)
+        .flag_if_supported("-std=c++17")
+        .flag_if_supported("/std:c++17")
+        .include(CORE_DIR)
+        // Users cannot act on the core's warnings; the core's own CMake build shows them.
+        .warnings(false)
+        // Fixed rather than taken from the cargo profile: the expander runs inside every
+        // compilation of a user's crate, debug builds included. The level is a trade of the
+        // core's build time against expansion time and is to be settled by measuring both;
+        // 2 until then.
+        .opt_level(2)
+        .files(&sources)
+        .compile("plovis_core");
+}
+
+/// Every `.cpp` file below `root`, in a stable order so rebuilds produce the same archive.
+fn cpp_sources(root: &Path) -> Vec<PathBuf> {
+    let mut found = Vec::new();
+    let mut pending = vec![root.to_path_buf()];
+    while let Some(dir) = pending.pop() {
+        let entries =
+            fs::read_dir(&dir).unwrap_or_else(|e| panic!("cannot read {}: {e}", dir.display()));
+        for entry in entries {
+            let path = entry
+                .unwrap_or_else(|e| panic!("cannot read {}: {e}", dir.display()))
+                .path();
+            if path.is_dir() {
+                pending.push(path);
+            } else if path.extension().is_some_and(|ext| ext == "cpp") {
+                found.push(path);
+            }
+        }
+    }
+    found.sort();
+    found
+}

@@ -1,0 +1,18 @@
+// Compile-fail tests (trybuild): what the compiler reports for code under #[plovis]. Each
+// tests/ui/*.rs has its expected output beside it in a .stderr file; TRYBUILD=overwrite
+// rewrites those from the current output.
+
+/// Errors in the user's own code point at the user's tokens, through the expansion.
+#[test]
+fn spans_survive() {
+    trybuild::TestCases::new().compile_fail("tests/ui/span_*.rs");
+}
+
+/// Every argument other than none or `?Send` gives one error at the attribute.
+// Ignored until the core parses the attribute's arguments: so far it returns the item
+// whatever they are. Run it with `cargo test --test ui -- --ignored`.
+#[test]
+#[ignore = "the core does not check the attribute's arguments yet"]
+fn rejected_arguments() {
+    trybuild::TestCases::new().compile_fail("tests/ui/args_*.rs");
+}

@@ -1,0 +1,8 @@
+use plovis::plovis;
+
+#[plovis(?)]
+trait Service {
+    async fn call(&self);
+}
+
+fn main() {}

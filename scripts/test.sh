@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Runs every test: the C++ core's suite (CMake + CTest) and the Rust crate's (`cargo test`:
+# integration tests, compile-fail UI tests, examples, doc tests). Both run even when one fails;
+# the output ends with each runner's summary and a total, and the exit status is non-zero if
+# anything failed.
+#
+#   BUILD_DIR  CMake build directory (default: build)
+#   JOBS       parallel build and test jobs (default: the number of cores, at most 6)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+BUILD_DIR=${BUILD_DIR:-build}
+if [ -z "${JOBS:-}" ]; then
+  JOBS=$(nproc 2>/dev/null || echo 2)
+  [ "$JOBS" -gt 6 ] && JOBS=6
+fi
+export CARGO_BUILD_JOBS=$JOBS
+
+LOGS=$(mktemp -d)
+trap 'rm -rf "$LOGS"' EXIT
+
+bash scripts/setup.sh || { echo "test: setup failed"; exit 1; }
+if ! command -v cargo >/dev/null 2>&1 && [ -f "$HOME/.cargo/env" ]; then
+  # shellcheck disable=SC1091
+  . "$HOME/.cargo/env"
+fi
+
+passed=0
+failed=0
+skipped=0
+status=0
+
+# --- C++ -------------------------------------------------------------------------------------
+echo "== C++: configure and build in $BUILD_DIR"
+cpp_summary="ctest: not run, the C++ build failed"
+if cmake -S . -B "$BUILD_DIR" && cmake --build "$BUILD_DIR" -j "$JOBS"; then
+  echo "== C++: ctest"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure -j "$JOBS" 2>&1 | tee "$LOGS/ctest.log"
+  ctest_status=${PIPESTATUS[0]}
+  # "100% tests passed, 0 tests failed out of 42"
+  line=$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$LOGS/ctest.log" | tail -n 1)
+  if [ -n "$line" ]; then
+    cpp_summary="ctest: $line"
+    total=$(sed -E 's/.* out of ([0-9]+).*/\1/' <<<"$line")
+    bad=$(sed -E 's/.*, ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad))
+    failed=$((failed + bad))
+  else
+    cpp_summary="ctest: no summary (exit status $ctest_status)"
+  fi
+  if [ "$ctest_status" -ne 0 ]; then
+    status=1
+    [ -z "$line" ] && failed=$((failed + 1))
+  fi
+else
+  status=1
+  failed=$((failed + 1))
+fi
+
+# --- Rust ------------------------------------------------------------------------------------
+# Sums the numbers before WORD in cargo's result lines on stdin.
+count() { grep -oE "[0-9]+ $1" | awk '{ n += $1 } END { print n + 0 }'; }
+
+# `--all-targets` leaves out doc tests, hence the second run.
+run_cargo() {
+  local name=$1
+  shift
+  echo "== Rust: cargo $*"
+  cargo "$@" 2>&1 | tee "$LOGS/$name.log"
+  local code=${PIPESTATUS[0]}
+  # "test result: ok. 6 passed; 0 failed; 1 ignored; 0 measured; 0 filtered out; ..."
+  local results
+  results=$(grep -E '^test result: ' "$LOGS/$name.log")
+  if [ -n "$results" ]; then
+    passed=$((passed + $(count passed <<<"$results")))
+    failed=$((failed + $(count failed <<<"$results")))
+    skipped=$((skipped + $(count ignored <<<"$results")))
+  fi
+  if [ "$code" -ne 0 ]; then
+    status=1
+    # A build failure prints no results; count it so the total cannot look clean.
+    grep -qE '^test result: FAILED' "$LOGS/$name.log" || failed=$((failed + 1))
+  fi
+}
+run_cargo targets test --all-targets
+run_cargo doc test --doc
+
+# --- Summary ---------------------------------------------------------------------------------
+echo
+echo "== summary"
+echo "$cpp_summary"
+cat "$LOGS/targets.log" "$LOGS/doc.log" | grep -E '^test result: ' || echo "cargo test: no results"
+echo "total: $passed passed, $failed failed, $skipped skipped"
+exit "$status"

@@ -1,0 +1,36 @@
+#include "token/text.h"
+
+namespace plovis {
+
+std::string tokens_to_source(const std::vector<Token>& tokens) {
+  std::string out;
+  // Whether the previous printed token asks for no space before the next one.
+  bool glue = true;
+  char last_punct = 0;
+  for (const Token& t : tokens) {
+    std::string_view piece;
+    char delim[2] = {0, 0};
+    switch (t.kind) {
+      case TokenKind::Open:
+      case TokenKind::Close:
+        delim[0] = t.kind == TokenKind::Open ? delimiter_open_char(t.delimiter)
+                                             : delimiter_close_char(t.delimiter);
+        if (delim[0] == 0) continue;
+        piece = std::string_view(delim, 1);
+        break;
+      default:
+        piece = t.text;
+        break;
+    }
+    if (piece.empty()) continue;
+    // A joint `/` before `/` or `*` would start a comment, so it keeps a space.
+    const bool opens_comment = last_punct == '/' && (piece[0] == '/' || piece[0] == '*');
+    if (!out.empty() && (!glue || opens_comment)) out += ' ';
+    out.append(piece);
+    glue = t.kind == TokenKind::Punct && t.spacing == Spacing::Joint;
+    last_punct = t.kind == TokenKind::Punct ? piece[0] : 0;
+  }
+  return out;
+}
+
+}  // namespace plovis

@@ -1,0 +1,149 @@
+// plovis-expand: expands every `#[plovis]` item of a Rust file with the C++ core and prints the
+// file back as text, or reports the core's errors the way the compiler shows them.
+//
+//   plovis-expand FILE.rs                    expand and print (through rustfmt when available)
+//   plovis-expand --lex-roundtrip [--stats] FILE...
+//                                            check lexer and wire codec on each file
+//   plovis-expand --dump-tokens FILE.rs      print the lexed tokens with spans and positions
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "expand_file.h"
+#include "lex_roundtrip.h"
+#include "rustfmt.h"
+#include "token/dump.h"
+#include "token/lexer.h"
+#include "token/text.h"
+
+namespace {
+
+using plovis::Position;
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string location(const std::string& file, const std::optional<Position>& p) {
+  if (!p) return file;
+  return file + ":" + std::to_string(p->line) + ":" + std::to_string(p->column);
+}
+
+// `error: msg` and ` --> file:line:col`, the arrow indented by the width of the line number.
+void report_error(const std::string& file, const std::string& message, const std::optional<Position>& p) {
+  std::string indent = p ? std::string(std::to_string(p->line).size(), ' ') : std::string(" ");
+  std::fprintf(stderr, "error: %s\n%s--> %s\n", message.c_str(), indent.c_str(), location(file, p).c_str());
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: plovis-expand FILE.rs\n"
+               "       plovis-expand --lex-roundtrip [--stats] FILE...\n"
+               "       plovis-expand --dump-tokens FILE.rs\n");
+  return 2;
+}
+
+int expand_main(const std::string& file) {
+  std::optional<std::string> source = read_file(file);
+  if (!source) {
+    std::fprintf(stderr, "error: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  plovis::SourceMap map;
+  plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(*source, map);
+  if (!lexed) {
+    report_error(file, lexed.error().message, map.position(lexed.error().start));
+    return 1;
+  }
+  plovis::tools::ExpandResult result = plovis::tools::expand_plovis_items(lexed.value());
+  if (!result.errors.empty()) {
+    for (const plovis::tools::CompileError& e : result.errors) {
+      report_error(file, e.message, map.position(e.span));
+    }
+    return 1;
+  }
+  std::string text = plovis::tokens_to_source(result.tokens);
+  text += '\n';
+  std::optional<std::string> formatted = plovis::tools::rustfmt(text);
+  std::fputs(formatted ? formatted->c_str() : text.c_str(), stdout);
+  return 0;
+}
+
+int lex_roundtrip_main(const std::vector<std::string>& files, bool stats) {
+  std::size_t tokens = 0;
+  std::size_t failed = 0;
+  for (const std::string& file : files) {
+    std::optional<std::string> source = read_file(file);
+    if (!source) {
+      std::printf("%s: cannot read the file\n", file.c_str());
+      ++failed;
+      continue;
+    }
+    plovis::tools::RoundtripOutcome outcome = plovis::tools::lex_roundtrip(*source);
+    tokens += outcome.tokens;
+    if (outcome.failure) {
+      std::printf("%s: %s\n", location(file, outcome.failure->position).c_str(),
+                  outcome.failure->message.c_str());
+      ++failed;
+    }
+  }
+  std::fflush(stdout);
+  if (stats) {
+    std::fprintf(stderr, "lex-roundtrip: files %zu tokens %zu failed %zu\n", files.size(), tokens, failed);
+  }
+  return failed == 0 ? 0 : 1;
+}
+
+int dump_tokens_main(const std::string& file) {
+  std::optional<std::string> source = read_file(file);
+  if (!source) {
+    std::fprintf(stderr, "error: cannot read %s\n", file.c_str());
+    return 1;
+  }
+  plovis::SourceMap map;
+  plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(*source, map);
+  if (!lexed) {
+    report_error(file, lexed.error().message, map.position(lexed.error().start));
+    return 1;
+  }
+  std::fputs(plovis::dump_tokens(lexed.value(), &map).c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage();
+  const std::string& mode = args[0];
+
+  if (mode == "--lex-roundtrip") {
+    bool stats = false;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+      if (args[i] == "--stats") {
+        stats = true;
+      } else {
+        files.push_back(args[i]);
+      }
+    }
+    return lex_roundtrip_main(files, stats);
+  }
+
+  // --roundtrip FILE...: parse each file with the syntax layer and print it back, checking
+  // that the tokens come back unchanged. To be added with the parser; it goes here, with the
+  // same output contract as --lex-roundtrip (`file:line:col: message` per failing file, exit
+  // 1 on any failure, counts on stderr with --stats).
+
+  if (mode == "--dump-tokens" && args.size() == 2) return dump_tokens_main(args[1]);
+  if (args.size() == 1 && mode.rfind("--", 0) != 0) return expand_main(mode);
+  return usage();
+}

@@ -6,8 +6,6 @@ namespace {
 SyntaxError pending(const Cursor& c) { return c.error("this syntax is not supported yet"); }
 }  // namespace
 
-Result<Pat> parse_pat(Cursor& c) { return pending(c); }
-Result<Pat> parse_pat_no_top_alt(Cursor& c) { return pending(c); }
 bool peek_item_start(const Cursor&) { return false; }
 Result<Item> parse_item(Cursor& c) { return pending(c); }
 Result<std::vector<Item>> parse_items(Cursor& c) { return pending(c); }

@@ -91,9 +91,10 @@ Escape scan_escape(std::string_view s, std::size_t i, std::size_t end, QuoteKind
     default:
       break;
   }
+  // The compiler points at the character after the backslash.
   Utf8Char u = decode_utf8(s, i + 1);
   std::string shown = u.length ? std::string(s.substr(i + 1, u.length)) : std::string(1, c);
-  return fail("unknown character escape: `" + shown + "`");
+  return Escape{i, 0, ScanError{"unknown character escape: `" + shown + "`", i + 1}};
 }
 
 }  // namespace
@@ -103,6 +104,7 @@ std::optional<ScanError> check_literal_body(std::string_view s, std::size_t begi
   std::size_t count = 0;
   std::size_t i = begin;
   while (i < end) {
+    const std::size_t char_start = i;
     char c = s[i];
     long value;
     if (c == '\\' && !raw) {
@@ -125,14 +127,13 @@ std::optional<ScanError> check_literal_body(std::string_view s, std::size_t begi
       i += u.length;
     }
     if (kind == QuoteKind::CStr && value == 0) {
-      return ScanError{"null characters in C string literals are not supported", i};
+      return ScanError{"null characters in C string literals are not supported", char_start};
     }
     ++count;
   }
   if (is_single(kind) && count != 1) {
-    return ScanError{count == 0 ? "empty character literal"
-                                : "character literal may only contain one codepoint",
-                     begin - 1};
+    if (count == 0) return ScanError{"empty character literal", begin};
+    return ScanError{"character literal may only contain one codepoint", begin - 1};
   }
   return std::nullopt;
 }

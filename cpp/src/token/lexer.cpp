@@ -180,7 +180,13 @@ Status Lexer::step() {
     return ok_status();
   }
   if (lexer::is_ident_start(u.code)) return ident_or_prefixed_literal();
-  return error_at("unknown start of token: " + std::string(s_.substr(i_, u.length)), i_);
+  std::string shown(s_.substr(i_, u.length));
+  if (u.code < 0x21 || u.code > 0x7E) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(u.code));
+    shown = buf;
+  }
+  return error_at("unknown start of token: " + shown, i_);
 }
 
 Status Lexer::ident_or_prefixed_literal() {
@@ -336,7 +342,12 @@ Status Lexer::close_group(Delimiter d) {
   const char c = s_[i_];
   if (open_.empty()) return error_at(std::string("unexpected closing delimiter: `") + c + "`", i_);
   const Token& o = tokens_[open_.back().token];
-  if (o.delimiter != d) return error_at(std::string("mismatched closing delimiter: `") + c + "`", i_);
+  if (o.delimiter != d) {
+    // As the compiler does, the error starts at the delimiter left open.
+    SyntaxError e = error_at(std::string("mismatched closing delimiter: `") + c + "`", i_);
+    e.start = o.span;
+    return e;
+  }
   Token t;
   t.kind = TokenKind::Close;
   t.delimiter = d;

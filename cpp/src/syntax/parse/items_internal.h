@@ -30,6 +30,9 @@ Result<Item> parse_trait_item(Cursor& c, ItemHead head);
 Result<ImplBlock> parse_impl_rest(Cursor& c, ItemHead head);
 Result<Item> parse_use_item(Cursor& c, ItemHead head);
 
+// Fails on a non-empty visibility: `what` (plural) cannot have one.
+Status reject_visibility(const Visibility& vis, const char* what);
+
 // Inner attributes then items filling a braced body: `{ #![attr] items }`.
 Status parse_item_body(Cursor& inner, std::vector<Attribute>& inner_attrs,
                        std::vector<Item>& items);

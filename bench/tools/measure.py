@@ -1,0 +1,379 @@
+#!/usr/bin/env python3
+"""Measures plovis against its floors and prints the comparison table (see bench/run.sh).
+
+For each benchmark crate size, each macro (identity, tokenwalk, synwalk, plovis) and each way
+of building the macros (cargo's default, unoptimised, and opt-level 3 for build dependencies),
+plus the macro-free native and hand-expanded crates:
+  - instructions of the compiler's macro-expansion pass (`MacroExpander::expand_crate`,
+    inclusive) and of its parse pass, under callgrind;
+  - the time of the same passes from `-Z time-passes`, the median of several runs;
+  - the clean build of each macro crate with its dependencies, CPU and wall seconds at -j 2.
+Then Google Benchmark on the core, and optionally the C++ core's optimisation level sweep.
+"""
+
+import argparse
+import concurrent.futures as futures
+import datetime
+import json
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+
+BENCH = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(BENCH)
+OUT = os.path.join(BENCH, "out")
+TOOLS = os.path.join(BENCH, "tools")
+
+MACROS = {
+    "identity": os.path.join(BENCH, "floors", "identity"),
+    "tokenwalk": os.path.join(BENCH, "floors", "tokenwalk"),
+    "synwalk": os.path.join(BENCH, "floors", "synwalk"),
+    "plovis": ROOT,
+}
+# Macros are built as a user's build builds them: cargo's default for build dependencies, and
+# with `opt-level = 3` for them.
+PROFILES = {
+    "default": [],
+    "O3": ["--config", "profile.dev.build-override.opt-level=3"],
+}
+EXPAND_FN = "<rustc_expand::expand::MacroExpander>::expand_crate"
+PARSE_FN = "rustc_interface::passes::parse"
+
+
+def log(*a):
+    print("measure:", *a, file=sys.stderr, flush=True)
+
+
+def run(cmd, **kw):
+    kw.setdefault("check", True)
+    return subprocess.run(cmd, **kw)
+
+
+# ---- crates
+
+def generate(size, variant, macro=None, macro_path=None):
+    n, m = size
+    name = f"{variant if macro is None else macro}-{n}x{m}"
+    out = os.path.join(OUT, "crates", name)
+    cmd = [sys.executable, os.path.join(BENCH, "gen", "gen.py"), "--traits", str(n),
+           "--methods", str(m), "--name", f"bench-{name}", "--out", out,
+           "--variant", variant]
+    if macro_path:
+        cmd += ["--macro-path", macro_path]
+    run(cmd)
+    return out
+
+
+def consumer(macro, macro_path):
+    """A crate that only depends on the macro: its clean check is the macro's clean build."""
+    out = os.path.join(OUT, "consumers", macro)
+    os.makedirs(os.path.join(out, "src"), exist_ok=True)
+    with open(os.path.join(out, "Cargo.toml"), "w") as f:
+        f.write(f"""[package]
+name = "consume-{macro}"
+version = "0.0.0"
+edition = "2021"
+publish = false
+
+[dependencies]
+attr = {{ path = "{macro_path}", package = "{package_name(macro_path)}" }}
+
+[workspace]
+""")
+    with open(os.path.join(out, "src", "lib.rs"), "w") as f:
+        f.write("use attr as _;\n")
+    return out
+
+
+def package_name(path):
+    with open(os.path.join(path, "Cargo.toml")) as f:
+        for line in f:
+            m = re.match(r'\s*name\s*=\s*"([^"]+)"', line)
+            if m:
+                return m.group(1)
+    raise SystemExit(f"no package name in {path}")
+
+
+def record(crate, profile):
+    """Checks `crate` with cargo (building its macro), keeping the crate's own rustc command."""
+    target = os.path.join(OUT, "target", profile)
+    rec = os.path.join(OUT, "records", f"{os.path.basename(crate)}.{profile}.rec")
+    os.makedirs(os.path.dirname(rec), exist_ok=True)
+    # A touched source makes cargo run the crate's rustc again, so the record is fresh.
+    os.utime(os.path.join(crate, "src", "lib.rs"))
+    env = dict(os.environ, BENCH_RECORD=rec,
+               RUSTC_WORKSPACE_WRAPPER=os.path.join(TOOLS, "record-rustc.sh"))
+    run(["cargo", "check", "-q", "-j", "6", "--manifest-path", os.path.join(crate, "Cargo.toml"),
+         "--target-dir", target] + PROFILES[profile], env=env)
+    return rec
+
+
+# ---- measurements
+
+def replay(rec, launcher=(), extra=(), **kw):
+    return run([os.path.join(TOOLS, "replay.sh"), rec, *launcher, "--", *extra], **kw)
+
+
+# The pass is the same in a full check and in `-Z unpretty=expanded`, which stops right after
+# expansion and so spares the type checker's time under valgrind.
+STOP_AFTER_EXPANSION = ["-Zunpretty=expanded"]
+
+
+def callgrind(rec, key):
+    out = os.path.join(OUT, "callgrind", f"{key}.out")
+    os.makedirs(os.path.dirname(out), exist_ok=True)
+    replay(rec, ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
+           STOP_AFTER_EXPANSION, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    text = run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
+               capture_output=True, text=True).stdout
+    costs = {}
+    for line in text.splitlines():
+        m = re.match(r"\s*([\d,]+)\s+\([^)]*\)\s+\S*?:(.*?) \[", line)
+        if not m:
+            continue
+        fn = m.group(2)
+        for want, label in ((EXPAND_FN, "expand"), (PARSE_FN, "parse")):
+            if fn == want:
+                costs[label] = int(m.group(1).replace(",", ""))
+    if "expand" not in costs:
+        raise SystemExit(f"no {EXPAND_FN} in {out}")
+    return costs
+
+
+def time_passes(rec, reps):
+    runs = {"expand": [], "parse": []}
+    for _ in range(reps):
+        p = replay(rec, (), ["-Ztime-passes"] + STOP_AFTER_EXPANSION,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        for line in p.stderr.splitlines():
+            m = re.match(r"time:\s+([\d.]+);.*\t(\S+)$", line)
+            if m and m.group(2) == "macro_expand_crate":
+                runs["expand"].append(float(m.group(1)))
+            elif m and m.group(2) == "parse_crate":
+                runs["parse"].append(float(m.group(1)))
+    return {k: statistics.median(v) for k, v in runs.items() if v}
+
+
+def clean_build(crate, profile, reps, jobs=2):
+    """CPU and wall seconds of a clean `cargo check` of a consumer of the macro, -j `jobs`."""
+    cpu, wall = [], []
+    for _ in range(reps):
+        target = tempfile.mkdtemp(prefix="bench-clean-")
+        try:
+            tfile = os.path.join(target, "time")
+            run(["/usr/bin/time", "-f", "%e %U %S", "-o", tfile, "cargo", "check", "-q", "-j",
+                 str(jobs), "--manifest-path", os.path.join(crate, "Cargo.toml"),
+                 "--target-dir", os.path.join(target, "t")] + PROFILES[profile])
+            e, u, s = map(float, open(tfile).read().split()[-3:])
+            wall.append(e)
+            cpu.append(u + s)
+        finally:
+            shutil.rmtree(target, ignore_errors=True)
+    return {"cpu": statistics.median(cpu), "wall": statistics.median(wall)}
+
+
+# ---- the C++ core's own optimisation level
+
+def plovis_copy(level):
+    """A copy of the plovis crate whose build script compiles the core at `level`."""
+    dst = os.path.join(OUT, "plovis-core", f"O{level}")
+    for rel in ("src", "cpp/src"):
+        shutil.rmtree(os.path.join(dst, rel), ignore_errors=True)
+        shutil.copytree(os.path.join(ROOT, rel), os.path.join(dst, rel))
+    shutil.copy(os.path.join(ROOT, "Cargo.toml"), os.path.join(dst, "Cargo.toml"))
+    build = open(os.path.join(ROOT, "build.rs")).read()
+    arg = f'"{level}"' if level in ("s", "z") else level
+    patched, count = re.subn(r"\.opt_level(_str)?\([^)]*\)",
+                             f".opt_level_str({arg})" if level in ("s", "z") else f".opt_level({arg})",
+                             build)
+    if count != 1:
+        raise SystemExit("build.rs: expected exactly one opt_level call to patch")
+    with open(os.path.join(dst, "build.rs"), "w") as f:
+        f.write(patched)
+    with open(os.path.join(dst, "Cargo.toml"), "a") as f:
+        f.write("\n[workspace]\n")
+    return dst
+
+
+# ---- report
+
+def fmt_ir(v):
+    return f"{v / 1e6:,.1f}M"
+
+
+def ratio(a, b):
+    return f"{a / b:.2f}" if a is not None and b else "n/a"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--sizes", default="20x10,200x10")
+    ap.add_argument("--reps", type=int, default=5, help="time-passes runs per crate (median)")
+    ap.add_argument("--build-reps", type=int, default=3, help="clean builds per macro (median)")
+    ap.add_argument("--jobs", type=int, default=6, help="parallel callgrind runs")
+    ap.add_argument("--core-levels", default="", help="C++ core levels to sweep, e.g. 0,1,2,3,s")
+    ap.add_argument("--skip-builds", action="store_true")
+    ap.add_argument("--skip-callgrind", action="store_true")
+    ap.add_argument("--gbench", default="", help="plovis_bench binary to run")
+    ap.add_argument("--json", default=os.path.join(OUT, "results.json"))
+    ap.add_argument("--table", default=os.path.join(OUT, "results.md"))
+    a = ap.parse_args()
+    sizes = [tuple(map(int, s.split("x"))) for s in a.sizes.split(",")]
+
+    macros = dict(MACROS)
+    for level in filter(None, a.core_levels.split(",")):
+        macros[f"plovis-core-O{level}"] = plovis_copy(level)
+
+    # crate records: key -> (record file, size, macro, profile)
+    jobs = []
+    for size in sizes:
+        for variant in ("native", "expanded"):
+            crate = generate(size, variant)
+            jobs.append((record(crate, "default"), size, variant, "-"))
+        for macro, path in macros.items():
+            crate = generate(size, "attr", macro, path)
+            for profile in PROFILES:
+                log(f"building {macro} ({profile}) for {size[0]}x{size[1]}")
+                jobs.append((record(crate, profile), size, macro, profile))
+
+    results = {"rows": [], "builds": [], "date": datetime.datetime.now().isoformat(timespec="minutes"),
+               "machine": machine()}
+    cg = {}
+    if not a.skip_callgrind:
+        log(f"callgrind on {len(jobs)} compilations, {a.jobs} at a time")
+        with futures.ThreadPoolExecutor(a.jobs) as pool:
+            fut = {pool.submit(callgrind, rec, f"{m}-{s[0]}x{s[1]}.{p}"): (s, m, p)
+                   for rec, s, m, p in jobs}
+            for f in futures.as_completed(fut):
+                cg[fut[f]] = f.result()
+    for rec, s, m, p in jobs:
+        log(f"time-passes {m} ({p}) {s[0]}x{s[1]}")
+        t = time_passes(rec, a.reps)
+        c = cg.get((s, m, p), {})
+        results["rows"].append({"size": f"{s[0]}x{s[1]}", "macro": m, "profile": p,
+                                "expand_ir": c.get("expand"), "parse_ir": c.get("parse"),
+                                "expand_s": t.get("expand"), "parse_s": t.get("parse")})
+    if not a.skip_builds:
+        for macro, path in macros.items():
+            crate = consumer(macro, path)
+            for profile in PROFILES:
+                log(f"clean build of {macro} ({profile})")
+                b = clean_build(crate, profile, a.build_reps)
+                results["builds"].append({"macro": macro, "profile": profile, **b})
+    if a.gbench:
+        log("Google Benchmark")
+        p = run([a.gbench, "--benchmark_format=console", "--benchmark_counters_tabular=true"],
+                capture_output=True, text=True)
+        results["gbench"] = p.stdout
+    os.makedirs(os.path.dirname(a.json), exist_ok=True)
+    with open(a.json, "w") as f:
+        json.dump(results, f, indent=1)
+    table = report(results, sizes)
+    with open(a.table, "w") as f:
+        f.write(table)
+    print(table)
+
+
+def machine():
+    cpu = "unknown CPU"
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                cpu = line.split(":", 1)[1].strip()
+                break
+    except OSError:
+        pass
+    rustc = subprocess.run(["rustc", "--version"], capture_output=True, text=True).stdout.strip()
+    return f"{cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, {rustc}"
+
+
+def report(r, sizes):
+    rows = {(x["size"], x["macro"], x["profile"]): x for x in r["rows"]}
+    lines = [f"Measured {r['date']} on {r['machine']}.", ""]
+    lines.append("Macro-expansion pass of the benchmark crate (callgrind instructions, inclusive "
+                 "`MacroExpander::expand_crate`; time from `-Z time-passes`, median). Ratios are "
+                 "to the token-walk and syn floors built the same way.")
+    lines.append("")
+    lines.append("| crate | macro | macros built | expansion Ir | ×tokenwalk | ×syn | expansion ms | ×tokenwalk | ×syn | parse Ir |")
+    lines.append("|---|---|---|---:|---:|---:|---:|---:|---:|---:|")
+    macros = sorted({x["macro"] for x in r["rows"]} - {"native", "expanded"},
+                    key=lambda k: list(MACROS).index(k) if k in MACROS else 99)
+    for n, m in sizes:
+        size = f"{n}x{m}"
+        for v in ("native", "expanded"):
+            x = rows.get((size, v, "-"))
+            if x:
+                lines.append(f"| {size} | none ({v}) | - | {fmt_ir(x['expand_ir']) if x['expand_ir'] else 'n/a'} | | | "
+                             f"{x['expand_s'] * 1e3:.1f} | | | {fmt_ir(x['parse_ir']) if x['parse_ir'] else 'n/a'} |")
+        for p in PROFILES:
+            tw = rows.get((size, "tokenwalk", p), {})
+            sy = rows.get((size, "synwalk", p), {})
+            for mac in macros:
+                x = rows.get((size, mac, p))
+                if not x:
+                    continue
+                ir = x["expand_ir"]
+                lines.append(
+                    f"| {size} | {mac} | {p} | {fmt_ir(ir) if ir else 'n/a'} | {ratio(ir, tw.get('expand_ir'))} | "
+                    f"{ratio(ir, sy.get('expand_ir'))} | {x['expand_s'] * 1e3:.1f} | "
+                    f"{ratio(x['expand_s'], tw.get('expand_s'))} | {ratio(x['expand_s'], sy.get('expand_s'))} | "
+                    f"{fmt_ir(x['parse_ir']) if x['parse_ir'] else 'n/a'} |")
+    lines.append("")
+    # Targets on the largest crate, default build.
+    big = f"{sizes[-1][0]}x{sizes[-1][1]}"
+    pl, tw, sy = (rows.get((big, k, "default")) for k in ("plovis", "tokenwalk", "synwalk"))
+    nat, exp = rows.get((big, "native", "-")), rows.get((big, "expanded", "-"))
+    if pl and tw and sy and nat and exp:
+        lines.append(f"Targets on {big}, macros built by default:")
+        lines.append("")
+        for unit, key in (("instructions", "ir"), ("seconds", "s")):
+            e, p = f"expand_{key}", f"parse_{key}"
+            if not all(x.get(e) is not None and x.get(p) is not None for x in (pl, tw, sy, nat, exp)):
+                continue
+            # Re-reading the larger expanded code: what the hand-expanded crate costs more than
+            # the native one in parsing and expansion together, both without macros.
+            extra = (exp[e] + exp[p]) - (nat[e] + nat[p])
+            bound = 1.15 * tw[e] + extra
+            show = fmt_ir if key == "ir" else (lambda v: f"{v * 1e3:.1f} ms")
+            lines.append(f"- {unit}: plovis {show(pl[e])} <= 1.15 x tokenwalk {show(tw[e])} + extra {show(extra)} = "
+                         f"{show(bound)}: {'met' if pl[e] <= bound else 'NOT met'} ({pl[e] / bound:.2f} of the bound)")
+            lines.append(f"- {unit}: plovis {show(pl[e])} <= 0.45 x syn {show(sy[e])} = {show(0.45 * sy[e])}: "
+                         f"{'met' if pl[e] <= 0.45 * sy[e] else 'NOT met'} ({pl[e] / sy[e]:.2f} x syn)")
+        lines.append("")
+    if r["builds"]:
+        b = {(x["macro"], x["profile"]): x for x in r["builds"]}
+        lines.append("Clean build of each macro crate with its dependencies (a `cargo check` of a crate "
+                     "that only depends on it, fresh target directory, -j 2; median). Ratios are to syn.")
+        lines.append("")
+        lines.append("| macro | macros built | CPU s | ×syn | wall s (-j 2) | ×syn |")
+        lines.append("|---|---|---:|---:|---:|---:|")
+        for p in PROFILES:
+            sy = b.get(("synwalk", p), {})
+            for mac in [k for k, _ in b if _ == p]:
+                x = b[(mac, p)]
+                lines.append(f"| {mac} | {p} | {x['cpu']:.2f} | {ratio(x['cpu'], sy.get('cpu'))} | "
+                             f"{x['wall']:.2f} | {ratio(x['wall'], sy.get('wall'))} |")
+        pl, sy = b.get(("plovis", "default")), b.get(("synwalk", "default"))
+        if pl and sy:
+            lines.append("")
+            lines.append(f"Target: plovis clean build below syn's: CPU {pl['cpu']:.2f} s vs {sy['cpu']:.2f} s "
+                         f"({'met' if pl['cpu'] < sy['cpu'] else 'NOT met'}), wall at -j 2 {pl['wall']:.2f} s vs "
+                         f"{sy['wall']:.2f} s ({'met' if pl['wall'] < sy['wall'] else 'NOT met'}).")
+        lines.append("")
+    if r.get("gbench"):
+        lines.append("Core throughput (Google Benchmark, build-bench, Release):")
+        lines.append("")
+        lines.append("```")
+        lines.append(r["gbench"].rstrip())
+        lines.append("```")
+        lines.append("")
+    return "\n".join(lines)
+
+
+if __name__ == "__main__":
+    main()

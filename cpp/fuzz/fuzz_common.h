@@ -1,0 +1,51 @@
+// Shared by the fuzz targets: calling the core as the shim does, and stopping the run with a
+// message when a property fails (libFuzzer keeps the input that did it).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "ffi.h"
+#include "token/token.h"
+
+namespace plovis::fuzz {
+
+inline void collect(void* context, const std::uint8_t* data, std::size_t size) {
+  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+}
+
+inline std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::uint8_t> reply;
+  plovis_expand(data, size, &collect, &reply);
+  return reply;
+}
+
+[[noreturn]] inline void fail(const char* what) {
+  std::fprintf(stderr, "fuzz property failed: %s\n", what);
+  std::abort();
+}
+
+inline void check(bool ok, const char* what) {
+  if (!ok) fail(what);
+}
+
+// Equal but for spans and origins: what survives a trip through the wire format when the
+// handles are numbered afresh.
+inline bool same_shape(const Token& a, const Token& b) {
+  return a.kind == b.kind && a.delimiter == b.delimiter && a.spacing == b.spacing && a.text == b.text;
+}
+
+// Whether the answer is the compile_error! the entry makes of a fault inside the core.
+inline bool is_internal_error(const std::vector<Token>& out) {
+  for (const Token& t : out) {
+    if (t.is_literal() && std::string_view(t.text).find("internal error in plovis") != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace plovis::fuzz

@@ -1,0 +1,152 @@
+#!/usr/bin/env python3
+"""Writes the pipeline fuzzer's seeds into cpp/fuzz/corpus/pipeline.
+
+Seeds are the inputs of the golden tests (cpp/testdata/**/*.txt, the text of each case before
+its first section) and trait and impl blocks cut out of the Debian crate sources in
+/usr/share/cargo/registry, with some of their methods made `async` so the rewriting has work
+to do. Each seed is `ARGS\\nITEM`, the form pipeline_fuzz.cpp reads. The set stays small: a
+few hundred files of at most 4 KiB, picked in a fixed order so reruns give the same files.
+
+  make_seeds.py [--registry DIR] [--max N]
+"""
+
+import argparse
+import glob
+import hashlib
+import os
+import re
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+MAX_BYTES = 4096
+
+
+def golden_inputs():
+    for path in sorted(glob.glob(os.path.join(ROOT, "cpp", "testdata", "**", "*.txt"), recursive=True)):
+        case = None
+        for line in open(path, encoding="utf-8", errors="replace"):
+            if line.startswith("=== "):
+                if case:
+                    yield "\n".join(case)
+                case = []
+            elif line.startswith("--- "):
+                if case:
+                    yield "\n".join(case)
+                case = None
+            elif case is not None:
+                case.append(line.rstrip("\n"))
+        if case:
+            yield "\n".join(case)
+
+
+CHAR = re.compile(r"'(?:[^'\\\n]|\\(?:x[0-9a-fA-F]{2}|u\{[0-9a-fA-F]{1,6}\}|.))'")
+
+
+def skip(text, i):
+    """The index after a string, char literal or comment starting at i, else i."""
+    if text.startswith("//", i):
+        j = text.find("\n", i)
+        return len(text) if j < 0 else j
+    if text.startswith("/*", i):
+        depth, j = 0, i
+        while j < len(text):
+            if text.startswith("/*", j):
+                depth, j = depth + 1, j + 2
+            elif text.startswith("*/", j):
+                depth, j = depth - 1, j + 2
+                if depth == 0:
+                    return j
+            else:
+                j += 1
+        return len(text)
+    if text[i] == '"':
+        j = i + 1
+        while j < len(text) and text[j] != '"':
+            j += 2 if text[j] == "\\" else 1
+        return j + 1
+    if text[i] == "'":
+        m = CHAR.match(text, i)
+        if m:
+            return m.end()
+    return i
+
+
+def blocks(text):
+    """Trait and impl blocks at the start of a line, cut at their matching brace. Raw strings
+    are not understood: blocks holding them may come out cut short, which only makes them
+    seeds of a different kind."""
+    for m in re.finditer(r"^[ \t]*(?:pub(?:\([^)]*\))? +)?(?:unsafe +)?(trait|impl)\b[^;{]*\{", text, re.M):
+        depth = 0
+        i = m.end() - 1
+        while i < len(text):
+            j = skip(text, i)
+            if j != i:
+                i = j
+                continue
+            c = text[i]
+            if c == "{":
+                depth += 1
+            elif c == "}":
+                depth -= 1
+                if depth == 0:
+                    yield text[m.start():i + 1]
+                    break
+            i += 1
+
+
+def registry_blocks(registry):
+    for path in sorted(glob.glob(os.path.join(registry, "*", "src", "**", "*.rs"), recursive=True)):
+        try:
+            text = open(path, encoding="utf-8").read()
+        except (OSError, UnicodeDecodeError):
+            continue
+        for b in blocks(text):
+            if " for " in b.split("{", 1)[0] or b.lstrip().startswith(("trait", "pub trait", "unsafe trait", "pub unsafe trait")):
+                yield b
+
+
+def make_async(block, salt):
+    """Turns every other `fn` of a block into `async fn`."""
+    n = [salt]
+
+    def sub(m):
+        n[0] += 1
+        return m.group(1) + ("async fn" if n[0] % 2 else "fn")
+
+    return re.sub(r"(^|[\s;{}])fn\b", sub, block)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--registry", default="/usr/share/cargo/registry")
+    ap.add_argument("--max", type=int, default=300)
+    ap.add_argument("--out", default=os.path.join(HERE, "corpus", "pipeline"))
+    a = ap.parse_args()
+    os.makedirs(a.out, exist_ok=True)
+    seeds = []
+    for text in golden_inputs():
+        seeds.append("\n" + text)
+        seeds.append("?Send\n" + text)
+    picked = 0
+    for i, b in enumerate(registry_blocks(a.registry)):
+        if len(b) > MAX_BYTES - 16 or "fn" not in b:
+            continue
+        # Every fourth block, in file order: a spread over the crates rather than the first.
+        if i % 4:
+            continue
+        seeds.append(("?Send\n" if picked % 3 == 0 else "\n") + make_async(b, picked))
+        picked += 1
+    written = 0
+    for s in seeds:
+        data = s.encode()
+        if len(data) > MAX_BYTES or written >= a.max:
+            continue
+        name = hashlib.sha1(data).hexdigest()[:16]
+        with open(os.path.join(a.out, name), "wb") as f:
+            f.write(data)
+        written += 1
+    print(f"make_seeds: {written} seeds in {a.out}")
+
+
+if __name__ == "__main__":
+    main()

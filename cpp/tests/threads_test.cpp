@@ -1,0 +1,106 @@
+// The compiler may expand several items at once on different threads, and a build must not
+// depend on which thread did what: calls share no state and give byte-identical answers for
+// the same input. Run under ThreadSanitizer (scripts/sanitize.sh) this also proves that no
+// call writes anything another call reads.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ffi.h"
+#include "token/lexer.h"
+#include "token/token.h"
+#include "token/wire.h"
+
+namespace {
+
+struct Case {
+  const char* args;
+  const char* item;
+};
+
+// Traits and impls in the attribute's accepted forms, one error of each kind, and an input
+// that is not a trait or impl at all.
+const Case kCases[] = {
+    {"", R"(trait Store: Send {
+        async fn get(&self, key: &str) -> Option<String>;
+        async fn put(&mut self, key: String, value: Vec<u8>);
+        async fn provided<'a, T: Clone + Send>(&'a self, (a, b): (T, u8), _: u8) -> T
+        where T: Sync { a }
+        fn plain(&self) -> u8 { 1 }
+    })"},
+    {"", R"(impl<'a> Store for Memory<'a> {
+        async fn get(&self, key: &str) -> Option<String> { self.map.get(key).cloned() }
+        async fn put(&mut self, key: String, value: Vec<u8>) { self.map.insert(key, value); }
+        async fn make(x: impl Into<u8> + Send) -> Self { Self::new(x.into()) }
+    })"},
+    {"?Send", R"(impl Local for Rc<u8> {
+        async fn run(self: Box<Self>, mut n: u32) -> u32 { n += 1; n }
+    })"},
+    {"?Sync", "trait T { async fn f(&self); }"},
+    {"", "struct NotATraitOrImpl { x: u8 }"},
+    {"", "impl T for S { async fn f(&self) -> { } }"},
+};
+
+std::vector<std::uint8_t> request(const Case& c) {
+  plovis::Result<plovis::LexedFile> args = plovis::lex(c.args);
+  plovis::Result<plovis::LexedFile> item = plovis::lex(c.item);
+  EXPECT_TRUE(args.ok() && item.ok()) << c.item;
+  if (!args.ok() || !item.ok()) return {};
+  return plovis::wire::encode_input(args.value().tokens, item.value().tokens);
+}
+
+void collect(void* context, const std::uint8_t* data, std::size_t size) {
+  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+}
+
+std::vector<std::uint8_t> expand(const std::vector<std::uint8_t>& bytes) {
+  std::vector<std::uint8_t> reply;
+  plovis_expand(bytes.data(), bytes.size(), &collect, &reply);
+  return reply;
+}
+
+TEST(Determinism, SameInputGivesTheSameBytes) {
+  for (const Case& c : kCases) {
+    std::vector<std::uint8_t> bytes = request(c);
+    std::vector<std::uint8_t> first = expand(bytes);
+    ASSERT_FALSE(first.empty()) << c.item;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(expand(bytes), first) << c.item;
+    // A request built again from the same text is the same request, and so is its answer.
+    EXPECT_EQ(expand(request(c)), first) << c.item;
+  }
+}
+
+TEST(Threads, ConcurrentCallsGiveTheSingleThreadedAnswers) {
+  std::vector<std::vector<std::uint8_t>> requests;
+  std::vector<std::vector<std::uint8_t>> expected;
+  for (const Case& c : kCases) {
+    requests.push_back(request(c));
+    expected.push_back(expand(requests.back()));
+  }
+
+  constexpr int kThreads = 8;
+  constexpr int kRounds = 40;
+  std::atomic<int> mismatches{0};
+  std::atomic<bool> go{false};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      while (!go.load()) std::this_thread::yield();
+      for (int r = 0; r < kRounds; ++r) {
+        // Half of the threads work on the same input at the same time, the others walk the
+        // cases in an order of their own.
+        std::size_t i = t % 2 == 0 ? r % requests.size() : (t * 7 + r * 3) % requests.size();
+        if (expand(requests[i]) != expected[i]) ++mismatches;
+      }
+    });
+  }
+  go = true;
+  for (std::thread& th : threads) th.join();
+  EXPECT_EQ(mismatches.load(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs the whole C++ test suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# (build-asan) and under ThreadSanitizer (build-tsan); the threads test is the one that
+# matters for the latter, the rest comes along for free.
+#
+#   scripts/sanitize.sh [asan|tsan]...     both when none is named
+#
+# CXX picks the compiler (clang++ if present, else g++); JOBS the build parallelism (6).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+JOBS=${JOBS:-6}
+if [ -z "${CXX:-}" ]; then
+  if command -v clang++ >/dev/null 2>&1; then CXX=clang++; else CXX=g++; fi
+fi
+kinds=("$@")
+[ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
+
+# A sanitizer report fails the test that triggered it, and nothing is left to chance.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+
+for kind in "${kinds[@]}"; do
+  case $kind in
+    asan) dir=build-asan; option=-DPLOVIS_SANITIZE=ON ;;
+    tsan) dir=build-tsan; option=-DPLOVIS_TSAN=ON ;;
+    *) echo "sanitize.sh: unknown kind '$kind' (asan or tsan)" >&2; exit 2 ;;
+  esac
+  echo "sanitize: $kind in $dir with $CXX"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" "$option" >/dev/null
+  cmake --build "$dir" --target plovis_tests -j "$JOBS"
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS")
+done

@@ -1,0 +1,230 @@
+// The wire codec between the shim and the core: lexed input survives encode and decode with
+// the shim's numbering of spans and origins, malformed messages are rejected, and answers send
+// unchanged input by reference and only what changed by value.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "token/dump.h"
+#include "token/lexer.h"
+#include "token/token_buffer.h"
+#include "token/wire.h"
+
+namespace plovis {
+namespace {
+
+std::vector<Token> lexed(std::string_view source) {
+  auto r = lex(source);
+  EXPECT_TRUE(r.ok()) << source;
+  return r.ok() ? r.value().tokens : std::vector<Token>{};
+}
+
+// Expected wire bytes, written out by hand.
+struct Bytes {
+  std::vector<std::uint8_t> b;
+  Bytes& tag(std::uint8_t t) { b.push_back(t); return *this; }
+  Bytes& varint(std::uint32_t v) {
+    while (v >= 0x80) {
+      b.push_back(static_cast<std::uint8_t>(v | 0x80));
+      v >>= 7;
+    }
+    b.push_back(static_cast<std::uint8_t>(v));
+    return *this;
+  }
+  Bytes& text(const std::string& s) {
+    varint(static_cast<std::uint32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Bytes& span(Span s) { return varint(s.location).varint(s.resolution); }
+};
+
+void expect_identical(const std::vector<Token>& expected, const std::vector<Token>& actual) {
+  ASSERT_EQ(expected.size(), actual.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(same_token(expected[i], actual[i]) && expected[i].origin == actual[i].origin)
+        << "token " << i << "\nexpected " << dump_tokens({expected[i]}) << "actual   "
+        << dump_tokens({actual[i]});
+  }
+}
+
+TEST(WireInput, RoundTripNumbersBothStreamsLikeOneFile) {
+  // The shim numbers handles and origins on across the argument and item streams, so the two
+  // parts decode exactly as the lexer numbers them in one file.
+  const std::vector<Token> whole = lexed("?Send 'a /// doc\n trait T { fn f(&self) -> [u8; 2]; }");
+  const std::size_t split = 2;
+  std::vector<Token> args(whole.begin(), whole.begin() + split);
+  std::vector<Token> item(whole.begin() + split, whole.end());
+  std::vector<std::uint8_t> bytes = wire::encode_input(args, item);
+  auto input = wire::decode_input(bytes.data(), bytes.size());
+  ASSERT_TRUE(input.has_value());
+  expect_identical(args, input->args.tokens());
+  expect_identical(item, input->item.tokens());
+}
+
+TEST(WireInput, EmptyStreams) {
+  std::vector<std::uint8_t> bytes = wire::encode_input({}, {});
+  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{wire::kEnd, wire::kEnd}));
+  auto input = wire::decode_input(bytes.data(), bytes.size());
+  ASSERT_TRUE(input.has_value());
+  EXPECT_EQ(input->args.size(), 0u);
+  EXPECT_EQ(input->item.size(), 0u);
+}
+
+TEST(WireInput, EveryTruncationIsRejected) {
+  std::vector<std::uint8_t> bytes = wire::encode_input(lexed("x"), lexed("fn f(a: &'a str) { \"s\" }"));
+  ASSERT_TRUE(wire::decode_input(bytes.data(), bytes.size()).has_value());
+  for (std::size_t n = 0; n < bytes.size(); ++n) {
+    EXPECT_FALSE(wire::decode_input(bytes.data(), n).has_value()) << "prefix of " << n << " bytes";
+  }
+}
+
+TEST(WireInput, MalformedMessagesAreRejected) {
+  using namespace wire;
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"unknown tag", Bytes().tag(42).tag(kEnd).tag(kEnd)},
+      {"reference tag in input", Bytes().tag(kRef).varint(0).tag(kEnd).tag(kEnd)},
+      {"close without open", Bytes().tag(kEnd).tag(kClose).tag(kEnd)},
+      {"open without close", Bytes().tag(kEnd).tag(kOpen).tag(0).tag(kEnd)},
+      {"group across the streams", Bytes().tag(kOpen).tag(0).tag(kEnd).tag(kClose).tag(kEnd)},
+      {"bad delimiter", Bytes().tag(kEnd).tag(kOpen).tag(4).tag(kClose).tag(kEnd)},
+      {"empty identifier", Bytes().tag(kEnd).tag(kIdent).text("").tag(kEnd)},
+      {"empty literal", Bytes().tag(kEnd).tag(kLiteral).text("").tag(kEnd)},
+      {"nul punctuation", Bytes().tag(kEnd).tag(kPunctAlone).tag(0).tag(kEnd)},
+      {"length past the end", Bytes().tag(kEnd).tag(kIdent).varint(100).tag('a').tag(kEnd)},
+      {"overlong varint", Bytes().tag(kEnd).tag(kIdent).tag(0xff).tag(0xff).tag(0xff).tag(0xff).tag(0xff).tag(0x01)},
+      {"varint above 32 bits", Bytes().tag(kEnd).tag(kIdent).tag(0xff).tag(0xff).tag(0xff).tag(0xff).tag(0x7f)},
+      {"bytes after the item", Bytes().tag(kEnd).tag(kEnd).tag(kEnd)},
+      {"one stream only", Bytes().tag(kEnd)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(wire::decode_input(c.bytes.b.data(), c.bytes.b.size()).has_value()) << c.what;
+  }
+}
+
+class WireOutput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::uint8_t> bytes = wire::encode_input({}, lexed("fn f() { (a) (b) (c) }"));
+    auto decoded = wire::decode_input(bytes.data(), bytes.size());
+    ASSERT_TRUE(decoded.has_value());
+    input_ = std::move(decoded->item);
+  }
+  std::vector<Token> decode(const std::vector<std::uint8_t>& bytes) {
+    auto out = wire::decode_output(bytes.data(), bytes.size(), input_);
+    EXPECT_TRUE(out.has_value());
+    return out ? *out : std::vector<Token>{};
+  }
+  // Index of the identifier `name` in the input.
+  std::uint32_t find(const char* name) const {
+    for (std::uint32_t i = 0; i < input_.size(); ++i) {
+      if (input_[i].is_ident(name)) return i;
+    }
+    ADD_FAILURE() << name;
+    return 0;
+  }
+  TokenBuffer input_;
+};
+
+TEST_F(WireOutput, UnchangedTokensAndGroupsGoByReference) {
+  const std::vector<Token>& in = input_.tokens();
+  std::vector<std::uint8_t> bytes = wire::encode_output(in, input_);
+  // `fn`, `f`, `()` and the brace group, each one reference.
+  Bytes expected;
+  for (std::uint32_t i = 0; i < in.size(); ++i) {
+    expected.tag(wire::kRef).varint(in[i].origin);
+    if (in[i].is_open()) i = input_.match(i);
+  }
+  expected.tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+
+  std::vector<Token> out = decode(bytes);
+  ASSERT_EQ(out.size(), in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) EXPECT_TRUE(same_token(in[i], out[i])) << i;
+}
+
+TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
+  std::vector<Token> out = input_.tokens();
+  out[find("b")].text = "z";
+  out[find("c")].span = Span::call_site();
+  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+
+  const std::uint32_t brace = find("a") - 2;
+  const Token& group_a = input_[find("a") - 1];
+  const Token& group_b = input_[find("b") - 1];
+  const Token& group_c = input_[find("c") - 1];
+  Bytes expected;
+  expected.tag(wire::kRef).varint(out[0].origin).tag(wire::kRef).varint(out[1].origin);
+  expected.tag(wire::kRef).varint(out[2].origin);
+  // The brace group holds a change, so it is rebuilt; `(a)` beside it is not.
+  expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::Brace)).span(input_[brace].group_span);
+  expected.tag(wire::kRef).varint(group_a.origin);
+  expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::Paren)).span(group_b.group_span);
+  expected.tag(wire::kIdent).text("z").span(out[find("b")].span);
+  expected.tag(wire::kClose);
+  // Same text, new span: the shim clones the input token and respans it.
+  expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::Paren)).span(group_c.group_span);
+  expected.tag(wire::kRefRespan).varint(out[find("c")].origin).span(Span::call_site());
+  expected.tag(wire::kClose);
+  expected.tag(wire::kClose).tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+
+  std::vector<Token> back = decode(bytes);
+  ASSERT_EQ(back.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    EXPECT_EQ(back[i].kind, out[i].kind) << i;
+    EXPECT_EQ(back[i].text, out[i].text) << i;
+    EXPECT_EQ(back[i].group_span, out[i].group_span) << i;
+    // Groups sent by reference keep their delimiters' spans; a rebuilt group has one span,
+    // its whole span, on both delimiters.
+    const bool by_reference = i < brace || (i + 1 >= find("a") && i <= find("a") + 1);
+    const bool rebuilt_group = !by_reference && (out[i].is_open() || out[i].is_close());
+    EXPECT_EQ(back[i].span, rebuilt_group ? out[i].group_span : out[i].span) << i;
+  }
+}
+
+TEST_F(WireOutput, GeneratedTokensGoByValue) {
+  Span s = Span::mixed_site();
+  std::vector<Token> out = {make_ident("x", s), make_punct('-', Spacing::Joint, s),
+                            make_punct('>', Spacing::Alone, s), make_literal("1u8", s),
+                            make_open(Delimiter::None, s), make_close(Delimiter::None, s)};
+  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  Bytes expected;
+  expected.tag(wire::kIdent).text("x").span(s);
+  expected.tag(wire::kPunctJoint).tag('-').span(s).tag(wire::kPunctAlone).tag('>').span(s);
+  expected.tag(wire::kLiteral).text("1u8").span(s);
+  expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::None)).span(s).tag(wire::kClose);
+  expected.tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+  std::vector<Token> back = decode(bytes);
+  ASSERT_EQ(back.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+}
+
+TEST_F(WireOutput, MalformedAnswersAreRejected) {
+  using namespace wire;
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  const Case cases[] = {
+      {"reference to an unknown origin", Bytes().tag(kRef).varint(999).tag(kEnd)},
+      {"respanned group", Bytes().tag(kRefRespan).varint(input_[2].origin).span(Span::call_site()).tag(kEnd)},
+      {"close without open", Bytes().tag(kClose).tag(kEnd)},
+      {"open without close", Bytes().tag(kOpen).tag(0).span(Span::call_site()).tag(kEnd)},
+      {"leaf without span", Bytes().tag(kIdent).text("x").tag(kEnd)},
+      {"no end", Bytes().tag(kRef).varint(0)},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(wire::decode_output(c.bytes.b.data(), c.bytes.b.size(), input_).has_value()) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace plovis

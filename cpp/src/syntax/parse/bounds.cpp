@@ -8,16 +8,17 @@ namespace plovis::syntax {
 namespace {
 
 // `?`, `~const`, `const`, `async`, `!`, in any order, each kept as written.
-void parse_bound_modifiers(Cursor& c, std::vector<Token>& out) {
+Status parse_bound_modifiers(Cursor& c, std::vector<Token>& out) {
   for (;;) {
-    if (c.peek_punct('~') && c.peek_keyword("const", 1)) {
+    if (c.peek_punct('~')) {
       out.push_back(c.next());
+      if (!c.peek_keyword("const")) return c.expected("`const` after `~`");
       out.push_back(c.next());
     } else if (c.peek_punct('?') || c.peek_punct('!') || c.peek_keyword("const") ||
                c.peek_keyword("async")) {
       out.push_back(c.next());
     } else {
-      return;
+      return ok_status();
     }
   }
 }
@@ -68,7 +69,7 @@ Result<TraitBound> parse_trait_bound_rest(Cursor& c, std::optional<BoundLifetime
   } else {
     PLOVIS_TRY(b.for_lifetimes, parse_bound_lifetimes(c));
   }
-  parse_bound_modifiers(c, b.modifiers);
+  PLOVIS_CHECK(parse_bound_modifiers(c, b.modifiers));
   if (!peek_path_start(c)) return c.expected("trait path");
   PLOVIS_TRY(b.path, parse_path(c, PathStyle::Type));
   return b;

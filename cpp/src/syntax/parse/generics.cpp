@@ -69,7 +69,13 @@ Result<Expr> parse_const_value(Cursor& c, bool allow_path) {
     PLOVIS_BIND(block, parse_block(c));
     return Expr{BlockExpr{std::nullopt, std::nullopt, std::move(block)}};
   }
-  if (c.peek_invisible()) return parse_expr(c);
+  if (c.peek_invisible()) {
+    // Only the group: `<$e>` must not read on into `> ...` as a comparison.
+    Cursor::Group g = *c.eat_group(Delimiter::None);
+    PLOVIS_BIND(inner, parse_expr(g.inner));
+    PLOVIS_CHECK(g.inner.expect_end());
+    return Expr{GroupExpr{std::move(g.open), std::move(inner), std::move(g.close)}};
+  }
   if (allow_path && peek_qualified_path_start(c)) {
     PLOVIS_BIND(path, parse_qualified_path(c, PathStyle::Expr));
     return Expr{std::move(path)};

@@ -12,18 +12,20 @@ namespace {
 using detail::parse_comma_list;
 using detail::parse_type_with;
 
-SyntaxError ambiguous_plus(const Cursor& c) {
-  return c.error("ambiguous `+` in a type: put parentheses around it, as in `&(dyn A + B)`");
+SyntaxError ambiguous_plus(const Cursor& c, const Token& keyword) {
+  return c.error("ambiguous `+` in a type: put the `" + keyword.text +
+                 "` type in parentheses, as in `&(" + keyword.text + " A + B)`");
 }
 
 // The bounds of `impl`/`dyn`: at least one; only one where `+` may not follow the type.
-Result<Punctuated<TypeParamBound>> parse_trait_type_bounds(Cursor& c, bool allow_plus) {
+Result<Punctuated<TypeParamBound>> parse_trait_type_bounds(Cursor& c, const Token& keyword,
+                                                           bool allow_plus) {
   if (!peek_bound_start(c)) return c.expected("trait bound");
   if (allow_plus) return parse_bounds(c);
   Punctuated<TypeParamBound> bounds;
   PLOVIS_BIND(bound, detail::parse_bound(c));
   bounds.items.push_back(std::move(bound));
-  if (c.peek_punct('+')) return ambiguous_plus(c);
+  if (c.peek_punct('+')) return ambiguous_plus(c, keyword);
   return bounds;
 }
 
@@ -188,14 +190,14 @@ Result<Type> parse_type_with(Cursor& c, bool allow_plus) {
   if (t->is_ident("impl")) {
     ImplTraitType impl;
     impl.impl_token = c.next();
-    PLOVIS_TRY(impl.bounds, parse_trait_type_bounds(c, allow_plus));
+    PLOVIS_TRY(impl.bounds, parse_trait_type_bounds(c, impl.impl_token, allow_plus));
     return Type{std::move(impl)};
   }
   // `dyn::x` is a path of Rust 2015.
   if (t->is_ident("dyn") && !peek_op_at(c, 1, "::")) {
     TraitObjectType obj;
     obj.dyn_token = c.next();
-    PLOVIS_TRY(obj.bounds, parse_trait_type_bounds(c, allow_plus));
+    PLOVIS_TRY(obj.bounds, parse_trait_type_bounds(c, *obj.dyn_token, allow_plus));
     return Type{std::move(obj)};
   }
   if (t->is_ident("for")) {

@@ -39,6 +39,22 @@ std::string compare_printed(const std::vector<Token>& input, std::size_t consume
 // The source text of the tokens from `from` on.
 std::string remaining_text(const TokenBuffer& buffer, std::uint32_t from);
 
+// Dump and tokens of a node or of a list of nodes (`parse_stmts`, `parse_items`).
+template <typename T>
+std::string dump_any(const T& node) { return syntax::dump(node); }
+template <typename T>
+std::string dump_any(const std::vector<T>& nodes) {
+  std::string out;
+  for (const T& n : nodes) out += syntax::dump(n);
+  return out;
+}
+template <typename T>
+void print_any(const T& node, std::vector<Token>& out) { syntax::print(node, out); }
+template <typename T>
+void print_any(const std::vector<T>& nodes, std::vector<Token>& out) {
+  for (const T& n : nodes) syntax::print(n, out);
+}
+
 // Runs `parse` over `text`; on success the tree must print back the tokens consumed.
 template <typename T>
 ParseOutcome run_parse(const std::string& text, Result<T> (*parse)(syntax::Cursor&)) {
@@ -52,9 +68,10 @@ ParseOutcome run_parse(const std::string& text, Result<T> (*parse)(syntax::Curso
     return out;
   }
   out.ok = true;
-  out.tree = syntax::dump(node.value());
-  std::string mismatch = compare_printed(in.buffer.tokens(), c.position(),
-                                         syntax::to_tokens(node.value()));
+  out.tree = dump_any(node.value());
+  std::vector<Token> printed;
+  print_any(node.value(), printed);
+  std::string mismatch = compare_printed(in.buffer.tokens(), c.position(), printed);
   if (!mismatch.empty()) out.tree += "ROUND TRIP FAILED: " + mismatch + "\n";
   if (!c.at_end()) out.tree += "rest: " + remaining_text(in.buffer, c.position()) + "\n";
   return out;

@@ -4,6 +4,7 @@
 // items_trait.cpp, items_use.cpp). Every form is accepted wherever Rust's grammar has it: one
 // parser serves files, modules, blocks, traits, impls and extern blocks.
 #include "syntax/parse/items_internal.h"
+#include "syntax/parse/parse_support.h"
 #include "syntax/print.h"
 
 namespace plovis::syntax {
@@ -202,7 +203,13 @@ Result<Item> parse_mod_item(Cursor& c, ItemHead head) {
   item.vis = std::move(head.vis);
   item.unsafe_token = c.eat_keyword("unsafe");
   PLOVIS_TRY(item.mod_token, c.expect_keyword("mod"));
-  PLOVIS_TRY(item.ident, c.expect_ident());
+  // 2015 code names modules after later keywords (`mod try;`).
+  const Token* name = c.peek();
+  if (name != nullptr && name->is_ident() && is_edition_keyword(name->text)) {
+    item.ident = c.next();
+  } else {
+    PLOVIS_TRY(item.ident, c.expect_ident());
+  }
   if (std::optional<Token> semi = c.eat_punct(';')) {
     item.semi = std::move(semi);
     return Item{std::move(item)};
@@ -288,6 +295,8 @@ Result<Item> parse_item_rest(Cursor& c, ItemHead head) {
   const Token* t = c.peek();
   if (t == nullptr || !t->is_ident()) {
     if (t != nullptr && c.peek_op("::")) return parse_macro_item(c, std::move(head));
+    // Only a statement may be empty; rustc rejects a stray `;` among items too.
+    if (t != nullptr && t->is_punct(';')) return c.error("expected item, found `;`");
     return c.expected("item");
   }
   const std::string& kw = t->text;

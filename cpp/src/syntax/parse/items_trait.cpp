@@ -89,8 +89,11 @@ Result<ImplBlock> parse_impl_rest(Cursor& c, ItemHead head) {
   if (peek_impl_generics(c)) {
     PLOVIS_TRY(impl.generics, parse_generics(c));
   }
+  // `!Tr for`, unless the `!` is the never type itself (`impl ! { }`).
   std::optional<Token> bang;
-  if (c.peek_punct('!')) bang = c.next();
+  if (c.peek_punct('!') && !c.peek_open(Delimiter::Brace, 1) && !c.peek_keyword("where", 1)) {
+    bang = c.next();
+  }
   Type first;
   PLOVIS_TRY(first, parse_type(c));
   if (std::optional<Token> for_token = c.eat_keyword("for")) {

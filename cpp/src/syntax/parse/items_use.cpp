@@ -1,14 +1,15 @@
 // `use` declarations: a tree of path segments, renames, globs and braced groups. Each `a::`
 // of a path nests one level (UsePath), bounded by PLOVIS_NEST like any other nesting.
 #include "syntax/parse/items_internal.h"
+#include "syntax/parse/parse_support.h"
 
 namespace plovis::syntax {
 namespace {
 
+// A path segment; the 2018 keywords `try`, `dyn`, `async` and `await` too, which 2015 code
+// uses as names (`use try;`) and which later editions never hand over unraw.
 bool is_use_segment(const Token& t) {
-  if (!t.is_ident() || t.text == "_") return false;
-  return t.text == "self" || t.text == "super" || t.text == "crate" || t.text == "Self" ||
-         !is_reserved_keyword(t.text);
+  return is_path_segment_ident(t) || (t.is_ident() && is_edition_keyword(t.text));
 }
 
 // `std::io`, `::f`, `{a, b::*}`, `self`, `x as y`, `Write as _`, `*`

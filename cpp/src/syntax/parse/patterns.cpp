@@ -4,6 +4,7 @@
 // (`Vec::<u8>::new`), and an identifier is a binding (IdentPat) unless something makes it a
 // path: `::`, `(`, `{` or `!` after it, or it is `self`, `Self`, `super` or `crate`.
 #include "syntax/parse/items_internal.h"
+#include "syntax/parse/parse_support.h"
 
 namespace plovis::syntax {
 namespace {
@@ -17,7 +18,7 @@ bool peek_single_colon(const Cursor& c, std::uint32_t n) {
 }
 
 bool is_path_keyword(const Token& t) {
-  return t.is_ident("self") || t.is_ident("Self") || t.is_ident("super") || t.is_ident("crate");
+  return t.is_ident() && ::plovis::syntax::is_path_keyword(t.text);
 }
 
 // `..=`, `...` or `..` at the head.

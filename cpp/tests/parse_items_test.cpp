@@ -1,0 +1,128 @@
+// The item parser: golden tree dumps and errors (cpp/testdata/parse/items.txt), a broad
+// round-trip table of whole files, and the nesting limit. A case name starts with its entry
+// point: `item` (parse_item), `file`, `sig` (parse_signature), `trait` (parse_trait_def) or
+// `impl` (parse_impl_block), then `fail` if it must fail.
+#include <gtest/gtest.h>
+
+#include "golden.h"
+#include "parse_harness.h"
+#include "syntax/roundtrip.h"
+#include "token/lexer.h"
+
+namespace plovis::syntax {
+namespace {
+
+using testing::ParseOutcome;
+using testing::run_parse;
+
+bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+ParseOutcome parse_case(const std::string& name, const std::string& input) {
+  if (starts_with(name, "file")) return run_parse(input, &parse_file);
+  if (starts_with(name, "sig")) return run_parse(input, &parse_signature);
+  if (starts_with(name, "trait")) return run_parse(input, &parse_trait_def);
+  if (starts_with(name, "impl")) return run_parse(input, &parse_impl_block);
+  if (!starts_with(name, "item")) ADD_FAILURE() << "case '" << name << "' names no entry point";
+  return run_parse(input, &parse_item);
+}
+
+TEST(ParseItems, Golden) {
+  testing::check_golden_file("parse/items.txt", [](const testing::GoldenCase& gc) {
+    ParseOutcome p = parse_case(gc.name, gc.input);
+    const bool must_fail = gc.name.find(" fail") != std::string::npos;
+    EXPECT_EQ(p.ok, !must_fail) << "case '" << gc.name << "': " << p.error;
+    if (p.ok) return std::map<std::string, std::string>{{"tree", p.tree}};
+    return std::map<std::string, std::string>{{"error", p.error}};
+  });
+}
+
+// Whole files that parse and print back token for token, through check_file_roundtrip.
+TEST(ParseItems, FilesRoundTrip) {
+  const char* cases[] = {
+      "fn f() {}",
+      "pub(crate) const unsafe fn f<'a, T: 'a>(x: &'a T) -> &'a T where T: Sync { x }",
+      "async fn f() -> u8 { 0 } pub async unsafe fn g() {}",
+      "extern \"C\" fn f(x: i32, ...) -> i32; unsafe extern \"C\" fn g(fmt: *const u8, args: ...) {}",
+      "extern fn f() {}",
+      "trait T { fn f(self); fn g(mut self); fn h(&self); fn i(&mut self); fn j(&'a self); "
+      "fn k(&'a mut self); fn l(self: Box<Self>); fn m(mut self: Pin<&mut Self>); "
+      "fn n(#[attr] &self, #[cfg(x)] (a, b): (u8, u8), _: u8, [x, y]: [u8; 2], S { a, .. }: S); }",
+      "fn f(&self::Path(x): &u8) {}",
+      "struct U; struct T(u8, pub u16); struct S { a: u8, pub(crate) b: u16, }",
+      "struct S<T> where T: X { a: T } struct R<T>(T) where T: X; struct Q<T> where T: X;",
+      "pub union U { a: u8, b: f32 } fn union() {} union!{} mod union {}",
+      "enum E { A, B(u8, u16), C { x: u8 }, D = 1, #[a] E = 1 << 2, }",
+      "enum E<T> where T: X { pub A(T) } enum Never {}",
+      "const N: u8 = 1; pub const _: () = (); trait T { const N: u8; const M: u8 = 1; }",
+      "static X: u8 = 0; pub static mut Y: [u8; 2] = [0; 2];",
+      "unsafe extern \"C\" { pub safe static A: u8; unsafe static B: u8; safe fn f(); "
+      "pub unsafe fn g(x: i32, ...); type Opaque; static C: i32; }",
+      "extern { fn f(); } extern \"system\" { #![allow(x)] }",
+      "type A = u8; type B<T> = Vec<T>; pub type C = impl Iterator<Item = u8>;",
+      "trait T { type A; type B: Clone + 'static; type C<'a>: Tr<'a> where Self: 'a; "
+      "type D = u8; type E<T> where T: X = Vec<T>; }",
+      "impl X for Y { type A<'a> = &'a u8 where Self: 'a; }",
+      "mod m; pub mod n { #![allow(x)] fn f() {} mod inner { } } unsafe mod u {}",
+      "use a; use a::b; use ::a::b; use a::{b, c::*, d as e, self, ::f}; use a::b as _;",
+      "pub use super::*; use crate::{}; use self::a::{self as b, c::{d, e}}; use {a, b};",
+      "extern crate alloc; extern crate std as s; pub extern crate self as me; extern crate a as _;",
+      "trait T {} pub unsafe auto trait U {} trait V<T>: Sized + Clone where T: X { #![a] }",
+      "trait A = B + C; pub trait D<T> = E<T> where T: F;",
+      "impl S {} impl<T> S<T> {} impl dyn Tr {} impl<T: X> Tr for T where T: Y { #![a] fn f() {} }",
+      "unsafe impl Send for S {} impl !Sync for S {} impl<T> !Tr for S<T> {} impl ! {}",
+      "impl <T as Tr>::Out {} impl<'a> Tr<'a> for &'a u8 {} impl<const N: usize> Tr for [u8; N] {}",
+      "impl<T> Fn<()> for S<T> {} impl<T> dyn Tr<T> + Send {} impl<> S {}",
+      "macro_rules! m { () => {} } #[macro_export] macro_rules! n { ($x:expr) => { $x }; }",
+      "m!(); m![a]; m! { } a::b::m! { x } ::a::m!();",
+      "#![no_std] #![allow(dead_code)] #[derive(Debug)] struct S; /// doc\nfn f() {}",
+      "fn f() { fn inner() {} struct S; impl S {} use a::b; macro_rules! m { () => {} } }",
+      "default fn f() {} impl T for S { default fn f() {} default type A = u8; default const N: u8 = 1; }",
+      "default impl<T> Tr for T {} default unsafe impl<T> Tr for T {}",
+      "fn f() where for<'a> F: Fn(&'a u8) {} struct S<'a, T: ?Sized + 'a, const N: usize = 3>(&'a T);",
+      "const fn f() {} const unsafe fn g() {} const extern \"C\" fn h() {}",
+      "pub(in crate::a) struct S { pub(super) x: u8 } pub(self) fn f() {}",
+      "enum E { A { #[a] pub x: u8, y: (u8, u8) }, B(#[a] u8, pub(crate) u8) }",
+      "fn f(Self(x): Self, &(a, b): &(u8, u8), ref mut r: u8, box b: u8) {}",
+      "",
+  };
+  for (const char* text : cases) {
+    Result<LexedFile> lexed = lex(text);
+    ASSERT_TRUE(lexed.ok()) << text;
+    Result<RoundTripStats> rt = check_file_roundtrip(lexed.value().tokens);
+    EXPECT_TRUE(rt.ok()) << text << "\n" << (rt.ok() ? "" : rt.error().message);
+  }
+}
+
+// Parse errors and unbalanced input come back as errors with their place.
+TEST(ParseItems, RoundTripReportsErrors) {
+  Result<LexedFile> lexed = lex("fn f() {} struct");
+  ASSERT_TRUE(lexed.ok());
+  std::vector<Token> tokens = lexed.value().tokens;
+  Result<RoundTripStats> rt = check_file_roundtrip(tokens);
+  ASSERT_FALSE(rt.ok());
+  EXPECT_EQ(rt.error().message, "unexpected end of input, expected identifier");
+  tokens.erase(tokens.begin() + 5);  // the closing brace of the body
+  rt = check_file_roundtrip(tokens);
+  ASSERT_FALSE(rt.ok());
+  EXPECT_EQ(rt.error().message, "unbalanced or mismatched delimiters");
+  Result<RoundTripStats> ok = check_file_roundtrip(lex("fn f() {} struct S;").value().tokens);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(ok.value().items, 2u);
+  EXPECT_EQ(ok.value().tokens, 9u);
+}
+
+TEST(ParseItems, DeepNestingFailsCleanly) {
+  std::string mods;
+  for (int i = 0; i < 300; ++i) mods += "mod m { ";
+  for (int i = 0; i < 300; ++i) mods += "} ";
+  ParseOutcome p = run_parse(mods, &parse_file);
+  EXPECT_FALSE(p.ok);
+  EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << p.error;
+  // Many items side by side are a list.
+  std::string flat;
+  for (int i = 0; i < 10000; ++i) flat += "fn f() {} ";
+  EXPECT_TRUE(run_parse(flat, &parse_file).ok);
+}
+
+}  // namespace
+}  // namespace plovis::syntax

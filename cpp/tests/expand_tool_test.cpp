@@ -1,0 +1,108 @@
+// The pieces of plovis-expand that do not depend on what the core answers: finding plovis
+// items by their tokens, recognising an error answer, and mapping answer spans back to the
+// file through the wire format.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "../tools/compile_error.h"
+#include "../tools/core_call.h"
+#include "../tools/item_scan.h"
+#include "plovis/render_error.h"
+#include "token/lexer.h"
+#include "token/text.h"
+
+namespace plovis::tools {
+namespace {
+
+TokenBuffer buffer(std::string_view source) {
+  auto r = lex(source);
+  EXPECT_TRUE(r.ok()) << source;
+  auto b = TokenBuffer::build(r.ok() ? r.value().tokens : std::vector<Token>{});
+  return b ? *b : TokenBuffer();
+}
+
+std::string text(const TokenBuffer& t, std::size_t begin, std::size_t end) {
+  return tokens_to_source(std::vector<Token>(t.tokens().begin() + begin, t.tokens().begin() + end));
+}
+
+struct Found {
+  std::string item;
+  std::string args;
+};
+
+std::vector<Found> scan(const TokenBuffer& t) {
+  std::vector<Found> found;
+  std::size_t floor = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (auto item = plovis_item_at(t, i, floor)) {
+      found.push_back({text(t, item->begin, item->end), text(t, item->args_begin, item->args_end)});
+      floor = item->end;
+      i = item->end - 1;
+    }
+  }
+  return found;
+}
+
+TEST(ItemScan, FindsPlovisItemsAtAnyDepth) {
+  struct Case {
+    const char* source;
+    std::vector<std::pair<std::string, std::string>> items;  // item text, argument text
+  };
+  const Case cases[] = {
+      {"#[plovis] trait T { fn f(); } fn g() {}", {{"# [ plovis ] trait T { fn f ( ) ; }", ""}}},
+      {"mod m { mod n { #[plovis(?Send)] impl T for S {} } }",
+       {{"# [ plovis ( ? Send ) ] impl T for S { }", "? Send"}}},
+      {"#[plovis::plovis] trait T where Self: Sized {}",
+       {{"# [ plovis :: plovis ] trait T where Self : Sized { }", ""}}},
+      // Attributes before and after belong to the item, as the compiler passes them.
+      {"x; /// doc\n#[a] #[plovis] #[b(c)] trait T: Fn() -> [u8; 2] {}",
+       {{"# [ doc = \" doc\" ] # [ a ] # [ plovis ] # [ b ( c ) ] trait T : Fn ( ) -> [ u8 ; 2 ] { }", ""}}},
+      {"#[plovis] type X = u8; #[plovis] trait T {}",
+       {{"# [ plovis ] type X = u8 ;", ""}, {"# [ plovis ] trait T { }", ""}}},
+      // Neither another attribute with a longer name nor an inner attribute is the macro.
+      {"#[plovis_x] trait T {} #![plovis] #[not::plovis] trait U {}", {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Found> found = scan(buffer(c.source));
+    ASSERT_EQ(found.size(), c.items.size()) << c.source;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].item, c.items[i].first) << c.source;
+      EXPECT_EQ(found[i].args, c.items[i].second) << c.source;
+    }
+  }
+}
+
+TEST(CompileErrorAnswer, MessageAndSpanAreReadBack) {
+  SyntaxError e = SyntaxError::at("expected `fn`, found \"x\"\n\tnext", Span::from_handle(7));
+  auto error = as_compile_error(render_error(e));
+  ASSERT_TRUE(error.has_value());
+  EXPECT_EQ(error->message, "expected `fn`, found \"x\"\n\tnext");
+  EXPECT_EQ(error->span, Span::from_handle(7));
+  EXPECT_FALSE(as_compile_error(buffer("core::compile_error!{\"x\"}").tokens()).has_value());
+}
+
+TEST(CoreCall, AnswerSpansMapBackToTheFile) {
+  // Whatever the core answers, its spans must name handles of the file or the attribute.
+  TokenBuffer file = buffer("fn a() {}\n#[plovis] trait T { fn f(&self); }");
+  auto item = plovis_item_at(file, 6, 0);
+  ASSERT_TRUE(item.has_value());
+  std::vector<Token> body(file.tokens().begin() + item->attr_end, file.tokens().begin() + item->end);
+  const Span attr = file[item->attr_begin].span;
+  CoreAnswer answer = call_core({}, body, attr);
+  ASSERT_FALSE(answer.failure.has_value()) << *answer.failure;
+  ASSERT_FALSE(answer.tokens.empty());
+  // The file's handles are those from its first token's up to the largest any token has.
+  const std::uint32_t first = file[0].span.location;
+  std::uint32_t last = first;
+  for (const Token& t : file.tokens()) last = std::max(last, t.span.location);
+  for (const Token& t : answer.tokens) {
+    EXPECT_TRUE(t.span.location >= first && t.span.location <= last) << t.text;
+    EXPECT_TRUE(t.span.resolution >= first && t.span.resolution <= last) << t.text;
+  }
+}
+
+}  // namespace
+}  // namespace plovis::tools

@@ -105,17 +105,16 @@ Result<Visibility> parse_visibility(Cursor& c) {
   Visibility vis;
   if (c.peek_invisible()) {
     // Only a group holding a visibility or nothing is one: a `$t:ty` group in
-    // `struct S($t);` is the field's type.
+    // `struct S($t);` is the field's type, and is left unread.
+    // A group that starts with `pub` but holds more (an `$i:item`) is not one either.
     Cursor fork = c;
     Cursor::Group g = *fork.eat_group(Delimiter::None);
     if (g.inner.peek_keyword("pub")) {
-      PLOVIS_CHECK(parse_pub(g.inner, vis));
+      if (!parse_pub(g.inner, vis).ok()) return Visibility{};
     } else if (g.inner.peek_keyword("crate") && g.inner.peek(1) == nullptr) {
       vis.pub_token = g.inner.next();
-    } else if (!g.inner.at_end()) {
-      return vis;
     }
-    PLOVIS_CHECK(g.inner.expect_end());
+    if (!g.inner.at_end()) return Visibility{};
     vis.group_open = std::move(g.open);
     vis.group_close = std::move(g.close);
     c.commit(fork);

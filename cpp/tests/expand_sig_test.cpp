@@ -134,7 +134,7 @@ std::string render(const std::vector<Token>& tokens, const SpanNames* names = nu
       space = !closes && !lifetime_tail_of(tokens, i);
     } else if (prev != nullptr && prev->is_open(Delimiter::Brace)) {
       space = !t.is_close();
-    } else if (t.is_close(/*brace*/) && t.delimiter == Delimiter::Brace) {
+    } else if (t.is_close() && t.delimiter == Delimiter::Brace) {
       space = true;
     } else if (prev != nullptr && prev->is_punct('=') && prev2 != nullptr && prev2->is_punct('.') &&
                prev2->joint()) {

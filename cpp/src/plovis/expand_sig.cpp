@@ -190,9 +190,33 @@ bool is_arc_with_args(const syntax::Type& ty) {
   return args && std::holds_alternative<syntax::AngleBracketedArgs>(args->node);
 }
 
+// The type a receiver wrapper holds: the referent of a reference, or the first type argument
+// of a path such as `Box<T>` or `Pin<T>`.
+const syntax::Type* wrapped_type(const syntax::Type& ty) {
+  if (const auto* ref = std::get_if<syntax::RefType>(&ty.node)) {
+    return ref->elem.empty() ? nullptr : ref->elem.get();
+  }
+  const auto* path = std::get_if<syntax::PathType>(&ty.node);
+  if (path == nullptr || path->path.segments.items.empty()) return nullptr;
+  const auto& args = path->path.segments.items.back().arguments;
+  const auto* angle = args ? std::get_if<syntax::AngleBracketedArgs>(&args->node) : nullptr;
+  if (angle == nullptr || angle->args.items.empty()) return nullptr;
+  return std::get_if<syntax::Type>(&angle->args.items.front().node);
+}
+
+// Whether an `Arc` stands anywhere in the chain of wrappers around `Self` (`Arc<Self>`,
+// `&Arc<Self>`, `&mut Arc<Self>`, `Box<Arc<Self>>`, `Arc<Box<Self>>`). The wrapper chain is
+// short, so the loop is bounded by the type's own nesting.
+bool holds_arc(const syntax::Type& ty) {
+  for (const syntax::Type* t = &ty; t != nullptr; t = wrapped_type(*t)) {
+    if (is_arc_with_args(*t)) return true;
+  }
+  return false;
+}
+
 // The auto-trait bounds that make the future `Send` given what it holds of `Self`. A shared
-// reference to `Self` is `Send` when `Self: Sync`; an `Arc` of it, or a shared reference to
-// one, is `Send` only when `Self` is both `Send` and `Sync`; anything else holds `Self` (or a
+// reference to `Self` is `Send` when `Self: Sync`; an `Arc` of it, however borrowed or boxed,
+// is `Send` only when `Self` is both `Send` and `Sync`; anything else holds `Self` (or a
 // unique borrow of it) and needs `Self: Send`.
 std::vector<InferredBound> candidate_bounds(const syntax::Signature& sig) {
   static const std::vector<InferredBound> kSend = {InferredBound::Send};
@@ -203,13 +227,11 @@ std::vector<InferredBound> candidate_bounds(const syntax::Signature& sig) {
   if (receiver->amp) return receiver->mut_token ? kSend : kSync;
   if (!receiver->ty) return kSend;
   const syntax::Type& ty = *receiver->ty;
+  if (holds_arc(ty)) return kSyncSend;
   if (const auto* ref = std::get_if<syntax::RefType>(&ty.node)) {
-    if (ref->mut_token) return kSend;
-    const auto* referent =
-        ref->elem.empty() ? nullptr : std::get_if<syntax::PathType>(&ref->elem->node);
-    return referent != nullptr && last_segment_is_arc(referent->path) ? kSyncSend : kSync;
+    return ref->mut_token ? kSend : kSync;
   }
-  return is_arc_with_args(ty) ? kSyncSend : kSend;
+  return kSend;
 }
 
 // `Self: <kept candidates> + 'plovis`, all at the call site.

@@ -38,7 +38,7 @@ Result<ParenthesizedArgs> parse_parenthesized_args(Cursor& c) {
   PLOVIS_BIND(group, c.expect_group(Delimiter::Paren));
   ParenthesizedArgs args;
   args.open = std::move(group.open);
-  PLOVIS_TRY(args.inputs, parse_comma_list<Type>(group.inner, parse_type));
+  PLOVIS_TRY(args.inputs, parse_comma_list<Type>(group.inner, parse_type, ')'));
   args.close = std::move(group.close);
   PLOVIS_TRY(args.output, detail::parse_return_type_no_bounds(c));
   return args;

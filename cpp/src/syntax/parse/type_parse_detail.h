@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "syntax/parse/parse.h"
 
@@ -45,9 +46,10 @@ Result<Expr> parse_const_value(Cursor& c, bool allow_path);
 // Whether parse_const_value(c, false) applies here.
 bool peek_const_value(const Cursor& c);
 
-// Parses `item (, item)* ,?` up to the end of `c` (a group's contents).
+// Parses `item (, item)* ,?` up to the end of `c`, the contents of a group closed by
+// `close` (for the error: "expected `,` or `)`").
 template <typename T, typename F>
-Result<Punctuated<T>> parse_comma_list(Cursor& c, F&& parse_item) {
+Result<Punctuated<T>> parse_comma_list(Cursor& c, F&& parse_item, char close) {
   Punctuated<T> list;
   while (!c.at_end()) {
     Result<T> item = parse_item(c);
@@ -55,7 +57,7 @@ Result<Punctuated<T>> parse_comma_list(Cursor& c, F&& parse_item) {
     list.items.push_back(std::move(item).value());
     if (c.at_end()) break;
     std::optional<Token> comma = c.eat_punct(',');
-    if (!comma) return c.expected("`,`");
+    if (!comma) return c.expected(std::string("`,` or `") + close + "`");
     list.puncts.push_back(std::move(*comma));
   }
   return list;

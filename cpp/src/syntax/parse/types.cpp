@@ -60,7 +60,7 @@ Result<Type> parse_paren_or_tuple(Cursor& c) {
   std::optional<Token> comma = g.inner.eat_punct(',');
   if (!comma) return g.inner.expected("`,` or `)`");
   tuple.elems.puncts.push_back(std::move(*comma));
-  PLOVIS_BIND(rest, parse_comma_list<Type>(g.inner, parse_type));
+  PLOVIS_BIND(rest, parse_comma_list<Type>(g.inner, parse_type, ')'));
   for (std::size_t i = 0; i < rest.items.size(); ++i) {
     tuple.elems.items.push_back(std::move(rest.items[i]));
     if (i < rest.puncts.size()) tuple.elems.puncts.push_back(std::move(rest.puncts[i]));

@@ -93,6 +93,34 @@ TEST(ParseItems, FilesRoundTrip) {
   }
 }
 
+// Statement parsers ask whether an item starts: keywords that also start expressions must
+// not be taken for items.
+TEST(ParseItems, PeekItemStart) {
+  const std::pair<const char*, bool> cases[] = {
+      {"fn f", true},          {"pub x", true},           {"const X: u8", true},
+      {"const _: u8", true},   {"const fn f", true},      {"const unsafe fn", true},
+      {"unsafe fn f", true},   {"unsafe impl", true},     {"unsafe extern", true},
+      {"async fn f", true},    {"async unsafe fn", true}, {"static X: u8", true},
+      {"static mut X", true},  {"struct S", true},        {"union U {}", true},
+      {"macro_rules! m", true}, {"default fn", true},     {"auto trait", true},
+      {"extern crate a;", true}, {"impl S", true},        {"type A", true},
+      {"use a;", true},        {"mod m;", true},          {"trait T", true},
+      {"«pub» fn f", true},             {"«#[a] fn f() {}»", true},
+      {"const { }", false},    {"unsafe { }", false},     {"async move { }", false},
+      {"async { }", false},    {"async || x", false},     {"static || 1", false},
+      {"static move || 1", false}, {"const || 1", false}, {"union.x", false},
+      {"union", false},        {"default", false},        {"default.x", false},
+      {"m!()", false},         {"x", false},              {"«x»", false},
+      {"safe", false},         {"auto", false},           {"const async { }", false},
+  };
+  for (const auto& [text, expected] : cases) {
+    testing::LexedInput in = testing::lex_input(text);
+    ParseState state;
+    Cursor c(in.buffer, state);
+    EXPECT_EQ(peek_item_start(c), expected) << text;
+  }
+}
+
 // Parse errors and unbalanced input come back as errors with their place.
 TEST(ParseItems, RoundTripReportsErrors) {
   Result<LexedFile> lexed = lex("fn f() {} struct");

@@ -39,7 +39,7 @@ TEST(ParsePatterns, RoundTrips) {
       "P { x, y: 0, ref mut z, .. }", "P { #[cfg(a)] x, #[cfg(b)] .. }", "P { 0: a, 1: b }",
       "P { x: A | B, }", "P {}", "P { box x }", "(a, b)", "()", "(a,)", "(a)", "(..)",
       "(a, .., b)", "(a | b)", "[]", "[a]", "[a, b,]", "[first, .., last]", "[x, rest @ ..]",
-      "[.., 0]", "&x", "&mut x", "&&x", "&&mut x", "&(a, b)", "&[a, ..]", "A | B", "| A | B",
+      "[.., 0]", "&x", "&mut x", "&&x", "&&mut x", "&(a, b)", "&[a, ..]", "&0...9", "&b'a'..=b'z'", "A | B", "| A | B",
       "Some(1 | 2) | None", "box x", "box ref mut x", "m!()", "m![a, b]", "a::m! { }",
       "«x»", "«Some(x)» | «None»", "«0»..=«9»", "(«a», ..)", "x @ «p»",
       "Some(Ok((a, [b, ..], &C { d, .. })))", "E::V { a: (1, 2), b: [_, _] }",

@@ -255,8 +255,10 @@ Result<Pat> parse_primary(Cursor& c) {
     RefPat ref;
     ref.amp = c.next();
     ref.mut_token = c.eat_keyword("mut");
+    // rustc reads `&0...9` (accepted in 2015 code) and `&0..=9` (rejected later, after the
+    // parse) as a reference to a range.
     Pat inner;
-    PLOVIS_TRY(inner, parse_single(c, false));
+    PLOVIS_TRY(inner, parse_single(c, true));
     ref.pat = std::move(inner);
     return Pat{std::move(ref)};
   }

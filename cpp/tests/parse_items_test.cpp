@@ -36,56 +36,58 @@ TEST(ParseItems, Golden) {
   });
 }
 
-// Whole files that parse and print back token for token, through check_file_roundtrip.
+// Whole files that parse and print back token for token.
+const char* const kFiles[] = {
+    "fn f() {}",
+    "pub(crate) const unsafe fn f<'a, T: 'a>(x: &'a T) -> &'a T where T: Sync { x }",
+    "async fn f() -> u8 { 0 } pub async unsafe fn g() {}",
+    "extern \"C\" fn f(x: i32, ...) -> i32; unsafe extern \"C\" fn g(fmt: *const u8, args: ...) {}",
+    "extern fn f() {}",
+    "trait T { fn f(self); fn g(mut self); fn h(&self); fn i(&mut self); fn j(&'a self); "
+    "fn k(&'a mut self); fn l(self: Box<Self>); fn m(mut self: Pin<&mut Self>); "
+    "fn n(#[attr] &self, #[cfg(x)] (a, b): (u8, u8), _: u8, [x, y]: [u8; 2], S { a, .. }: S); }",
+    "fn f(&self::Path(x): &u8) {}",
+    "struct U; struct T(u8, pub u16); struct S { a: u8, pub(crate) b: u16, }",
+    "struct S<T> where T: X { a: T } struct R<T>(T) where T: X; struct Q<T> where T: X;",
+    "pub union U { a: u8, b: f32 } fn union() {} union!{} mod union {}",
+    "enum E { A, B(u8, u16), C { x: u8 }, D = 1, #[a] E = 1 << 2, }",
+    "enum E<T> where T: X { pub A(T) } enum Never {}",
+    "const N: u8 = 1; pub const _: () = (); trait T { const N: u8; const M: u8 = 1; }",
+    "static X: u8 = 0; pub static mut Y: [u8; 2] = [0; 2];",
+    "unsafe extern \"C\" { pub safe static A: u8; unsafe static B: u8; safe fn f(); "
+    "pub unsafe fn g(x: i32, ...); type Opaque; static C: i32; }",
+    "extern { fn f(); } extern \"system\" { #![allow(x)] }",
+    "type A = u8; type B<T> = Vec<T>; pub type C = impl Iterator<Item = u8>;",
+    "trait T { type A; type B: Clone + 'static; type C<'a>: Tr<'a> where Self: 'a; "
+    "type D = u8; type E<T> where T: X = Vec<T>; }",
+    "impl X for Y { type A<'a> = &'a u8 where Self: 'a; }",
+    "mod m; pub mod n { #![allow(x)] fn f() {} mod inner { } } unsafe mod u {}",
+    "use a; use a::b; use ::a::b; use a::{b, c::*, d as e, self, ::f}; use a::b as _;",
+    "pub use super::*; use crate::{}; use self::a::{self as b, c::{d, e}}; use {a, b};",
+    "extern crate alloc; extern crate std as s; pub extern crate self as me; extern crate a as _;",
+    "trait T {} pub unsafe auto trait U {} trait V<T>: Sized + Clone where T: X { #![a] }",
+    "trait A = B + C; pub trait D<T> = E<T> where T: F;",
+    "impl S {} impl<T> S<T> {} impl dyn Tr {} impl<T: X> Tr for T where T: Y { #![a] fn f() {} }",
+    "unsafe impl Send for S {} impl !Sync for S {} impl<T> !Tr for S<T> {} impl ! {}",
+    "impl <T as Tr>::Out {} impl<'a> Tr<'a> for &'a u8 {} impl<const N: usize> Tr for [u8; N] {}",
+    "impl<T> Fn<()> for S<T> {} impl<T> dyn Tr<T> + Send {} impl<> S {}",
+    "macro_rules! m { () => {} } #[macro_export] macro_rules! n { ($x:expr) => { $x }; }",
+    "m!(); m![a]; m! { } a::b::m! { x } ::a::m!();",
+    "#![no_std] #![allow(dead_code)] #[derive(Debug)] struct S; /// doc\nfn f() {}",
+    "fn f() { fn inner() {} struct S; impl S {} use a::b; macro_rules! m { () => {} } }",
+    "default fn f() {} impl T for S { default fn f() {} default type A = u8; default const N: u8 = 1; }",
+    "default impl<T> Tr for T {} default unsafe impl<T> Tr for T {}",
+    "fn f() where for<'a> F: Fn(&'a u8) {} struct S<'a, T: ?Sized + 'a, const N: usize = 3>(&'a T);",
+    "const fn f() {} const unsafe fn g() {} const extern \"C\" fn h() {}",
+    "pub(in crate::a) struct S { pub(super) x: u8 } pub(self) fn f() {}",
+    "enum E { A { #[a] pub x: u8, y: (u8, u8) }, B(#[a] u8, pub(crate) u8) }",
+    "fn f(Self(x): Self, &(a, b): &(u8, u8), ref mut r: u8, box b: u8) {}",
+    "",
+};
+
+// Through check_file_roundtrip.
 TEST(ParseItems, FilesRoundTrip) {
-  const char* cases[] = {
-      "fn f() {}",
-      "pub(crate) const unsafe fn f<'a, T: 'a>(x: &'a T) -> &'a T where T: Sync { x }",
-      "async fn f() -> u8 { 0 } pub async unsafe fn g() {}",
-      "extern \"C\" fn f(x: i32, ...) -> i32; unsafe extern \"C\" fn g(fmt: *const u8, args: ...) {}",
-      "extern fn f() {}",
-      "trait T { fn f(self); fn g(mut self); fn h(&self); fn i(&mut self); fn j(&'a self); "
-      "fn k(&'a mut self); fn l(self: Box<Self>); fn m(mut self: Pin<&mut Self>); "
-      "fn n(#[attr] &self, #[cfg(x)] (a, b): (u8, u8), _: u8, [x, y]: [u8; 2], S { a, .. }: S); }",
-      "fn f(&self::Path(x): &u8) {}",
-      "struct U; struct T(u8, pub u16); struct S { a: u8, pub(crate) b: u16, }",
-      "struct S<T> where T: X { a: T } struct R<T>(T) where T: X; struct Q<T> where T: X;",
-      "pub union U { a: u8, b: f32 } fn union() {} union!{} mod union {}",
-      "enum E { A, B(u8, u16), C { x: u8 }, D = 1, #[a] E = 1 << 2, }",
-      "enum E<T> where T: X { pub A(T) } enum Never {}",
-      "const N: u8 = 1; pub const _: () = (); trait T { const N: u8; const M: u8 = 1; }",
-      "static X: u8 = 0; pub static mut Y: [u8; 2] = [0; 2];",
-      "unsafe extern \"C\" { pub safe static A: u8; unsafe static B: u8; safe fn f(); "
-      "pub unsafe fn g(x: i32, ...); type Opaque; static C: i32; }",
-      "extern { fn f(); } extern \"system\" { #![allow(x)] }",
-      "type A = u8; type B<T> = Vec<T>; pub type C = impl Iterator<Item = u8>;",
-      "trait T { type A; type B: Clone + 'static; type C<'a>: Tr<'a> where Self: 'a; "
-      "type D = u8; type E<T> where T: X = Vec<T>; }",
-      "impl X for Y { type A<'a> = &'a u8 where Self: 'a; }",
-      "mod m; pub mod n { #![allow(x)] fn f() {} mod inner { } } unsafe mod u {}",
-      "use a; use a::b; use ::a::b; use a::{b, c::*, d as e, self, ::f}; use a::b as _;",
-      "pub use super::*; use crate::{}; use self::a::{self as b, c::{d, e}}; use {a, b};",
-      "extern crate alloc; extern crate std as s; pub extern crate self as me; extern crate a as _;",
-      "trait T {} pub unsafe auto trait U {} trait V<T>: Sized + Clone where T: X { #![a] }",
-      "trait A = B + C; pub trait D<T> = E<T> where T: F;",
-      "impl S {} impl<T> S<T> {} impl dyn Tr {} impl<T: X> Tr for T where T: Y { #![a] fn f() {} }",
-      "unsafe impl Send for S {} impl !Sync for S {} impl<T> !Tr for S<T> {} impl ! {}",
-      "impl <T as Tr>::Out {} impl<'a> Tr<'a> for &'a u8 {} impl<const N: usize> Tr for [u8; N] {}",
-      "impl<T> Fn<()> for S<T> {} impl<T> dyn Tr<T> + Send {} impl<> S {}",
-      "macro_rules! m { () => {} } #[macro_export] macro_rules! n { ($x:expr) => { $x }; }",
-      "m!(); m![a]; m! { } a::b::m! { x } ::a::m!();",
-      "#![no_std] #![allow(dead_code)] #[derive(Debug)] struct S; /// doc\nfn f() {}",
-      "fn f() { fn inner() {} struct S; impl S {} use a::b; macro_rules! m { () => {} } }",
-      "default fn f() {} impl T for S { default fn f() {} default type A = u8; default const N: u8 = 1; }",
-      "default impl<T> Tr for T {} default unsafe impl<T> Tr for T {}",
-      "fn f() where for<'a> F: Fn(&'a u8) {} struct S<'a, T: ?Sized + 'a, const N: usize = 3>(&'a T);",
-      "const fn f() {} const unsafe fn g() {} const extern \"C\" fn h() {}",
-      "pub(in crate::a) struct S { pub(super) x: u8 } pub(self) fn f() {}",
-      "enum E { A { #[a] pub x: u8, y: (u8, u8) }, B(#[a] u8, pub(crate) u8) }",
-      "fn f(Self(x): Self, &(a, b): &(u8, u8), ref mut r: u8, box b: u8) {}",
-      "",
-  };
-  for (const char* text : cases) {
+  for (const char* text : kFiles) {
     Result<LexedFile> lexed = lex(text);
     ASSERT_TRUE(lexed.ok()) << text;
     Result<RoundTripStats> rt = check_file_roundtrip(lexed.value().tokens);
@@ -137,6 +139,26 @@ TEST(ParseItems, RoundTripReportsErrors) {
   ASSERT_TRUE(ok.ok());
   EXPECT_EQ(ok.value().items, 2u);
   EXPECT_EQ(ok.value().tokens, 9u);
+}
+
+// Dropping any one token (not a delimiter) from valid files gives a clean result, never a
+// crash or a read past the end (run under the sanitizers to see the difference).
+TEST(ParseItems, SurvivesMissingTokens) {
+  for (const char* text : kFiles) {
+    Result<LexedFile> lexed = lex(text);
+    ASSERT_TRUE(lexed.ok());
+    const std::vector<Token>& all = lexed.value().tokens;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].is_open() || all[i].is_close()) continue;
+      std::vector<Token> tokens = all;
+      tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i));
+      Result<RoundTripStats> rt = check_file_roundtrip(tokens);
+      if (!rt.ok()) {
+        EXPECT_EQ(rt.error().message.find("round trip"), std::string::npos)
+            << text << ": " << rt.error().message;
+      }
+    }
+  }
 }
 
 TEST(ParseItems, DeepNestingFailsCleanly) {

@@ -344,7 +344,7 @@ bool can_begin_expr(const Cursor& c, ExprCtx ctx) {
       for (std::string_view k : kExprKeywords) {
         if (t->text == k) return true;
       }
-      return peek_qualified_path_start(c);
+      return peek_qualified_path_start(c) || is_edition_keyword(t->text);
     }
     case TokenKind::Punct:
       break;

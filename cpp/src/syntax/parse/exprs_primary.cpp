@@ -336,7 +336,11 @@ Status primary(Cursor& c, ExprCtx ctx, Expr& out) {
     case TokenKind::Ident: {
       const Form form = keyword_form(c, *t);
       if (form != Form::None) return keyword_expr(c, ctx, form, out);
-      if (peek_qualified_path_start(c)) return path_start(c, ctx, out);
+      // Edition keywords that start no expression here are the names they were in 2015
+      // code: `try(x)`, `async::f()`.
+      if (peek_qualified_path_start(c) || is_edition_keyword(t->text)) {
+        return path_start(c, ctx, out);
+      }
       if (is_reserved_keyword(t->text)) {
         return c.error("expected expression, found keyword `" + t->text + "`");
       }

@@ -34,7 +34,7 @@ bool peek_stmt_macro(const Cursor& c) {
   f.eat_op2("::");
   for (bool first = true;; first = false) {
     const Token* t = f.peek();
-    if (t == nullptr || !t->is_ident()) return false;
+    if (t == nullptr || !(is_path_segment_ident(*t) || is_edition_keyword(t->text))) return false;
     const bool rules = first && t->is_ident("macro_rules");
     f.next();
     if (rules && peek_macro_bang(f, true) && !peek_macro_bang(f)) return false;

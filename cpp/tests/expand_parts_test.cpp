@@ -10,6 +10,7 @@
 #include "plovis/args.h"
 #include "plovis/parse.h"
 #include "plovis/expand.h"
+#include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
@@ -248,6 +249,21 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
               tokens_to_source(lex_tokens(raw[i])))
         << raw[i];
   }
+}
+
+}  // namespace
+}  // namespace plovis
+
+namespace plovis {
+namespace {
+
+// The statement a body gets if its generated code ever failed to parse back: a compile error
+// the user can report, never a crash.
+TEST(ExpandParts, InternalErrorStatementIsACompileError) {
+  std::vector<Token> tokens = syntax::to_tokens(expand::detail::internal_error_stmt("x"));
+  EXPECT_EQ(expand_test::render(tokens),
+            "::core::compile_error! { \"internal error in plovis: x\" }");
+  for (const Token& t : tokens) EXPECT_EQ(t.span, Span::call_site()) << t.text;
 }
 
 }  // namespace

@@ -124,8 +124,8 @@ TEST(Lexer, ControlCharactersAreErrorsWithPositions) {
       {"\"a\rb\"", "1:3: bare CR not allowed in string, use `\\r` instead"},
       {"/// a\rb\n", "1:6: bare CR not allowed in doc-comment"},
       {"a\x01", "1:2: unknown start of token: \\u{1}"},
-      {"a \xff b", "1:3: invalid UTF-8 in source"},
-      {"x\n \"\xc3\"", "2:3: invalid UTF-8 in literal"},
+      {"a \xff b", "1:3: stream did not contain valid UTF-8"},
+      {"x\n // \xc3\n", "2:5: stream did not contain valid UTF-8"},
   };
   for (const Case& c : cases) EXPECT_EQ(lex_error(c.source), c.error) << c.source;
 }

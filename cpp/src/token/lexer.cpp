@@ -126,6 +126,16 @@ class Lexer {
 };
 
 Result<std::vector<Token>> Lexer::run() {
+  // The compiler reads only UTF-8 files, comments included.
+  for (std::size_t i = 0; i < s_.size();) {
+    if (static_cast<unsigned char>(s_[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    lexer::Utf8Char u = lexer::decode_utf8(s_, i);
+    if (u.length == 0) return error_at("stream did not contain valid UTF-8", i);
+    i += u.length;
+  }
   i_ = lexer::shebang_length(s_);
   while (i_ < s_.size()) {
     // Leaves room for the largest step (a doc comment takes nine handles).
@@ -174,7 +184,6 @@ Status Lexer::step() {
   }
   if (lexer::is_ascii_digit(c)) return literal(lexer::scan_number(s_, i_));
   lexer::Utf8Char u = lexer::decode_utf8(s_, i_);
-  if (u.length == 0) return error_at("invalid UTF-8 in source", i_);
   if (lexer::is_whitespace(u.code)) {
     i_ += u.length;
     return ok_status();

@@ -20,10 +20,17 @@ namespace plovis::syntax {
 
 // Deeper syntax than this is rejected with an error instead of risking the compiler's stack.
 inline constexpr int kMaxNesting = 128;
+// The stack one parse may use, measured rather than inferred from the nesting depth, because
+// frame sizes differ between compilers and optimisation levels. The compiler runs macros on a
+// thread with several MiB of stack.
+inline constexpr std::uintptr_t kMaxStackBytes = std::uintptr_t{2} << 20;
 
 // Shared by a cursor and its copies for one parse.
+// Made as a local where a parse starts, so its own address marks the bottom of that parse's
+// stack.
 struct ParseState {
   int depth = 0;
+  std::uintptr_t stack_base = reinterpret_cast<std::uintptr_t>(this);
 };
 
 class NestingGuard;
@@ -113,16 +120,29 @@ struct Cursor::Group {
 };
 
 // Counts one level of nesting for as long as it lives.
+// Guards live on the stack (PLOVIS_NEST), so a guard's own address tells how deep the stack is.
 class NestingGuard {
  public:
-  explicit NestingGuard(ParseState& state) : state_(state) { ++state_.depth; }
+  explicit NestingGuard(ParseState& state) : state_(state) {
+    const auto here = reinterpret_cast<std::uintptr_t>(this);
+    std::uintptr_t used = distance(state_.stack_base, here);
+    // A state made elsewhere than on this stack tells nothing; measure from here on.
+    if (used > 16 * kMaxStackBytes) {
+      state_.stack_base = here;
+      used = 0;
+    }
+    ++state_.depth;
+    too_deep_ = state_.depth > kMaxNesting || used > kMaxStackBytes;
+  }
   ~NestingGuard() { --state_.depth; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
-  bool too_deep() const { return state_.depth > kMaxNesting; }
+  bool too_deep() const { return too_deep_; }
 
  private:
+  static std::uintptr_t distance(std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; }
   ParseState& state_;
+  bool too_deep_ = false;
 };
 
 // Put at the top of every parse function that can recurse.

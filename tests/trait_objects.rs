@@ -40,9 +40,7 @@ struct Manual {
 }
 
 impl Account for Manual {
-    fn balance<'life0, 'plovis>(
-        &'life0 self,
-    ) -> Pin<Box<dyn Future<Output = u64> + Send + 'plovis>>
+    fn balance<'life0, 'plovis>(&'life0 self) -> Pin<Box<dyn Future<Output = u64> + Send + 'plovis>>
     where
         'life0: 'plovis,
         Self: 'plovis,
@@ -172,13 +170,19 @@ impl Account for Ledger {
 }
 
 fn ledger(entries: &[u64]) -> Ledger {
-    Ledger { entries: entries.to_vec(), owner: "ledger".into() }
+    Ledger {
+        entries: entries.to_vec(),
+        owner: "ledger".into(),
+    }
 }
 
 #[tokio::test]
 async fn reference_receivers_through_box_dyn() {
     let mut accounts: Vec<Box<dyn Account>> = vec![
-        Box::new(Manual { cents: 10, owner: "manual".into() }),
+        Box::new(Manual {
+            cents: 10,
+            owner: "manual".into(),
+        }),
         Box::new(ledger(&[1, 2])),
     ];
     let mut seen = Vec::new();
@@ -186,22 +190,43 @@ async fn reference_receivers_through_box_dyn() {
         let before = account.balance().await;
         let after_one = account.deposit(5).await;
         let after_pair = account.deposit_pair((20, 30), 7).await;
-        seen.push((account.owner().await.to_string(), before, after_one, after_pair));
+        seen.push((
+            account.owner().await.to_string(),
+            before,
+            after_one,
+            after_pair,
+        ));
     }
     assert_eq!(
         seen,
-        [("manual".to_string(), 10, 15, 65), ("ledger".to_string(), 3, 8, 58)]
+        [
+            ("manual".to_string(), 10, 15, 65),
+            ("ledger".to_string(), 3, 8, 58)
+        ]
     );
 }
 
 #[tokio::test]
 async fn owning_receivers() {
     // `self` by value cannot be called on a trait object; call it on the concrete types.
-    assert_eq!(Manual { cents: 4, owner: String::new() }.close().await, 4);
+    assert_eq!(
+        Manual {
+            cents: 4,
+            owner: String::new()
+        }
+        .close()
+        .await,
+        4
+    );
     assert_eq!(ledger(&[4, 5]).close().await, 2009);
 
-    let boxed: Vec<Box<dyn Account>> =
-        vec![Box::new(Manual { cents: 7, owner: String::new() }), Box::new(ledger(&[7]))];
+    let boxed: Vec<Box<dyn Account>> = vec![
+        Box::new(Manual {
+            cents: 7,
+            owner: String::new(),
+        }),
+        Box::new(ledger(&[7])),
+    ];
     let mut closed = Vec::new();
     for account in boxed {
         closed.push(account.close_boxed().await);
@@ -217,7 +242,10 @@ async fn owning_receivers() {
 #[tokio::test]
 async fn pinned_receiver_through_pinned_box() {
     let mut accounts: Vec<Pin<Box<dyn Account>>> = vec![
-        Box::pin(Manual { cents: 1, owner: String::new() }),
+        Box::pin(Manual {
+            cents: 1,
+            owner: String::new(),
+        }),
         Box::pin(ledger(&[10])),
     ];
     let mut totals = Vec::new();
@@ -230,7 +258,10 @@ async fn pinned_receiver_through_pinned_box() {
 
 #[tokio::test]
 async fn futures_of_the_bare_attribute_are_send() {
-    let mut manual = Manual { cents: 0, owner: String::new() };
+    let mut manual = Manual {
+        cents: 0,
+        owner: String::new(),
+    };
     let by_ref: &dyn Account = &manual;
     let balance = by_ref.balance();
     let owner = by_ref.owner();
@@ -291,7 +322,13 @@ impl<'src> Lookup<'src> for Words<'src> {
         'life1: 'plovis,
         Self: 'plovis,
     {
-        Box::pin(async move { if left.contains(by) { left } else { right } })
+        Box::pin(async move {
+            if left.contains(by) {
+                left
+            } else {
+                right
+            }
+        })
     }
 
     fn shout<'life0, 'life1, 'life2, 'life3, 'plovis>(
@@ -515,8 +552,10 @@ impl Tally for AttributedTally {
 
 #[tokio::test]
 async fn maybe_send_trait_objects() {
-    let tallies: Vec<Box<dyn Tally>> =
-        vec![Box::new(ManualTally(Cell::new(1))), Box::new(AttributedTally(Cell::new(1)))];
+    let tallies: Vec<Box<dyn Tally>> = vec![
+        Box::new(ManualTally(Cell::new(1))),
+        Box::new(AttributedTally(Cell::new(1))),
+    ];
     let mut results = Vec::new();
     for tally in tallies {
         let first = tally.bump(2).await;

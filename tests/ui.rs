@@ -9,10 +9,7 @@ fn spans_survive() {
 }
 
 /// Every argument other than none or `?Send` gives one error at the attribute.
-// Ignored until the core parses the attribute's arguments: so far it returns the item
-// whatever they are. Run it with `cargo test --test ui -- --ignored`.
 #[test]
-#[ignore = "the core does not check the attribute's arguments yet"]
 fn rejected_arguments() {
     trybuild::TestCases::new().compile_fail("tests/ui/args_*.rs");
 }

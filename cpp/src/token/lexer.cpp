@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "token/doc_literal.h"
 #include "token/lex_chars.h"
 #include "token/lex_literal.h"
 #include "token/lex_source.h"
@@ -21,45 +22,6 @@ char at(std::string_view s, std::size_t i) { return i < s.size() ? s[i] : '\0'; 
 bool ident_start_at(std::string_view s, std::size_t i) {
   lexer::Utf8Char c = lexer::decode_utf8(s, i);
   return c.length != 0 && lexer::is_ident_start(c.code);
-}
-
-// Doc comment text as the compiler quotes it for a macro: `char::escape_debug` on each
-// character, inside a plain string literal.
-std::string doc_string_literal(std::string_view text) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    lexer::Utf8Char u = lexer::decode_utf8(text, i);
-    char32_t c = u.length ? u.code : static_cast<unsigned char>(text[i]);
-    std::size_t len = u.length ? u.length : 1;
-    switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      default: {
-        // Controls, format characters, spaces other than ' ' and combining marks are not
-        // printable on their own, so they are shown as `\u{..}`.
-        bool hidden = c < 0x20 || (c >= 0x7F && c <= 0xA0) || c == 0xAD || c == 0x1680 ||
-                      (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F || c == 0x3000 ||
-                      (c >= 0x300 && c <= 0x36F) || (c >= 0x200B && c <= 0x200F) ||
-                      (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-                      (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF;
-        if (hidden) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
-          out += buf;
-        } else {
-          out.append(text.substr(i, len));
-        }
-      }
-    }
-    i += len;
-  }
-  out += '"';
-  return out;
 }
 
 bool can_be_raw(std::string_view name) {

@@ -177,16 +177,38 @@ def clean_build(crate, profile, reps, jobs=2):
     return {"cpu": statistics.median(cpu), "wall": statistics.median(wall)}
 
 
-# ---- the C++ core's own optimisation level
+# ---- plovis as committed, and the C++ core's own optimisation level
 
-def plovis_copy(level):
-    """A copy of the plovis crate whose build script compiles the core at `level`."""
+# The crate, and the CMake build of the core's benchmarks.
+PLOVIS_FILES = ["Cargo.toml", "build.rs", "src", "cpp", "CMakeLists.txt"]
+
+
+def plovis_snapshot(rev, dst):
+    """The crate's files at git revision `rev` in `dst`, as a workspace of its own; the work
+    tree's uncommitted edits stay out of the measurement. An extraction of the same revision is
+    kept, so cargo does not rebuild it."""
+    stamp = os.path.join(dst, ".bench-rev")
+    if os.path.exists(stamp) and open(stamp).read() == rev:
+        return dst
+    shutil.rmtree(dst, ignore_errors=True)
+    os.makedirs(dst)
+    archive = subprocess.run(["git", "-C", ROOT, "archive", "--format=tar", rev] + PLOVIS_FILES,
+                             check=True, capture_output=True).stdout
+    subprocess.run(["tar", "-x", "-C", dst], input=archive, check=True)
+    with open(os.path.join(dst, "Cargo.toml"), "a") as f:
+        f.write("\n[workspace]\n")
+    with open(stamp, "w") as f:
+        f.write(rev)
+    return dst
+
+
+def plovis_copy(rev, level):
+    """A snapshot of the plovis crate whose build script compiles the core at `level`."""
     dst = os.path.join(OUT, "plovis-core", f"O{level}")
-    for rel in ("src", "cpp/src"):
-        shutil.rmtree(os.path.join(dst, rel), ignore_errors=True)
-        shutil.copytree(os.path.join(ROOT, rel), os.path.join(dst, rel))
-    shutil.copy(os.path.join(ROOT, "Cargo.toml"), os.path.join(dst, "Cargo.toml"))
-    build = open(os.path.join(ROOT, "build.rs")).read()
+    if os.path.exists(os.path.join(dst, ".bench-rev")) and open(os.path.join(dst, ".bench-rev")).read() == rev:
+        return dst
+    plovis_snapshot(rev, dst)
+    build = open(os.path.join(dst, "build.rs")).read()
     arg = f'"{level}"' if level in ("s", "z") else level
     patched, count = re.subn(r"\.opt_level(_str)?\([^)]*\)",
                              f".opt_level_str({arg})" if level in ("s", "z") else f".opt_level({arg})",
@@ -195,8 +217,6 @@ def plovis_copy(level):
         raise SystemExit("build.rs: expected exactly one opt_level call to patch")
     with open(os.path.join(dst, "build.rs"), "w") as f:
         f.write(patched)
-    with open(os.path.join(dst, "Cargo.toml"), "a") as f:
-        f.write("\n[workspace]\n")
     return dst
 
 
@@ -217,17 +237,33 @@ def main():
     ap.add_argument("--build-reps", type=int, default=3, help="clean builds per macro (median)")
     ap.add_argument("--jobs", type=int, default=6, help="parallel callgrind runs")
     ap.add_argument("--core-levels", default="", help="C++ core levels to sweep, e.g. 0,1,2,3,s")
+    ap.add_argument("--macros", default=",".join(MACROS), help="which macros to measure")
+    ap.add_argument("--profiles", default=",".join(PROFILES), help="which macro builds to measure")
+    ap.add_argument("--rev", default="HEAD", help="git revision of plovis to measure, or 'worktree'")
     ap.add_argument("--skip-builds", action="store_true")
     ap.add_argument("--skip-callgrind", action="store_true")
-    ap.add_argument("--gbench", default="", help="plovis_bench binary to run")
+    ap.add_argument("--gbench-build", default="",
+                    help="CMake build directory for the core's Google Benchmark, built from the "
+                         "same plovis sources as the rest")
     ap.add_argument("--json", default=os.path.join(OUT, "results.json"))
     ap.add_argument("--table", default=os.path.join(OUT, "results.md"))
     a = ap.parse_args()
     sizes = [tuple(map(int, s.split("x"))) for s in a.sizes.split(",")]
 
-    macros = dict(MACROS)
+    macros = {k: v for k, v in MACROS.items() if k in a.macros.split(",")}
+    for k in [p for p in PROFILES if p not in a.profiles.split(",")]:
+        del PROFILES[k]
+    rev = a.rev
+    if rev != "worktree":
+        rev = subprocess.run(["git", "-C", ROOT, "rev-parse", "--short", a.rev], check=True,
+                             capture_output=True, text=True).stdout.strip()
+        snapshot = plovis_snapshot(rev, os.path.join(OUT, "plovis-snapshot"))
+        if "plovis" in macros:
+            macros["plovis"] = snapshot
     for level in filter(None, a.core_levels.split(",")):
-        macros[f"plovis-core-O{level}"] = plovis_copy(level)
+        if rev == "worktree":
+            raise SystemExit("--core-levels needs a git revision")
+        macros[f"plovis-core-O{level}"] = plovis_copy(rev, level)
 
     # crate records: key -> (record file, size, macro, profile)
     jobs = []
@@ -242,7 +278,7 @@ def main():
                 jobs.append((record(crate, profile), size, macro, profile))
 
     results = {"rows": [], "builds": [], "date": datetime.datetime.now().isoformat(timespec="minutes"),
-               "machine": machine()}
+               "machine": machine(), "plovis": rev}
     cg = {}
     if not a.skip_callgrind:
         log(f"callgrind on {len(jobs)} compilations, {a.jobs} at a time")
@@ -265,9 +301,14 @@ def main():
                 log(f"clean build of {macro} ({profile})")
                 b = clean_build(crate, profile, a.build_reps)
                 results["builds"].append({"macro": macro, "profile": profile, **b})
-    if a.gbench:
+    if a.gbench_build:
         log("Google Benchmark")
-        p = run([a.gbench, "--benchmark_format=console", "--benchmark_counters_tabular=true"],
+        src = ROOT if rev == "worktree" else snapshot
+        run(["cmake", "-S", src, "-B", a.gbench_build, "-DCMAKE_BUILD_TYPE=Release",
+             "-DPLOVIS_BENCH=ON"], stdout=subprocess.DEVNULL)
+        run(["cmake", "--build", a.gbench_build, "--target", "plovis_bench", "-j", "6"],
+            stdout=subprocess.DEVNULL)
+        p = run([os.path.join(a.gbench_build, "plovis_bench"), "--benchmark_counters_tabular=true"],
                 capture_output=True, text=True)
         results["gbench"] = p.stdout
     os.makedirs(os.path.dirname(a.json), exist_ok=True)
@@ -294,7 +335,7 @@ def machine():
 
 def report(r, sizes):
     rows = {(x["size"], x["macro"], x["profile"]): x for x in r["rows"]}
-    lines = [f"Measured {r['date']} on {r['machine']}.", ""]
+    lines = [f"Measured {r['date']} on {r['machine']}; plovis at {r.get('plovis', '?')}.", ""]
     lines.append("Macro-expansion pass of the benchmark crate (callgrind instructions, inclusive "
                  "`MacroExpander::expand_crate`; time from `-Z time-passes`, median). Ratios are "
                  "to the token-walk and syn floors built the same way.")

@@ -1,0 +1,188 @@
+// The receiver inside a rewritten body: `self` is reached wherever an expression can stand
+// (closures, async blocks, `match`, the standard macros, a `macro_rules!` defined in the body),
+// while items nested in the body keep their own `self`, and `Self` keeps naming the
+// implementing type.
+
+use plovis::plovis;
+
+#[plovis]
+trait Reader: Sync {
+    const BASE: u32;
+    fn get(&self) -> u32;
+    fn make(n: u32) -> Self
+    where
+        Self: Sized;
+
+    async fn in_expressions(&self) -> Vec<u32> {
+        let closure = |extra: u32| self.get() + extra;
+        let block = async { self.get() * 10 };
+        let moved = async move { self.get() * 100 };
+        let matched = match self.get() {
+            0 => 0,
+            n if n == self.get() => n + 1,
+            _ => unreachable!("{}", self.get()),
+        };
+        let labelled = 'outer: loop {
+            for i in 0.. {
+                if i == self.get() {
+                    break 'outer i * 2;
+                }
+            }
+        };
+        let indexed = [self.get(); 3][self.get() as usize % 3];
+        vec![
+            closure(1),
+            block.await,
+            moved.await,
+            matched,
+            labelled,
+            indexed,
+        ]
+    }
+
+    async fn in_macros(&self) -> (String, bool, Vec<u32>) {
+        assert!(self.get() < 100, "too big: {}", self.get());
+        assert_eq!(self.get(), <Self as Reader>::get(self));
+        debug_assert_ne!(self.get(), u32::MAX);
+        let text = format!("{}-{:?}", self.get(), Some(self.get()));
+        let small = matches!(self.get(), 0..=9 if self.get() != 5);
+        let list = vec![self.get(), self.get() + 1];
+        (text, small, list)
+    }
+
+    async fn in_local_macro(&self) -> u32 {
+        macro_rules! twice {
+            () => {
+                self.get() * 2
+            };
+        }
+        twice!() + 1
+    }
+
+    async fn nested_items(&self) -> (u32, u32, u32) {
+        struct Helper(u32);
+        impl Helper {
+            fn doubled(&self) -> u32 {
+                self.0 * 2
+            }
+        }
+        trait Bump {
+            fn bump(&self) -> u32;
+        }
+        impl Bump for u32 {
+            fn bump(&self) -> u32 {
+                *self + 1
+            }
+        }
+        fn free(n: u32) -> u32 {
+            n + 1000
+        }
+        let helper = Helper(self.get());
+        (helper.doubled(), self.get().bump(), free(self.get()))
+    }
+
+    // `Self` names the implementing type, in paths, calls and constants.
+    async fn with_self_type(&self) -> u32
+    where
+        Self: Sized,
+    {
+        let other: Self = Self::make(self.get() + Self::BASE);
+        other.get()
+    }
+}
+
+#[derive(Debug)]
+struct Cell(u32);
+
+#[plovis]
+impl Reader for Cell {
+    const BASE: u32 = 10;
+
+    fn get(&self) -> u32 {
+        self.0
+    }
+
+    fn make(n: u32) -> Self {
+        Cell(n)
+    }
+}
+
+#[tokio::test]
+async fn self_in_provided_bodies() {
+    let cell = Cell(4);
+    assert_eq!(cell.in_expressions().await, [5, 40, 400, 5, 8, 4]);
+    assert_eq!(
+        cell.in_macros().await,
+        ("4-Some(4)".to_string(), true, vec![4, 5])
+    );
+    assert_eq!(Cell(5).in_macros().await.1, false);
+    assert_eq!(cell.in_local_macro().await, 9);
+    assert_eq!(cell.nested_items().await, (8, 5, 1004));
+    assert_eq!(cell.with_self_type().await, 14);
+}
+
+// The same in an impl: struct literals and patterns through `Self`, and `self` in an inline
+// format argument, which the receiver (a shared reference) still satisfies.
+
+#[plovis]
+trait Evolve {
+    async fn next(&self) -> Self
+    where
+        Self: Sized;
+    async fn describe(&self, other: &Self) -> String;
+    async fn into_parts(self) -> (u32, String)
+    where
+        Self: Sized;
+}
+
+#[derive(Debug, Clone, PartialEq)]
+struct State {
+    step: u32,
+    name: String,
+}
+
+#[plovis]
+impl Evolve for State {
+    async fn next(&self) -> Self {
+        let Self { step, name } = self.clone();
+        Self {
+            step: step + 1,
+            name: format!("{name}'"),
+        }
+    }
+
+    async fn describe(&self, other: &Self) -> String {
+        let later = matches!(other, Self { step, .. } if *step > self.step);
+        format!("{self:?} {later}")
+    }
+
+    async fn into_parts(self) -> (u32, String) {
+        let take = move || (self.step, self.name);
+        take()
+    }
+}
+
+#[tokio::test]
+async fn self_in_impl_bodies() {
+    let start = State {
+        step: 1,
+        name: "s".into(),
+    };
+    let next = start.next().await;
+    assert_eq!(
+        next,
+        State {
+            step: 2,
+            name: "s'".into()
+        }
+    );
+    assert_eq!(
+        start.describe(&next).await,
+        r#"State { step: 1, name: "s" } true"#
+    );
+    assert_eq!(
+        next.describe(&start).await,
+        r#"State { step: 2, name: "s'" } false"#
+    );
+    assert_eq!(next.into_parts().await, (2, "s'".to_string()));
+}

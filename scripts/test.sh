@@ -61,7 +61,8 @@ fi
 # Sums the numbers before WORD in cargo's result lines on stdin.
 count() { grep -oE "[0-9]+ $1" | awk '{ n += $1 } END { print n + 0 }'; }
 
-# `--all-targets` leaves out doc tests, hence the second run.
+# `--all-targets` leaves out doc tests, hence the second run. `--no-fail-fast` runs every test
+# binary even after one has failed.
 run_cargo() {
   local name=$1
   shift
@@ -82,8 +83,8 @@ run_cargo() {
     grep -qE '^test result: FAILED' "$LOGS/$name.log" || failed=$((failed + 1))
   fi
 }
-run_cargo targets test --all-targets
-run_cargo doc test --doc
+run_cargo targets test --all-targets --no-fail-fast
+run_cargo doc test --doc --no-fail-fast
 
 # --- Summary ---------------------------------------------------------------------------------
 echo

@@ -3,6 +3,9 @@
 // give back its tokens exactly. Each failure prints as `file:line:col: message`, then the
 // totals; with PLOVIS_CORPUS_REPORT set, the same lines also go to that file. Skipped when
 // PLOVIS_CORPUS_LIST is unset (scripts/corpus.sh sets it up over the installed crates).
+// With PLOVIS_CORPUS_MUTATE=N, each file is also parsed N more times with one token taken out
+// (spread over the file): those parses may fail, but must not crash (run it in a sanitizer
+// build) and must print back whatever they accept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +37,7 @@ std::string place(const std::string& file, const SourceMap& map, Span span) {
   return file + ":" + std::to_string(p->line) + ":" + std::to_string(p->column);
 }
 
-FileResult check_one(const std::string& file) {
+FileResult check_one(const std::string& file, int mutations) {
   FileResult r;
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -56,6 +59,21 @@ FileResult check_one(const std::string& file) {
     r.message = place(file, map, rt.error().start) + ": " + rt.error().message;
     return r;
   }
+  for (int k = 0; k < mutations; ++k) {
+    const std::vector<Token>& all = tokens.value();
+    std::size_t at =
+        all.size() * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(mutations + 1);
+    while (at < all.size() && (all[at].is_open() || all[at].is_close())) ++at;
+    if (at >= all.size()) continue;
+    std::vector<Token> mutated = all;
+    mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(at));
+    Result<RoundTripStats> m = check_file_roundtrip(mutated);
+    if (!m.ok() && m.error().message.rfind("round trip", 0) == 0) {
+      r.message = place(file, map, m.error().start) + ": without token " + std::to_string(at) +
+                  ": " + m.error().message;
+      return r;
+    }
+  }
   r.ok = true;
   return r;
 }
@@ -70,13 +88,16 @@ TEST(Corpus, EveryFileRoundTrips) {
     if (!line.empty()) files.push_back(line);
   }
 
+  const char* mutate = std::getenv("PLOVIS_CORPUS_MUTATE");
+  const int mutations = mutate != nullptr ? std::atoi(mutate) : 0;
   std::vector<FileResult> results(files.size());
   std::atomic<std::size_t> next{0};
   const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
   for (unsigned w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
-      for (std::size_t i = next++; i < files.size(); i = next++) results[i] = check_one(files[i]);
+      for (std::size_t i = next++; i < files.size(); i = next++)
+        results[i] = check_one(files[i], mutations);
     });
   }
   for (std::thread& t : pool) t.join();
@@ -90,8 +111,8 @@ TEST(Corpus, EveryFileRoundTrips) {
     ++failed;
     report << r.message << "\n";
   }
-  report << "corpus: " << files.size() << " files, " << (files.size() - failed) << " round-tripped, "
-         << failed << " failed, " << tokens << " tokens\n";
+  report << "corpus: " << files.size() << " files, " << (files.size() - failed)
+         << " round-tripped, " << failed << " failed, " << tokens << " tokens\n";
   std::cout << report.str();
   if (const char* out = std::getenv("PLOVIS_CORPUS_REPORT"); out != nullptr && *out != '\0') {
     std::ofstream(out) << report.str();

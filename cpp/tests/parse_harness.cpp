@@ -44,8 +44,8 @@ std::string describe_error(const SyntaxError& e, const SourceMap& map) {
 std::string compare_printed(const std::vector<Token>& input, std::size_t consumed,
                             const std::vector<Token>& printed) {
   if (printed.size() != consumed) {
-    return "printed " + std::to_string(printed.size()) + " tokens of " +
-           std::to_string(consumed) + ": " + tokens_to_source(printed);
+    return "printed " + std::to_string(printed.size()) + " tokens of " + std::to_string(consumed) +
+           ": " + tokens_to_source(printed);
   }
   for (std::size_t i = 0; i < consumed; ++i) {
     if (!same_token(input[i], printed[i])) {

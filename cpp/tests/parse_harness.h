@@ -41,7 +41,9 @@ std::string remaining_text(const TokenBuffer& buffer, std::uint32_t from);
 
 // Dump and tokens of a node or of a list of nodes (`parse_stmts`, `parse_items`).
 template <typename T>
-std::string dump_any(const T& node) { return syntax::dump(node); }
+std::string dump_any(const T& node) {
+  return syntax::dump(node);
+}
 template <typename T>
 std::string dump_any(const std::vector<T>& nodes) {
   std::string out;
@@ -49,7 +51,9 @@ std::string dump_any(const std::vector<T>& nodes) {
   return out;
 }
 template <typename T>
-void print_any(const T& node, std::vector<Token>& out) { syntax::print(node, out); }
+void print_any(const T& node, std::vector<Token>& out) {
+  syntax::print(node, out);
+}
 template <typename T>
 void print_any(const std::vector<T>& nodes, std::vector<Token>& out) {
   for (const T& n : nodes) syntax::print(n, out);

@@ -15,7 +15,9 @@ namespace {
 using testing::ParseOutcome;
 using testing::run_parse;
 
-bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const std::string& prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 ParseOutcome parse_case(const std::string& name, const std::string& input) {
   if (starts_with(name, "file")) return run_parse(input, &parse_file);
@@ -75,9 +77,11 @@ const char* const kFiles[] = {
     "m!(); m![a]; m! { } a::b::m! { x } ::a::m!();",
     "#![no_std] #![allow(dead_code)] #[derive(Debug)] struct S; /// doc\nfn f() {}",
     "fn f() { fn inner() {} struct S; impl S {} use a::b; macro_rules! m { () => {} } }",
-    "default fn f() {} impl T for S { default fn f() {} default type A = u8; default const N: u8 = 1; }",
+    "default fn f() {} impl T for S { default fn f() {} default type A = u8; "
+    "default const N: u8 = 1; }",
     "default impl<T> Tr for T {} default unsafe impl<T> Tr for T {}",
-    "fn f() where for<'a> F: Fn(&'a u8) {} struct S<'a, T: ?Sized + 'a, const N: usize = 3>(&'a T);",
+    "fn f() where for<'a> F: Fn(&'a u8) {} "
+    "struct S<'a, T: ?Sized + 'a, const N: usize = 3>(&'a T);",
     "const fn f() {} const unsafe fn g() {} const extern \"C\" fn h() {}",
     "pub(in crate::a) struct S { pub(super) x: u8 } pub(self) fn f() {}",
     "enum E { A { #[a] pub x: u8, y: (u8, u8) }, B(#[a] u8, pub(crate) u8) }",

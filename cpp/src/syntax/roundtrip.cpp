@@ -13,12 +13,15 @@ namespace {
 
 std::string describe(const Token& t) {
   switch (t.kind) {
-    case TokenKind::Open: return std::string("`") + delimiter_open_char(t.delimiter) + "`";
-    case TokenKind::Close: return std::string("`") + delimiter_close_char(t.delimiter) + "`";
+    case TokenKind::Open:
+      return std::string("`") + delimiter_open_char(t.delimiter) + "`";
+    case TokenKind::Close:
+      return std::string("`") + delimiter_close_char(t.delimiter) + "`";
     case TokenKind::Punct:
       return "`" + t.text + "`" + (t.joint() ? " (joint)" : " (alone)");
     case TokenKind::Ident:
-    case TokenKind::Literal: break;
+    case TokenKind::Literal:
+      break;
   }
   return "`" + t.text + "`";
 }
@@ -50,20 +53,20 @@ Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
   const std::size_t n = std::min(printed.size(), tokens.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (!same_token(tokens[i], printed[i])) {
-      return SyntaxError::at("round trip: token " + std::to_string(i) + " " +
-                                 difference(tokens[i], printed[i]),
-                             tokens[i].span);
+      return SyntaxError::at(
+          "round trip: token " + std::to_string(i) + " " + difference(tokens[i], printed[i]),
+          tokens[i].span);
     }
   }
   if (printed.size() != tokens.size()) {
     const bool lost = printed.size() < tokens.size();
     Span at = lost ? tokens[n].span : (tokens.empty() ? Span::call_site() : tokens.back().span);
-    return SyntaxError::at(
-        lost ? "round trip: the printed tree stops here (" + std::to_string(tokens.size() - n) +
-                   " tokens lost)"
-             : "round trip: the printed tree has " + std::to_string(printed.size() - n) +
-                   " more tokens than the input",
-        at);
+    return SyntaxError::at(lost ? "round trip: the printed tree stops here (" +
+                                      std::to_string(tokens.size() - n) + " tokens lost)"
+                                : "round trip: the printed tree has " +
+                                      std::to_string(printed.size() - n) +
+                                      " more tokens than the input",
+                           at);
   }
   RoundTripStats stats;
   stats.tokens = tokens.size();

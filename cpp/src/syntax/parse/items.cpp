@@ -70,8 +70,8 @@ bool peek_item_start_at(const Cursor& c, int depth) {
   }
   if (!t->is_ident()) return false;
   const std::string& kw = t->text;
-  if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" ||
-      kw == "mod" || kw == "use" || kw == "trait" || kw == "impl" || kw == "extern") {
+  if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" || kw == "mod" ||
+      kw == "use" || kw == "trait" || kw == "impl" || kw == "extern") {
     return true;
   }
   if (kw == "static") {
@@ -328,8 +328,7 @@ Result<Item> parse_item_rest(Cursor& c, ItemHead head) {
       (kw == "unsafe" && (c.peek_keyword("trait", 1) || c.peek_keyword("auto", 1)))) {
     return detail::parse_trait_item(c, std::move(head));
   }
-  if ((!is_reserved_keyword(kw) || kw == "self" || kw == "super" || kw == "crate") &&
-      kw != "_") {
+  if ((!is_reserved_keyword(kw) || kw == "self" || kw == "super" || kw == "crate") && kw != "_") {
     Cursor fork = c;
     if (parse_path(fork, PathStyle::Mod).ok() && fork.peek_punct('!')) {
       return parse_macro_item(c, std::move(head));
@@ -366,7 +365,8 @@ Result<Item> parse_item(Cursor& c) {
   PLOVIS_NEST(c);
   ItemHead head;
   PLOVIS_TRY(head.attrs, parse_outer_attrs(c));
-  if (c.peek_invisible() && !peek_visibility_group(c)) return verbatim_item(std::move(head.attrs), c);
+  if (c.peek_invisible() && !peek_visibility_group(c))
+    return verbatim_item(std::move(head.attrs), c);
   PLOVIS_TRY(head.vis, parse_visibility(c));
   return parse_item_rest(c, std::move(head));
 }

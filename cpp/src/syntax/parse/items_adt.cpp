@@ -89,7 +89,8 @@ Result<Item> parse_struct_item(Cursor& c, ItemHead head) {
   PLOVIS_TRY(s.generics, parse_generics(c));
   PLOVIS_TRY(s.where_clause, parse_where_clause(c));
   const bool is_union = s.struct_token.is_ident("union");
-  if (c.peek_open(Delimiter::Brace) || (!is_union && !s.where_clause && c.peek_open(Delimiter::Paren))) {
+  if (c.peek_open(Delimiter::Brace) ||
+      (!is_union && !s.where_clause && c.peek_open(Delimiter::Paren))) {
     Fields fields;
     PLOVIS_TRY(fields, parse_fields(c));
     const bool tuple = std::holds_alternative<TupleFields>(fields.node);

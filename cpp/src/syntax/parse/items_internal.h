@@ -8,8 +8,8 @@
 #include "syntax/parse/parse.h"
 
 // Declares `g` as the group of `delim` at the cursor's head, or returns the error.
-#define PLOVIS_EXPECT_GROUP(g, cursor, delim)            \
-  auto g##_result_ = (cursor).expect_group(delim);       \
+#define PLOVIS_EXPECT_GROUP(g, cursor, delim)                   \
+  auto g##_result_ = (cursor).expect_group(delim);              \
   if (!g##_result_.ok()) return std::move(g##_result_).error(); \
   ::plovis::syntax::Cursor::Group& g = g##_result_.value()
 

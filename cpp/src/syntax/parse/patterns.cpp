@@ -101,8 +101,7 @@ Result<Pat> parse_range_end(Cursor& c) {
   if (t->is_open(Delimiter::None)) return parse_group_pat(c);
   if (t->is_ident("const") && c.peek_open(Delimiter::Brace, 1)) return parse_const_block_pat(c);
   if (c.peek_op("::") || t->is_punct('<') ||
-      (t->is_ident() && (is_path_keyword(*t) || !is_reserved_keyword(t->text)) &&
-       t->text != "_")) {
+      (t->is_ident() && (is_path_keyword(*t) || !is_reserved_keyword(t->text)) && t->text != "_")) {
     PathExpr path;
     PLOVIS_TRY(path, parse_qualified_path(c, PathStyle::Expr));
     return Pat{std::move(path)};
@@ -304,7 +303,8 @@ Result<Pat> parse_primary(Cursor& c) {
   }
   if (t->text == "const" && c.peek_open(Delimiter::Brace, 1)) return parse_const_block_pat(c);
   const Token* n1 = c.peek(1);
-  const bool colon2_next = n1 != nullptr && n1->is_punct(':') && n1->joint() && c.peek_punct(':', 2);
+  const bool colon2_next =
+      n1 != nullptr && n1->is_punct(':') && n1->joint() && c.peek_punct(':', 2);
   if (is_path_keyword(*t) || colon2_next || c.peek_punct('!', 1) ||
       c.peek_open(Delimiter::Paren, 1) || c.peek_open(Delimiter::Brace, 1)) {
     return parse_path_pat(c);

@@ -12,6 +12,8 @@
 # as arguments, prints one `file:line:col: message` line per failing file on stdout, exits
 # non-zero if any file failed and, with --stats, prints `files N tokens M failed K` on stderr.
 #
+# scripts/lex-oracle.sh checks the lexer on the same files against rustc's own tokens.
+#
 # Files listed in scripts/corpus-invalid.txt (a path relative to the registry, then the reason)
 # are not Rust the compiler accepts, and are left out.
 #

@@ -86,6 +86,7 @@ const char* const kFiles[] = {
     "pub(in crate::a) struct S { pub(super) x: u8 } pub(self) fn f() {}",
     "enum E { A { #[a] pub x: u8, y: (u8, u8) }, B(#[a] u8, pub(crate) u8) }",
     "fn f(Self(x): Self, &(a, b): &(u8, u8), ref mut r: u8, box b: u8) {}",
+    "fn try() {} mod try; struct dyn; use a::try::{async, await};",
     "",
 };
 

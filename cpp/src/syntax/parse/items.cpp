@@ -125,7 +125,7 @@ Result<Item> parse_const_item(Cursor& c, ItemHead head) {
   if (c.peek_keyword("_")) {
     item.ident = c.next();
   } else {
-    PLOVIS_TRY(item.ident, c.expect_ident());
+    PLOVIS_TRY(item.ident, detail::expect_item_name(c));
   }
   PLOVIS_TRY(item.generics, parse_generics(c));
   item.colon = c.eat_punct(':');
@@ -155,7 +155,7 @@ Result<Item> parse_static_item(Cursor& c, ItemHead head) {
   if (!item.safety) item.safety = c.eat_keyword("safe");
   PLOVIS_TRY(item.static_token, c.expect_keyword("static"));
   item.mut_token = c.eat_keyword("mut");
-  PLOVIS_TRY(item.ident, c.expect_ident());
+  PLOVIS_TRY(item.ident, detail::expect_item_name(c));
   PLOVIS_TRY(item.colon, c.expect_punct(':'));
   PLOVIS_TRY(item.ty, parse_type(c));
   item.eq = c.eat_punct('=');
@@ -176,7 +176,7 @@ Result<Item> parse_type_item(Cursor& c, ItemHead head) {
   item.vis = std::move(head.vis);
   item.default_token = std::move(head.default_token);
   item.type_token = c.next();
-  PLOVIS_TRY(item.ident, c.expect_ident());
+  PLOVIS_TRY(item.ident, detail::expect_item_name(c));
   PLOVIS_TRY(item.generics, parse_generics(c));
   item.colon = c.eat_punct(':');
   if (item.colon) {
@@ -203,13 +203,7 @@ Result<Item> parse_mod_item(Cursor& c, ItemHead head) {
   item.vis = std::move(head.vis);
   item.unsafe_token = c.eat_keyword("unsafe");
   PLOVIS_TRY(item.mod_token, c.expect_keyword("mod"));
-  // 2015 code names modules after later keywords (`mod try;`).
-  const Token* name = c.peek();
-  if (name != nullptr && name->is_ident() && is_edition_keyword(name->text)) {
-    item.ident = c.next();
-  } else {
-    PLOVIS_TRY(item.ident, c.expect_ident());
-  }
+  PLOVIS_TRY(item.ident, detail::expect_item_name(c));
   if (std::optional<Token> semi = c.eat_punct(';')) {
     item.semi = std::move(semi);
     return Item{std::move(item)};
@@ -234,7 +228,7 @@ Result<Item> parse_extern_crate(Cursor& c, ItemHead head) {
   if (c.peek_keyword("self")) {
     item.ident = c.next();
   } else {
-    PLOVIS_TRY(item.ident, c.expect_ident());
+    PLOVIS_TRY(item.ident, detail::expect_item_name(c));
   }
   item.as_token = c.eat_keyword("as");
   if (item.as_token) {
@@ -242,7 +236,7 @@ Result<Item> parse_extern_crate(Cursor& c, ItemHead head) {
       item.rename = c.next();
     } else {
       Token rename;
-      PLOVIS_TRY(rename, c.expect_ident());
+      PLOVIS_TRY(rename, detail::expect_item_name(c));
       item.rename = std::move(rename);
     }
   }
@@ -340,6 +334,12 @@ Result<Item> parse_item_rest(Cursor& c, ItemHead head) {
 }  // namespace
 
 namespace detail {
+
+Result<Token> expect_item_name(Cursor& c) {
+  const Token* t = c.peek();
+  if (t != nullptr && t->is_ident() && is_edition_keyword(t->text)) return c.next();
+  return c.expect_ident();
+}
 
 Status reject_visibility(const Visibility& vis, const char* what) {
   if (vis.empty()) return ok_status();

@@ -12,7 +12,7 @@ Result<FieldDef> parse_field(Cursor& c, bool named) {
   if (named) {
     if (c.peek_keyword("unsafe") && c.peek_ident(1)) field.unsafe_token = c.next();
     Token ident;
-    PLOVIS_TRY(ident, c.expect_ident());
+    PLOVIS_TRY(ident, detail::expect_item_name(c));
     field.ident = std::move(ident);
     Token colon;
     PLOVIS_TRY(colon, c.expect_punct(':'));
@@ -59,7 +59,7 @@ Result<Variant> parse_variant(Cursor& c) {
   Variant v;
   PLOVIS_TRY(v.attrs, parse_outer_attrs(c));
   PLOVIS_TRY(v.vis, parse_visibility(c));
-  PLOVIS_TRY(v.ident, c.expect_ident());
+  PLOVIS_TRY(v.ident, detail::expect_item_name(c));
   if (c.peek_open(Delimiter::Brace) || c.peek_open(Delimiter::Paren)) {
     Fields fields;
     PLOVIS_TRY(fields, parse_fields(c));
@@ -85,7 +85,7 @@ Result<Item> parse_struct_item(Cursor& c, ItemHead head) {
   s.attrs = std::move(head.attrs);
   s.vis = std::move(head.vis);
   s.struct_token = c.next();
-  PLOVIS_TRY(s.ident, c.expect_ident());
+  PLOVIS_TRY(s.ident, detail::expect_item_name(c));
   PLOVIS_TRY(s.generics, parse_generics(c));
   PLOVIS_TRY(s.where_clause, parse_where_clause(c));
   const bool is_union = s.struct_token.is_ident("union");
@@ -114,7 +114,7 @@ Result<Item> parse_enum_item(Cursor& c, ItemHead head) {
   e.attrs = std::move(head.attrs);
   e.vis = std::move(head.vis);
   PLOVIS_TRY(e.enum_token, c.expect_keyword("enum"));
-  PLOVIS_TRY(e.ident, c.expect_ident());
+  PLOVIS_TRY(e.ident, detail::expect_item_name(c));
   PLOVIS_TRY(e.generics, parse_generics(c));
   PLOVIS_TRY(e.where_clause, parse_where_clause(c));
   PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);

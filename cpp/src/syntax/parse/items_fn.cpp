@@ -107,7 +107,7 @@ Result<Signature> parse_signature(Cursor& c) {
     PLOVIS_TRY(sig.abi, parse_abi(c));
   }
   PLOVIS_TRY(sig.fn_token, c.expect_keyword("fn"));
-  PLOVIS_TRY(sig.ident, c.expect_ident());
+  PLOVIS_TRY(sig.ident, detail::expect_item_name(c));
   PLOVIS_TRY(sig.generics, parse_generics(c));
   PLOVIS_EXPECT_GROUP(args, c, Delimiter::Paren);
   sig.open = args.open;

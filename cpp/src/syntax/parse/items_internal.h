@@ -30,6 +30,11 @@ Result<Item> parse_trait_item(Cursor& c, ItemHead head);
 Result<ImplBlock> parse_impl_rest(Cursor& c, ItemHead head);
 Result<Item> parse_use_item(Cursor& c, ItemHead head);
 
+// The name of an item, field or variant: an identifier, or one of the words that became
+// keywords in 2018 (`try`, `dyn`, `async`, `await`), which 2015 code uses as names and which
+// later editions only hand over raw.
+Result<Token> expect_item_name(Cursor& c);
+
 // Fails on a non-empty visibility: `what` (plural) cannot have one.
 Status reject_visibility(const Visibility& vis, const char* what);
 

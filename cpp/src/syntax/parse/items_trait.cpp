@@ -34,7 +34,7 @@ Result<Item> parse_trait_item(Cursor& c, ItemHead head) {
   Token trait_token;
   PLOVIS_TRY(trait_token, c.expect_keyword("trait"));
   Token ident;
-  PLOVIS_TRY(ident, c.expect_ident());
+  PLOVIS_TRY(ident, detail::expect_item_name(c));
   Generics generics;
   PLOVIS_TRY(generics, parse_generics(c));
   if (c.peek_punct('=')) {

@@ -29,6 +29,24 @@ bool Cursor::peek_keyword(std::string_view text, std::uint32_t n) const {
   return t != nullptr && t->is_ident(text);
 }
 
+bool Cursor::peek_keyword_in_group(std::string_view text) const {
+  // Walks into invisible groups at the head, and past empty ones, without consuming.
+  std::uint32_t at = pos_;
+  std::uint32_t end = end_;
+  while (at < end) {
+    const Token& t = (*buf_)[at];
+    if (!t.is_open(Delimiter::None)) return t.is_ident(text);
+    std::uint32_t close = buf_->match(at);
+    if (close == at + 1) {
+      at = close + 1;
+    } else {
+      end = close;
+      ++at;
+    }
+  }
+  return false;
+}
+
 bool Cursor::peek_ident(std::uint32_t n) const {
   const Token* t = peek(n);
   return t != nullptr && t->is_ident();
@@ -199,7 +217,7 @@ SyntaxError Cursor::nesting_error() const {
 }
 
 bool Lookahead::peek_keyword(std::string_view text) {
-  return peek(cursor_.peek_keyword(text), text);
+  return peek(cursor_.peek_keyword(text) || cursor_.peek_keyword_in_group(text), text);
 }
 
 bool Lookahead::peek_punct(char c) { return peek(cursor_.peek_punct(c), std::string_view(&c, 1)); }

@@ -50,6 +50,9 @@ class Cursor {
   bool peek_punct(char c, std::uint32_t n = 0) const;
   // An identifier with exactly this text, keyword or not.
   bool peek_keyword(std::string_view text, std::uint32_t n = 0) const;
+  // The same, seen through invisible groups at the head (a `$v:vis` fragment, possibly
+  // empty, in front of `trait`), as a lookahead sees macro fragments.
+  bool peek_keyword_in_group(std::string_view text) const;
   bool peek_ident(std::uint32_t n = 0) const;
   bool peek_literal(std::uint32_t n = 0) const;
   bool peek_open(Delimiter d, std::uint32_t n = 0) const;

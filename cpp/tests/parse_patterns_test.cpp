@@ -43,6 +43,7 @@ TEST(ParsePatterns, RoundTrips) {
       "&b'a'..=b'z'", "A | B", "| A | B",
       "Some(1 | 2) | None", "box x", "box ref mut x", "m!()", "m![a, b]", "a::m! { }",
       "«x»", "«Some(x)» | «None»", "«0»..=«9»", "(«a», ..)", "x @ «p»",
+      "const { 1 + 2 }", "const { N }..=9", "0..=const { N }", "Some(const { N })",
       "Some(Ok((a, [b, ..], &C { d, .. })))", "E::V { a: (1, 2), b: [_, _] }",
   };
   for (const char* input : cases) {

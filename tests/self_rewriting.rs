@@ -59,6 +59,37 @@ trait Reader: Sync {
         twice!() + 1
     }
 
+    async fn in_statements(&self, input: Option<u32>) -> Option<Vec<u32>> {
+        let Some(n) = input else {
+            return Some(vec![self.get()]);
+        };
+        let labelled = 'block: {
+            if n > self.get() {
+                break 'block n;
+            }
+            self.get()
+        };
+        let pointer = std::ptr::addr_of!(*self);
+        // SAFETY: `pointer` was made from a live reference just above.
+        let through_pointer = unsafe { (*pointer).get() };
+        let ranked = match n {
+            0 => 0,
+            x @ 1..=9 if x == self.get() => 1,
+            10.. => 2,
+            _ => 3,
+        };
+        let mut sum = 0;
+        let mut items = (0..n).map(|i| i * self.get());
+        while let Some(item) = items.next() {
+            sum += item;
+        }
+        for (i, item) in [self.get(); 2].iter().enumerate() {
+            sum += i as u32 * item;
+        }
+        let checked = input.filter(|&x| x != self.get() * 100)?;
+        Some(vec![labelled, through_pointer, ranked, sum, checked])
+    }
+
     async fn nested_items(&self) -> (u32, u32, u32) {
         struct Helper(u32);
         impl Helper {
@@ -119,6 +150,16 @@ async fn self_in_provided_bodies() {
     assert_eq!(cell.in_local_macro().await, 9);
     assert_eq!(cell.nested_items().await, (8, 5, 1004));
     assert_eq!(cell.with_self_type().await, 14);
+    assert_eq!(cell.in_statements(None).await, Some(vec![4]));
+    assert_eq!(
+        cell.in_statements(Some(4)).await,
+        Some(vec![4, 4, 1, 28, 4])
+    );
+    assert_eq!(
+        cell.in_statements(Some(12)).await,
+        Some(vec![12, 4, 2, 268, 12])
+    );
+    assert_eq!(cell.in_statements(Some(400)).await, None);
 }
 
 // The same in an impl: struct literals and patterns through `Self`, and `self` in an inline

@@ -3,6 +3,8 @@
 // printing. Every lexed case must also survive the wire codec and printing unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -68,17 +70,31 @@ std::map<std::string, std::string> run_case(const testing::GoldenCase& c) {
   return {{"tokens", dump_tokens(r.value(), &map)}};
 }
 
-class LexGolden : public ::testing::TestWithParam<const char*> {};
+// Every file of cpp/testdata/lex is a suite of cases; `fail_` files hold the error cases.
+std::vector<std::string> golden_files() {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(std::string(PLOVIS_TESTDATA) + "/lex")) {
+    if (entry.path().extension() == ".txt") files.push_back(entry.path().filename().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
 
-TEST_P(LexGolden, MatchesFile) { testing::check_golden_file(std::string("lex/") + GetParam(), run_case); }
+class LexGolden : public ::testing::TestWithParam<std::string> {};
 
-INSTANTIATE_TEST_SUITE_P(Files, LexGolden,
-                         ::testing::Values("idents_and_punct.txt", "literals.txt", "lifetimes.txt",
-                                           "comments.txt", "groups.txt", "fail_errors.txt"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           name = name.substr(0, name.find('.'));
-                           return name;
+TEST_P(LexGolden, MatchesFile) {
+  const bool must_fail = GetParam().rfind("fail_", 0) == 0;
+  testing::check_golden_file("lex/" + GetParam(), [must_fail](const testing::GoldenCase& c) {
+    std::map<std::string, std::string> out = run_case(c);
+    EXPECT_EQ(out.count("error") == 1, must_fail)
+        << "case '" << c.name << "' " << (must_fail ? "lexes but is in a fail_ file" : "fails to lex");
+    return out;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LexGolden, ::testing::ValuesIn(golden_files()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param.substr(0, info.param.find('.'));
                          });
 
 TEST(Lexer, CrlfIsNewlineAndOffsetsCountTheOriginalBytes) {

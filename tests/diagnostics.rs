@@ -1,0 +1,109 @@
+// Compile-fail tests (trybuild) of the mistakes users make under #[plovis], each with the
+// compiler's expected output beside it (tests/diagnostics/*.stderr), and the same programs
+// written with the compiler's native `async fn` in traits (tests/diagnostics/native/), whose
+// output is recorded too so the two can be compared: tests/diagnostics/README.md has the
+// table. TRYBUILD=overwrite rewrites the .stderr files from the current output.
+
+use std::collections::BTreeMap;
+use std::fs;
+use std::path::Path;
+
+/// Mistakes in code under the attribute: the errors point at the user's tokens.
+#[test]
+fn mistakes() {
+    trybuild::TestCases::new().compile_fail("tests/diagnostics/*.rs");
+}
+
+/// Code that must compile, such as the `Send` mistakes' code under `#[plovis(?Send)]`.
+#[test]
+fn accepted() {
+    trybuild::TestCases::new().pass("tests/diagnostics/pass/*.rs");
+}
+
+/// The same mistakes with native `async fn` in traits, recorded for comparison.
+#[test]
+fn native() {
+    trybuild::TestCases::new().compile_fail("tests/diagnostics/native/*.rs");
+}
+
+/// Cases whose recorded output puts a `^` marker (a primary span, or a note's) under a
+/// `#[plovis]` line, with the reason. Everything else must point at the user's own tokens.
+/// A fixed case must leave this list, so that it stays the list of what is still open.
+const AT_ATTRIBUTE: &[(&str, &str)] = &[
+    (
+        "wrong_item.stderr",
+        "an inherent impl is refused as a whole, at the attribute, by design",
+    ),
+    (
+        "default_needs_sync.stderr",
+        "the `Self: Sync` bound is generated: no token of the user's stands for it",
+    ),
+    (
+        "body_type_mismatch.stderr",
+        "open: 'return type inferred to be `u32` here' is at the generated `return __ret`",
+    ),
+    (
+        "reference_lifetime.stderr",
+        "open: E0515 is at the generated tail `__ret`, not at `&full`",
+    ),
+    (
+        "impl_signature_mismatch.stderr",
+        "open: a return type that differs from the trait's is shown at the attribute",
+    ),
+    (
+        "send_mismatch.stderr",
+        "the `?Send` difference is written in the attribute, though the span is the boxed \
+         return type's, as for `len` in impl_signature_mismatch",
+    ),
+];
+
+/// Reads the recorded outputs (which `mistakes` holds the compiler to) and lists the files in
+/// which a `^` marker stands under a line holding `#[plovis`.
+#[test]
+fn spans_at_the_attribute() {
+    let mut found = BTreeMap::new();
+    for entry in fs::read_dir(Path::new("tests/diagnostics")).unwrap() {
+        let path = entry.unwrap().path();
+        if path.extension().and_then(|e| e.to_str()) != Some("stderr") {
+            continue;
+        }
+        let text = fs::read_to_string(&path).unwrap();
+        let lines: Vec<&str> = text.lines().collect();
+        let hits: Vec<String> = lines
+            .windows(2)
+            .filter(|w| source_text(w[0]).is_some_and(|s| s.trim_start().starts_with("#[plovis")))
+            .filter(|w| marker_text(w[1]).is_some_and(|m| m.contains('^')))
+            .map(|w| format!("{}\n{}", w[0], w[1]))
+            .collect();
+        if !hits.is_empty() {
+            let name = path.file_name().unwrap().to_string_lossy().into_owned();
+            found.insert(name, hits);
+        }
+    }
+    let known: BTreeMap<&str, &str> = AT_ATTRIBUTE.iter().copied().collect();
+    let mut problems = Vec::new();
+    for (name, hits) in &found {
+        if !known.contains_key(name.as_str()) {
+            problems.push(format!("{name} points at the attribute:\n{}", hits.join("\n")));
+        }
+    }
+    for name in known.keys() {
+        if !found.contains_key(*name) {
+            problems.push(format!("{name} no longer points at the attribute: drop it from the list"));
+        }
+    }
+    assert!(problems.is_empty(), "{}", problems.join("\n\n"));
+}
+
+/// The source text of a snippet line such as `16 | #[plovis]`.
+fn source_text(line: &str) -> Option<&str> {
+    let (number, text) = line.split_once(" | ")?;
+    let number = number.trim();
+    (!number.is_empty() && number.bytes().all(|b| b.is_ascii_digit())).then_some(text)
+}
+
+/// The marker text of a line such as `   | ^^^^ expected ...`.
+fn marker_text(line: &str) -> Option<&str> {
+    let (gutter, text) = line.split_once(" | ")?;
+    gutter.trim().is_empty().then_some(text)
+}

@@ -4,6 +4,9 @@
 //   plovis-expand FILE.rs                    expand and print (through rustfmt when available)
 //   plovis-expand --lex-roundtrip [--stats] FILE...
 //                                            check lexer and wire codec on each file
+//   plovis-expand --roundtrip [--stats] FILE...
+//                                            check that parsing and printing each file gives
+//                                            back its tokens and spans
 //   plovis-expand --dump-tokens FILE.rs      print the lexed tokens with spans and positions
 #include <cstdio>
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "expand_file.h"
 #include "lex_roundtrip.h"
 #include "rustfmt.h"
+#include "syntax/roundtrip.h"
 #include "token/dump.h"
 #include "token/lexer.h"
 #include "token/text.h"
@@ -46,6 +50,7 @@ void report_error(const std::string& file, const std::string& message, const std
 int usage() {
   std::fprintf(stderr,
                "usage: plovis-expand FILE.rs\n"
+               "       plovis-expand --roundtrip [--stats] FILE...\n"
                "       plovis-expand --lex-roundtrip [--stats] FILE...\n"
                "       plovis-expand --dump-tokens FILE.rs\n");
   return 2;
@@ -77,7 +82,11 @@ int expand_main(const std::string& file) {
   return 0;
 }
 
-int lex_roundtrip_main(const std::vector<std::string>& files, bool stats) {
+// Runs `check` on each file; prints `file:line:col: message` per failing file and, with
+// `stats`, the counts on stderr. Exit status 1 when any file failed.
+template <typename Check>
+int check_files(const char* label, const std::vector<std::string>& files, bool stats,
+                Check&& check) {
   std::size_t tokens = 0;
   std::size_t failed = 0;
   for (const std::string& file : files) {
@@ -87,7 +96,7 @@ int lex_roundtrip_main(const std::vector<std::string>& files, bool stats) {
       ++failed;
       continue;
     }
-    plovis::tools::RoundtripOutcome outcome = plovis::tools::lex_roundtrip(*source);
+    plovis::tools::RoundtripOutcome outcome = check(*source);
     tokens += outcome.tokens;
     if (outcome.failure) {
       std::printf("%s: %s\n", location(file, outcome.failure->position).c_str(),
@@ -97,9 +106,30 @@ int lex_roundtrip_main(const std::vector<std::string>& files, bool stats) {
   }
   std::fflush(stdout);
   if (stats) {
-    std::fprintf(stderr, "lex-roundtrip: files %zu tokens %zu failed %zu\n", files.size(), tokens, failed);
+    std::fprintf(stderr, "%s: files %zu tokens %zu failed %zu\n", label, files.size(), tokens,
+                 failed);
   }
   return failed == 0 ? 0 : 1;
+}
+
+// Lexes the file, parses it as a whole and checks that printing gives the same tokens back.
+plovis::tools::RoundtripOutcome parse_roundtrip(const std::string& source) {
+  plovis::tools::RoundtripOutcome outcome;
+  plovis::SourceMap map;
+  plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(source, map);
+  if (!lexed) {
+    outcome.failure = plovis::tools::RoundtripFailure{lexed.error().message,
+                                                      map.position(lexed.error().start)};
+    return outcome;
+  }
+  outcome.tokens = lexed.value().size();
+  plovis::Result<plovis::syntax::RoundTripStats> checked =
+      plovis::syntax::check_file_roundtrip(lexed.value());
+  if (!checked) {
+    outcome.failure = plovis::tools::RoundtripFailure{checked.error().message,
+                                                      map.position(checked.error().start)};
+  }
+  return outcome;
 }
 
 int dump_tokens_main(const std::string& file) {
@@ -125,7 +155,7 @@ int main(int argc, char** argv) {
   if (args.empty()) return usage();
   const std::string& mode = args[0];
 
-  if (mode == "--lex-roundtrip") {
+  if (mode == "--lex-roundtrip" || mode == "--roundtrip") {
     bool stats = false;
     std::vector<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
@@ -135,13 +165,9 @@ int main(int argc, char** argv) {
         files.push_back(args[i]);
       }
     }
-    return lex_roundtrip_main(files, stats);
+    if (mode == "--roundtrip") return check_files("roundtrip", files, stats, parse_roundtrip);
+    return check_files("lex-roundtrip", files, stats, plovis::tools::lex_roundtrip);
   }
-
-  // --roundtrip FILE...: parse each file with the syntax layer and print it back, checking
-  // that the tokens come back unchanged. To be added with the parser; it goes here, with the
-  // same output contract as --lex-roundtrip (`file:line:col: message` per failing file, exit
-  // 1 on any failure, counts on stderr with --stats).
 
   if (mode == "--dump-tokens" && args.size() == 2) return dump_tokens_main(args[1]);
   if (args.size() == 1 && mode.rfind("--", 0) != 0) return expand_main(mode);

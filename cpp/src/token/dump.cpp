@@ -1,3 +1,4 @@
+// The one-token-per-line dump used by golden tests and plovis-expand --dump-tokens.
 #include "token/dump.h"
 
 namespace plovis {

@@ -1,3 +1,5 @@
+// Where number, string, raw string and character literals end, following the compiler's
+// lexer; their bodies are checked by lex_escape.cpp.
 #include "token/lex_literal.h"
 
 #include "token/lex_chars.h"

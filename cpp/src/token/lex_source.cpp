@@ -1,3 +1,4 @@
+// Newline normalisation, line and column tracking, and the shebang line.
 #include "token/lex_source.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The lexer's main loop: trivia, identifiers, punctuation with its spacing, groups with their
+// three handles, lifetimes and doc comments; literals are scanned by lex_literal.cpp.
 #include "token/lexer.h"
 
 #include <cstdio>
@@ -36,9 +38,9 @@ class Lexer {
   Result<std::vector<Token>> run();
 
  private:
+  // An open delimiter waiting for its partner: the index of its Open token.
   struct OpenGroup {
     std::size_t token;
-    std::size_t offset;
   };
 
   // One step: skips trivia or lexes one token at `i_`.
@@ -303,7 +305,7 @@ Status Lexer::open_group(Delimiter d) {
   t.span = new_span(p);
   ++next_handle_;
   t.origin = next_origin_++;
-  open_.push_back({tokens_.size(), i_});
+  open_.push_back({tokens_.size()});
   tokens_.push_back(std::move(t));
   ++i_;
   return ok_status();

@@ -1,3 +1,4 @@
+// Handle to position table of a lexed file.
 #include "token/source_map.h"
 
 namespace plovis {

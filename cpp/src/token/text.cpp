@@ -1,3 +1,4 @@
+// Tokens to Rust text, one space between tokens except after joint punctuation.
 #include "token/text.h"
 
 namespace plovis {

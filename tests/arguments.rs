@@ -151,10 +151,10 @@ async fn patterns_in_provided_and_impl_methods() {
 trait Configured {
     async fn pick(
         &self,
-        #[cfg(any())] missing: u8,
-        #[cfg(all())] kept: u8,
-        #[cfg(any())] (gone, too): (u8, u8),
-        #[cfg(all())] (a, b): (u8, u8),
+        #[cfg(not(test))] missing: u8,
+        #[cfg(test)] kept: u8,
+        #[cfg(not(test))] (gone, too): (u8, u8),
+        #[cfg(test)] (a, b): (u8, u8),
         #[allow(clippy::unused_unit)] weight: u8,
     ) -> u32 {
         (kept as u32 * 100 + a as u32 * 10 + b as u32) * weight as u32
@@ -172,13 +172,13 @@ struct ConfigOverride;
 impl Configured for ConfigOverride {
     async fn pick(
         &self,
-        #[cfg(any())] missing: u8,
-        #[cfg(all())] kept: u8,
-        #[cfg(any())] (gone, too): (u8, u8),
-        #[cfg(all())] (a, b): (u8, u8),
+        #[cfg(not(test))] missing: u8,
+        #[cfg(test)] kept: u8,
+        #[cfg(not(test))] (gone, too): (u8, u8),
+        #[cfg(test)] (a, b): (u8, u8),
         #[allow(clippy::unused_unit)] weight: u8,
     ) -> u32 {
-        #[cfg(any())]
+        #[cfg(not(test))]
         let _ = (missing, gone, too);
         kept as u32 + a as u32 + b as u32 + weight as u32
     }

@@ -84,12 +84,14 @@ async fn generic_trait_with_associated_items() {
 // `#[cfg]` on methods, in the trait and in the impl, and `unsafe` traits and methods. A raw
 // pointer is not `Send`, so the futures that hold one need `?Send`.
 
+/// # Safety
+/// Implementors read only through pointers they are given.
 #[plovis(?Send)]
 unsafe trait Raw {
-    #[cfg(any())]
+    #[cfg(not(test))]
     async fn configured_out(&self) -> u8;
 
-    #[cfg(all())]
+    #[cfg(test)]
     async fn configured_in(&self) -> u8;
 
     /// # Safety
@@ -106,7 +108,7 @@ struct Reader;
 
 #[plovis(?Send)]
 unsafe impl Raw for Reader {
-    #[cfg(any())]
+    #[cfg(not(test))]
     async fn configured_out(&self) -> u8 {
         compile_error!("configured out")
     }

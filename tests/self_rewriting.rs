@@ -79,8 +79,8 @@ trait Reader: Sync {
             _ => 3,
         };
         let mut sum = 0;
-        let mut items = (0..n).map(|i| i * self.get());
-        while let Some(item) = items.next() {
+        let mut items: Vec<u32> = (0..n).map(|i| i * self.get()).collect();
+        while let Some(item) = items.pop() {
             sum += item;
         }
         for (i, item) in [self.get(); 2].iter().enumerate() {
@@ -146,7 +146,7 @@ async fn self_in_provided_bodies() {
         cell.in_macros().await,
         ("4-Some(4)".to_string(), true, vec![4, 5])
     );
-    assert_eq!(Cell(5).in_macros().await.1, false);
+    assert!(!Cell(5).in_macros().await.1);
     assert_eq!(cell.in_local_macro().await, 9);
     assert_eq!(cell.nested_items().await, (8, 5, 1004));
     assert_eq!(cell.with_self_type().await, 14);

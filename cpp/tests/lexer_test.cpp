@@ -185,6 +185,9 @@ TEST(TokensToSource, SpacesExceptAfterJointPunct) {
       {"/// doc\nx", "# [ doc = \" doc\" ] x"},
       {"//! inner", "# ! [ doc = \" inner\" ]"},
       {"x.0.1", "x . 0.1"},
+      // Printed at the start of a file, `#!` without `[` would read as a shebang line.
+      {" #!z", " #! z"},
+      {"#![a]", "#! [ a ]"},
   };
   for (const Case& c : cases) EXPECT_EQ(tokens_to_source(lex_ok(c.source)), c.printed) << c.source;
 }

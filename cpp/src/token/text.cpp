@@ -31,6 +31,12 @@ std::string tokens_to_source(const std::vector<Token>& tokens) {
     glue = t.kind == TokenKind::Punct && t.spacing == Spacing::Joint;
     last_punct = t.kind == TokenKind::Punct ? piece[0] : 0;
   }
+  // A file starting with `#!` not followed by `[` starts with a shebang line, which the lexer
+  // skips; a leading space keeps the tokens.
+  if (out.compare(0, 2, "#!") == 0) {
+    std::size_t next = out.find_first_not_of(' ', 2);
+    if (next == std::string::npos || out[next] != '[') out.insert(out.begin(), ' ');
+  }
   return out;
 }
 

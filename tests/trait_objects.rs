@@ -2,7 +2,8 @@
 // implemented twice: once by hand, writing the boxed-future methods out in full, and once with
 // `#[plovis]` on the impl. Both must satisfy the same trait declaration, so a hand-written impl
 // compiling is the proof that the attribute produced exactly the signature a user would
-// expect, and the attributed impl running is the proof that its bodies are wired correctly.
+// expect, and the attributed impl running is the proof that its bodies are wired correctly. At
+// the end, the other way round: a trait written out by hand, implemented with the attribute.
 
 use std::borrow::Cow;
 use std::cell::Cell;
@@ -563,4 +564,46 @@ async fn maybe_send_trait_objects() {
         results.push((first, second, tally.reset().await));
     }
     assert_eq!(results, [(3, 6, 6), (5, 11, 11)]);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The reverse: a trait written by hand in the expanded form (with lifetime names of its own),
+// implemented with the attribute, spelled by its path.
+
+trait Handwritten {
+    fn scaled<'me, 'arg, 'fut>(
+        &'me self,
+        by: &'arg u32,
+    ) -> Pin<Box<dyn Future<Output = u32> + Send + 'fut>>
+    where
+        'me: 'fut,
+        'arg: 'fut,
+        Self: 'fut;
+
+    fn consume<'fut>(self: Box<Self>) -> Pin<Box<dyn Future<Output = String> + Send + 'fut>>
+    where
+        Self: 'fut;
+}
+
+struct Scaler(u32);
+
+#[plovis::plovis]
+impl Handwritten for Scaler {
+    async fn scaled(&self, by: &u32) -> u32 {
+        self.0 * *by
+    }
+
+    async fn consume(self: Box<Self>) -> String {
+        self.0.to_string()
+    }
+}
+
+#[tokio::test]
+async fn attributed_impl_of_a_handwritten_trait() {
+    let object: Box<dyn Handwritten + Send> = Box::new(Scaler(6));
+    let by = 7;
+    let scaled = object.scaled(&by);
+    assert_send(&scaled);
+    assert_eq!(scaled.await, 42);
+    assert_eq!(object.consume().await, "6");
 }

@@ -29,6 +29,8 @@ fn main() {
         // core's build time against expansion time and is to be settled by measuring both;
         // 2 until then.
         .opt_level(2)
+        // Debug info for the core would double its build time and helps no user.
+        .debug(false)
         .files(&sources)
         .compile("plovis_core");
 }

@@ -13,3 +13,10 @@ fn spans_survive() {
 fn rejected_arguments() {
     trybuild::TestCases::new().compile_fail("tests/ui/args_*.rs");
 }
+
+/// Items other than a trait or a trait impl, and malformed ones, give one error at the token
+/// that does not fit.
+#[test]
+fn rejected_items() {
+    trybuild::TestCases::new().compile_fail("tests/ui/item_*.rs");
+}

@@ -1,0 +1,6 @@
+use plovis::plovis;
+
+#[plovis]
+auto trait Marker {}
+
+fn main() {}

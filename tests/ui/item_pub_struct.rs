@@ -1,0 +1,6 @@
+use plovis::plovis;
+
+#[plovis]
+pub struct S;
+
+fn main() {}

@@ -1,0 +1,6 @@
+use plovis::plovis;
+
+#[plovis]
+unsafe fn f() {}
+
+fn main() {}

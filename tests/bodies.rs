@@ -349,7 +349,7 @@ trait Machine {
     }
 }
 
-#[derive(Default)]
+#[derive(Default, Clone)]
 struct Gear {
     id: u32,
 }
@@ -470,4 +470,62 @@ async fn early_return_question_mark_and_borrowed_results() {
     assert_eq!(words.items[1], "abcd!");
     assert_eq!(words.either("xyz").await, "xyz");
     assert_eq!(words.either("x").await, "ab");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Supertraits that already say `Send` or `Sync`, in the forms the attribute recognises and in
+// forms it does not. Either way the provided methods must compile (the bounds the attribute
+// adds for `Self` are the ones still missing) and run.
+
+macro_rules! supertrait_case {
+    ($name:ident: $($supertraits:tt)+) => {
+        // Each trait compiling is the main check; `run` calls a sample of the methods.
+        #[allow(dead_code)]
+        #[plovis]
+        trait $name: $($supertraits)+ {
+            async fn shared(&self) -> u8 {
+                1
+            }
+            async fn exclusive(&mut self) -> u8 {
+                2
+            }
+            async fn owned(self: Arc<Self>) -> u8 {
+                3
+            }
+        }
+
+        #[plovis]
+        impl $name for Gear {}
+    };
+}
+
+mod marker_alias {
+    // Same last segment, but not a path the attribute reads as the marker trait.
+    pub use std::marker::Sync;
+}
+
+supertrait_case!(SendOnly: Send);
+supertrait_case!(SyncOnly: Sync);
+supertrait_case!(Both: Send + Sync);
+supertrait_case!(CorePath: ::core::marker::Send);
+supertrait_case!(StdPath: std::marker::Sync + Clone);
+supertrait_case!(LifetimeFirst: 'static + Sync);
+supertrait_case!(OtherPath: marker_alias::Sync);
+
+#[tokio::test]
+async fn provided_methods_under_each_supertrait_form() {
+    async fn run<T>(mut value: T) -> [u8; 3]
+    where
+        T: Send + Sync + 'static,
+        T: SendOnly + SyncOnly + Both + CorePath + StdPath + LifetimeFirst + OtherPath,
+    {
+        let shared = SendOnly::shared(&value).await
+            + SyncOnly::shared(&value).await
+            + StdPath::shared(&value).await;
+        let exclusive = Both::exclusive(&mut value).await + CorePath::exclusive(&mut value).await;
+        let value = Arc::new(value);
+        let owned = LifetimeFirst::owned(value.clone()).await + OtherPath::owned(value).await;
+        [shared, exclusive, owned]
+    }
+    assert_eq!(run(Gear::default()).await, [3, 4, 6]);
 }

@@ -38,14 +38,15 @@ inline bool same_shape(const Token& a, const Token& b) {
   return a.kind == b.kind && a.delimiter == b.delimiter && a.spacing == b.spacing && a.text == b.text;
 }
 
-// Whether the answer is the compile_error! the entry makes of a fault inside the core.
+// Whether the answer is the compile_error! the entry makes of a fault inside the core:
+// `::core::compile_error! { "internal error in plovis: ..." }` and nothing else. (The text
+// alone proves nothing: a doc comment in the item may say the same.)
 inline bool is_internal_error(const std::vector<Token>& out) {
-  for (const Token& t : out) {
-    if (t.is_literal() && std::string_view(t.text).find("internal error in plovis") != std::string_view::npos) {
-      return true;
-    }
-  }
-  return false;
+  std::size_t i = 0;
+  while (i < out.size() && !out[i].is_ident("compile_error")) ++i;
+  if (i > 6 || i + 3 >= out.size() || !out[i + 1].is_punct('!') || !out[i + 2].is_open()) return false;
+  return out[i + 3].is_literal() &&
+         std::string_view(out[i + 3].text).rfind("\"internal error in plovis", 0) == 0;
 }
 
 }  // namespace plovis::fuzz

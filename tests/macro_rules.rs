@@ -1,7 +1,8 @@
 // Traits and impls written by `macro_rules!`: the attribute then receives the macro's fragments
-// (`ident`, `ty`, `expr`, `pat`, `block`, `item`) as they were matched, and must keep each one
-// whole: an `expr` fragment keeps its own precedence, a `ty` fragment holding a reference
-// still has its lifetime named. (`vis` and `lifetime` fragments are in tests/ui_expand.)
+// (`ident`, `ty`, `vis`, `expr`, `pat`, `block`, `item`) as they were matched, and must keep
+// each one whole: an `expr` fragment keeps its own precedence, a `ty` fragment holding a
+// reference still has its lifetime named, a `vis` fragment (possibly empty) may lead the trait.
+// (`lifetime` fragments are in tests/ui_expand.)
 
 use plovis::plovis;
 
@@ -9,9 +10,9 @@ mod shapes {
     use super::*;
 
     macro_rules! numeric_trait {
-        ($name:ident, $method:ident, $t:ty) => {
+        ($v:vis $name:ident, $method:ident, $t:ty) => {
             #[plovis]
-            pub trait $name {
+            $v trait $name {
                 async fn $method(&self, input: $t) -> $t;
 
                 async fn twice(&self, input: $t) -> $t {
@@ -22,10 +23,32 @@ mod shapes {
         };
     }
 
-    numeric_trait!(Scale, scale, u64);
+    numeric_trait!(pub Scale, scale, u64);
+    numeric_trait!(pub(crate) Offset, offset, i8);
+    numeric_trait!(Negate, negate, i16);
+
+    pub struct Unit;
+
+    #[plovis]
+    impl Offset for Unit {
+        async fn offset(&self, input: i8) -> i8 {
+            input + 1
+        }
+    }
+
+    #[plovis]
+    impl Negate for Unit {
+        async fn negate(&self, input: i16) -> i16 {
+            -input
+        }
+    }
+
+    pub async fn private(input: i16) -> i16 {
+        Negate::twice(&Unit, input).await
+    }
 }
 
-use shapes::Scale;
+use shapes::{Offset, Scale, Unit};
 
 macro_rules! scale_impl {
     ($ty:ty, $factor:expr) => {
@@ -47,7 +70,9 @@ struct Wrapper<T>(T);
 scale_impl!(Wrapper<u8>, 3 - 2);
 
 #[tokio::test]
-async fn ident_ty_and_expr_fragments() {
+async fn ident_ty_vis_and_expr_fragments() {
+    assert_eq!(Offset::twice(&Unit, 1).await, 3);
+    assert_eq!(shapes::private(5).await, 5);
     assert_eq!(Quad.scale(5).await, 20);
     assert_eq!(Quad.twice(1).await, 16);
     assert_eq!(Wrapper(0u8).twice(3).await, 12);

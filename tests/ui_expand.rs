@@ -2,11 +2,11 @@
 // the expanded code does), and code that must be rejected with the compiler's message in the
 // `.stderr` beside it (`TRYBUILD=overwrite` rewrites those).
 
-/// `macro_rules!` fragments that reach the attribute inside invisible groups.
+/// `lifetime` fragments reach the attribute inside invisible groups.
 #[test]
-#[ignore = "the attribute rejects `vis` and `lifetime` fragments (invisible groups)"]
-fn fragments_in_invisible_groups() {
-    trybuild::TestCases::new().pass("tests/ui_expand/fragment_*.rs");
+#[ignore = "the attribute rejects a `lifetime` fragment (an invisible group holding `'a`)"]
+fn lifetime_fragment() {
+    trybuild::TestCases::new().pass("tests/ui_expand/fragment_lifetime.rs");
 }
 
 /// The futures of the bare attribute are required to be `Send`.

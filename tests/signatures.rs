@@ -1,6 +1,7 @@
 // Less common signature forms: bounded and attributed generic parameters, an empty generic
 // list, named receivers' lifetimes, `impl Trait` nested in other argument types, eleven
-// arguments, an explicit `-> ()`, and results that name `Self` or trait objects.
+// arguments, an explicit `-> ()`, results that name `Self` or trait objects, and a body that
+// diverges.
 
 use std::error::Error;
 use std::fmt::Display;
@@ -73,6 +74,19 @@ trait Forms {
 
     async fn fallible(&self, text: &str) -> Result<u8, BoxError> {
         Ok(text.parse::<u8>()?)
+    }
+
+    // The early `return` and the tail both coerce to the declared trait object.
+    async fn boxed(&self, early: bool) -> Box<dyn Display + Send> {
+        if early {
+            return Box::new("early");
+        }
+        Box::new(2.5)
+    }
+
+    // A body that never produces a value still has the declared output type.
+    async fn diverges(&self) -> u8 {
+        panic!("diverged")
     }
 
     async fn copies(&self) -> Vec<Self>
@@ -153,4 +167,12 @@ async fn signature_forms_in_provided_and_impl_methods() {
         .unwrap_err()
         .is::<std::num::ParseIntError>());
     assert_eq!(Plain.copies().await, [Plain, Plain]);
+    assert_eq!(Plain.boxed(true).await.to_string(), "early");
+    assert_eq!(Custom.boxed(false).await.to_string(), "2.5");
+}
+
+#[tokio::test]
+#[should_panic(expected = "diverged")]
+async fn diverging_body() {
+    Plain.diverges().await;
 }

@@ -2,11 +2,13 @@
 # Checks the C++ core on real Rust: every .rs file of the crates Debian packages as sources
 # under /usr/share/cargo/registry goes through plovis-expand in one or more modes.
 #
-#   scripts/corpus.sh [--install] [--lex]
+#   scripts/corpus.sh [--install] [--lex] [--parse]
 #
 #   --install   first install the crate packages listed in scripts/corpus-packages.txt
 #   --lex       lexer and wire codec on every file (plovis-expand --lex-roundtrip); the
 #               default when no mode is named
+#   --parse     parser and printer on every file: each parses as a whole file and prints
+#               back the same tokens and spans (plovis-expand --roundtrip)
 #
 # A mode is one row of mode_flag below: the plovis-expand flag it runs. That flag takes files
 # as arguments, prints one `file:line:col: message` line per failing file on stdout, exits
@@ -32,6 +34,7 @@ build_dir=${BUILD_DIR:-$root/build-corpus}
 mode_flag() {
   case "$1" in
     lex) echo --lex-roundtrip ;;
+    parse) echo --roundtrip ;;
     *) return 1 ;;
   esac
 }

@@ -21,8 +21,8 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 MAX_BYTES = 4096
 
 
-def golden_inputs():
-    for path in sorted(glob.glob(os.path.join(ROOT, "cpp", "testdata", "**", "*.txt"), recursive=True)):
+def golden_inputs(kind="**"):
+    for path in sorted(glob.glob(os.path.join(ROOT, "cpp", "testdata", kind, "*.txt"), recursive=True)):
         case = None
         for line in open(path, encoding="utf-8", errors="replace"):
             if line.startswith("=== "):
@@ -119,12 +119,14 @@ def make_async(block, salt):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--registry", default="/usr/share/cargo/registry")
-    ap.add_argument("--max", type=int, default=300)
+    ap.add_argument("--max", type=int, default=400)
     ap.add_argument("--out", default=os.path.join(HERE, "corpus", "pipeline"))
     a = ap.parse_args()
     os.makedirs(a.out, exist_ok=True)
+    # The expansion's own golden cases first, under both arguments; the parser's and lexer's
+    # cases (fragments rather than items) last.
     seeds = []
-    for text in golden_inputs():
+    for text in golden_inputs("expand"):
         seeds.append("\n" + text)
         seeds.append("?Send\n" + text)
     picked = 0
@@ -136,6 +138,8 @@ def main():
             continue
         seeds.append(("?Send\n" if picked % 3 == 0 else "\n") + make_async(b, picked))
         picked += 1
+    for kind in ("parse", "lex"):
+        seeds.extend("\n" + text for text in golden_inputs(kind))
     written = 0
     for s in seeds:
         data = s.encode()

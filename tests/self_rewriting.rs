@@ -1,7 +1,9 @@
 // The receiver inside a rewritten body: `self` is reached wherever an expression can stand
 // (closures, async blocks, `match`, the standard macros, a `macro_rules!` defined in the body),
 // while items nested in the body keep their own `self`, and `Self` keeps naming the
-// implementing type.
+// implementing type. The receivers are `&mut self` or `self`, which the future moves into its
+// own binding: a `self` left unrewritten would be a use of a moved value and not compile. (A
+// shared `&self` would hide it, being `Copy`.)
 
 use plovis::plovis;
 
@@ -9,14 +11,15 @@ use plovis::plovis;
 trait Reader: Sync {
     const BASE: u32;
     fn get(&self) -> u32;
+    fn set(&mut self, n: u32);
     fn make(n: u32) -> Self
     where
         Self: Sized;
 
-    async fn in_expressions(&self) -> Vec<u32> {
+    async fn in_expressions(&mut self) -> Vec<u32> {
         let closure = |extra: u32| self.get() + extra;
-        let block = async { self.get() * 10 };
-        let moved = async move { self.get() * 100 };
+        let first = closure(1);
+        let block = async { self.get() * 10 }.await;
         let matched = match self.get() {
             0 => 0,
             n if n == self.get() => n + 1,
@@ -30,17 +33,12 @@ trait Reader: Sync {
             }
         };
         let indexed = [self.get(); 3][self.get() as usize % 3];
-        vec![
-            closure(1),
-            block.await,
-            moved.await,
-            matched,
-            labelled,
-            indexed,
-        ]
+        // Moves the receiver, so it comes last.
+        let moved = async move { self.get() * 100 }.await;
+        vec![first, block, moved, matched, labelled, indexed]
     }
 
-    async fn in_macros(&self) -> (String, bool, Vec<u32>) {
+    async fn in_macros(&mut self) -> (String, bool, Vec<u32>) {
         assert!(self.get() < 100, "too big: {}", self.get());
         assert_eq!(self.get(), <Self as Reader>::get(self));
         debug_assert_ne!(self.get(), u32::MAX);
@@ -50,16 +48,17 @@ trait Reader: Sync {
         (text, small, list)
     }
 
-    async fn in_local_macro(&self) -> u32 {
+    async fn in_local_macro(&mut self) -> u32 {
         macro_rules! twice {
             () => {
                 self.get() * 2
             };
         }
-        twice!() + 1
+        self.set(twice!());
+        self.get() + 1
     }
 
-    async fn in_statements(&self, input: Option<u32>) -> Option<Vec<u32>> {
+    async fn in_statements(&mut self, input: Option<u32>) -> Option<Vec<u32>> {
         let Some(n) = input else {
             return Some(vec![self.get()]);
         };
@@ -90,7 +89,7 @@ trait Reader: Sync {
         Some(vec![labelled, through_pointer, ranked, sum, checked])
     }
 
-    async fn nested_items(&self) -> (u32, u32, u32) {
+    async fn nested_items(&mut self) -> (u32, u32, u32) {
         struct Helper(u32);
         impl Helper {
             fn doubled(&self) -> u32 {
@@ -113,7 +112,7 @@ trait Reader: Sync {
     }
 
     // `Self` names the implementing type, in paths, calls and constants.
-    async fn with_self_type(&self) -> u32
+    async fn with_self_type(&mut self) -> u32
     where
         Self: Sized,
     {
@@ -133,6 +132,10 @@ impl Reader for Cell {
         self.0
     }
 
+    fn set(&mut self, n: u32) {
+        self.0 = n;
+    }
+
     fn make(n: u32) -> Self {
         Cell(n)
     }
@@ -140,14 +143,14 @@ impl Reader for Cell {
 
 #[tokio::test]
 async fn self_in_provided_bodies() {
-    let cell = Cell(4);
+    let mut cell = Cell(4);
     assert_eq!(cell.in_expressions().await, [5, 40, 400, 5, 8, 4]);
     assert_eq!(
         cell.in_macros().await,
         ("4-Some(4)".to_string(), true, vec![4, 5])
     );
     assert!(!Cell(5).in_macros().await.1);
-    assert_eq!(cell.in_local_macro().await, 9);
+    assert_eq!(Cell(4).in_local_macro().await, 9);
     assert_eq!(cell.nested_items().await, (8, 5, 1004));
     assert_eq!(cell.with_self_type().await, 14);
     assert_eq!(cell.in_statements(None).await, Some(vec![4]));
@@ -163,11 +166,12 @@ async fn self_in_provided_bodies() {
 }
 
 // The same in an impl: struct literals and patterns through `Self`, and `self` in an inline
-// format argument, which the receiver (a shared reference) still satisfies.
+// format argument, which is left as written and works because that receiver is a shared
+// reference.
 
 #[plovis]
 trait Evolve {
-    async fn next(&self) -> Self
+    async fn next(&mut self) -> Self
     where
         Self: Sized;
     async fn describe(&self, other: &Self) -> String;
@@ -184,7 +188,7 @@ struct State {
 
 #[plovis]
 impl Evolve for State {
-    async fn next(&self) -> Self {
+    async fn next(&mut self) -> Self {
         let Self { step, name } = self.clone();
         Self {
             step: step + 1,
@@ -205,7 +209,7 @@ impl Evolve for State {
 
 #[tokio::test]
 async fn self_in_impl_bodies() {
-    let start = State {
+    let mut start = State {
         step: 1,
         name: "s".into(),
     };

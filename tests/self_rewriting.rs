@@ -1,9 +1,9 @@
 // The receiver inside a rewritten body: `self` is reached wherever an expression can stand
-// (closures, async blocks, `match`, the standard macros, a `macro_rules!` defined in the body),
-// while items nested in the body keep their own `self`, and `Self` keeps naming the
-// implementing type. The receivers are `&mut self` or `self`, which the future moves into its
-// own binding: a `self` left unrewritten would be a use of a moved value and not compile. (A
-// shared `&self` would hide it, being `Copy`.)
+// (closures, async blocks, `match`, the standard macros, `tokio::select!`, a `macro_rules!`
+// defined in the body), while items nested in the body keep their own `self`, and `Self` keeps
+// naming the implementing type. The receivers are `&mut self` or `self`, which the future
+// moves into its own binding: a `self` left unrewritten would be a use of a moved value and
+// not compile. (A shared `&self` would hide it, being `Copy`.)
 
 use plovis::plovis;
 
@@ -56,6 +56,14 @@ trait Reader: Sync {
         }
         self.set(twice!());
         self.get() + 1
+    }
+
+    async fn in_select(&mut self) -> u32 {
+        tokio::select! {
+            biased;
+            value = async { self.get() } => value + 1,
+            _ = tokio::time::sleep(std::time::Duration::from_secs(60)) => self.get(),
+        }
     }
 
     async fn in_statements(&mut self, input: Option<u32>) -> Option<Vec<u32>> {
@@ -151,6 +159,7 @@ async fn self_in_provided_bodies() {
     );
     assert!(!Cell(5).in_macros().await.1);
     assert_eq!(Cell(4).in_local_macro().await, 9);
+    assert_eq!(cell.in_select().await, 5);
     assert_eq!(cell.nested_items().await, (8, 5, 1004));
     assert_eq!(cell.with_self_type().await, 14);
     assert_eq!(cell.in_statements(None).await, Some(vec![4]));

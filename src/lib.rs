@@ -1,31 +1,425 @@
 //! Dyn-compatible `async fn` in traits.
 //!
-//! Written on a trait or on an impl of a trait, `#[plovis]` turns every `async fn` into an
-//! ordinary method that returns
-//! `::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> + ::core::marker::Send + 'plovis>>`,
-//! so the trait can be used as `dyn Trait`. Put the attribute on the trait and on each of its
-//! impls.
+//! Written on a trait, or on an impl of a trait, `#[plovis]` turns every `async fn` into an
+//! ordinary method that returns a boxed future,
 //!
-//! `#[plovis(?Send)]` leaves out the `Send` bound, for traits whose futures hold values such as
-//! `Rc` across an `.await`. The trait and its impls must agree on it.
+//! ```text
+//! ::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> + ::core::marker::Send + 'plovis>>
+//! ```
+//!
+//! so that the trait can be used as `dyn Trait`, `Box<dyn Trait>` or `Arc<dyn Trait>`, which a
+//! trait with the compiler's own `async fn` cannot. Put the attribute on the trait *and* on each
+//! of its impls, in the same form: each one is rewritten on its own.
 //!
 //! ```
+//! use std::collections::HashMap;
+//! use std::sync::{Arc, Mutex};
+//!
 //! use plovis::plovis;
 //!
 //! #[plovis]
-//! trait Store {
-//!     async fn get(&self, key: u32) -> Option<String>;
+//! trait Store: Send + Sync {
+//!     async fn get(&self, key: &str) -> Option<String>;
+//!     async fn set(&self, key: &str, value: String);
+//!
+//!     // A default method; it may await the others.
+//!     async fn get_or(&self, key: &str, default: &str) -> String {
+//!         self.get(key).await.unwrap_or_else(|| default.to_string())
+//!     }
 //! }
 //!
-//! struct Memory;
+//! #[derive(Default)]
+//! struct Memory(Mutex<HashMap<String, String>>);
 //!
 //! #[plovis]
 //! impl Store for Memory {
-//!     async fn get(&self, key: u32) -> Option<String> {
-//!         Some(key.to_string())
+//!     async fn get(&self, key: &str) -> Option<String> {
+//!         self.0.lock().unwrap().get(key).cloned()
+//!     }
+//!
+//!     async fn set(&self, key: &str, value: String) {
+//!         self.0.lock().unwrap().insert(key.to_string(), value);
+//!     }
+//! }
+//!
+//! #[tokio::main]
+//! async fn main() {
+//!     let store: Arc<dyn Store> = Arc::new(Memory::default());
+//!     let writer = Arc::clone(&store);
+//!     // The futures are `Send`, so they can run on any worker thread.
+//!     tokio::spawn(async move { writer.set("lang", "Rust".to_string()).await })
+//!         .await
+//!         .unwrap();
+//!     assert_eq!(store.get("lang").await.as_deref(), Some("Rust"));
+//!     assert_eq!(store.get_or("editor", "none").await, "none");
+//! }
+//! ```
+//!
+//! # What the attribute produces
+//!
+//! Each `async fn` loses its `async` and becomes a `fn` returning the boxed future. For the
+//! method `get` above, the trait gets
+//!
+//! ```text
+//! #[must_use]
+//! #[allow(elided_named_lifetimes, clippy::type_complexity, clippy::type_repetition_in_bounds)]
+//! fn get<'life0, 'life1, 'plovis>(
+//!     &'life0 self,
+//!     key: &'life1 str,
+//! ) -> ::core::pin::Pin<
+//!     Box<dyn ::core::future::Future<Output = Option<String>> + ::core::marker::Send + 'plovis>,
+//! >
+//! where
+//!     'life0: 'plovis,
+//!     'life1: 'plovis,
+//!     Self: 'plovis;
+//! ```
+//!
+//! and the impl gets the same signature (without `#[must_use]`, and with a longer list of
+//! allowed lints) around the body moved into an `async move` block:
+//!
+//! ```text
+//! {
+//!     Box::pin(async move {
+//!         if let ::core::option::Option::Some(__ret) =
+//!             ::core::option::Option::None::<Option<String>>
+//!         {
+//!             #[allow(unreachable_code)]
+//!             return __ret;
+//!         }
+//!         let __self = self;
+//!         let __ret: Option<String> = { __self.0.lock().unwrap().get(key).cloned() };
+//!         #[allow(unreachable_code)]
+//!         __ret
+//!     })
+//! }
+//! ```
+//!
+//! In detail:
+//!
+//! - Lifetimes the arguments leave unnamed (`&self`, `&str`, `'_`) are named `'life0`, `'life1`,
+//!   … in order and declared on the method. One more lifetime, `'plovis`, bounds the future: the
+//!   where clause requires every lifetime of the arguments, every type parameter of the method and
+//!   `Self` to outlive it, so the future may hold all the arguments.
+//! - The body runs inside `Box::pin(async move { … })`. The receiver is moved into the block as
+//!   `__self` and every `self` of the body is rewritten to `__self` (`Self` stays as written);
+//!   the other arguments are moved in under their own names. The never-taken `if let … None`
+//!   branch only gives the block the method's return type, so `return` and `?` in the body work as
+//!   in any function.
+//! - Methods that are not `async`, associated types and constants pass through unchanged.
+//! - Trait methods get `#[must_use]`: a future that is never awaited does nothing.
+//! - In a trait's default method, the future borrows or owns `Self`, so for it to be `Send` the
+//!   attribute also requires, unless the trait's supertraits already say so, `Self: Sync` for a
+//!   `&self` receiver, `Self: Sync + Send` for `self: Arc<Self>`, and `Self: Send` for every other
+//!   receiver (`&mut self`, `self`, `self: Box<Self>`, …) and for a method without one that names
+//!   `Self`. Writing `trait Store: Send + Sync` makes these bounds unnecessary, as above.
+//! - The attribute adds no item and no import: the expansion names `::core` paths and `Box` only.
+//!
+//! # `?Send`
+//!
+//! `#[plovis(?Send)]` leaves the `Send` bound out (and adds no auto-trait bounds on `Self`), for
+//! futures that hold something like an `Rc` across an `.await`. They can then be run by
+//! `block_on`, a single-threaded runtime or `tokio::task::spawn_local`, but not moved to another
+//! thread. The trait and its impls must agree: write `?Send` on all of them or on none.
+//!
+//! ```
+//! use std::rc::Rc;
+//!
+//! use plovis::plovis;
+//!
+//! #[plovis(?Send)]
+//! trait Job {
+//!     async fn run(&self) -> usize;
+//! }
+//!
+//! struct Local;
+//!
+//! #[plovis(?Send)]
+//! impl Job for Local {
+//!     async fn run(&self) -> usize {
+//!         let shared = Rc::new(21);
+//!         tokio::task::yield_now().await; // `shared` lives across this await
+//!         *shared * 2
+//!     }
+//! }
+//!
+//! let job: Box<dyn Job> = Box::new(Local);
+//! let runtime = tokio::runtime::Builder::new_current_thread().build().unwrap();
+//! assert_eq!(runtime.block_on(job.run()), 42);
+//! ```
+//!
+//! With the bare attribute the same impl does not compile: "future cannot be sent between
+//! threads safely", pointing at the method's `async` and naming `shared` and the `.await`.
+//!
+//! ```compile_fail
+//! # use std::rc::Rc;
+//! # use plovis::plovis;
+//! #[plovis]
+//! trait Job {
+//!     async fn run(&self) -> usize;
+//! }
+//!
+//! struct Local;
+//!
+//! #[plovis]
+//! impl Job for Local {
+//!     async fn run(&self) -> usize {
+//!         let shared = Rc::new(21);
+//!         tokio::task::yield_now().await;
+//!         *shared * 2
 //!     }
 //! }
 //! ```
+//!
+//! # Receivers
+//!
+//! All the receivers of ordinary methods work: `&self`, `&mut self`, `self`, `self: Box<Self>`,
+//! `self: Arc<Self>` and `self: Pin<&mut Self>` (and `mut self`, `&'a self` and other explicit
+//! types). Associated functions without a receiver work too, though, as for any trait, they keep
+//! the trait from being used as `dyn Trait` unless they are marked `where Self: Sized`.
+//!
+//! ```
+//! use std::pin::Pin;
+//! use std::sync::Arc;
+//!
+//! use plovis::plovis;
+//!
+//! #[plovis]
+//! trait Counter: Send + Sync {
+//!     async fn get(&self) -> u32;
+//!     async fn bump(&mut self);
+//!     async fn into_total(self) -> u32 where Self: Sized;
+//!     async fn boxed(self: Box<Self>) -> u32;
+//!     async fn shared(self: Arc<Self>) -> u32;
+//!     async fn pinned(self: Pin<&mut Self>) -> u32;
+//!     async fn zero() -> Self where Self: Sized;
+//! }
+//!
+//! struct Tally(u32);
+//!
+//! #[plovis]
+//! impl Counter for Tally {
+//!     async fn get(&self) -> u32 {
+//!         self.0
+//!     }
+//!     async fn bump(&mut self) {
+//!         self.0 += 1;
+//!     }
+//!     async fn into_total(self) -> u32 {
+//!         self.0
+//!     }
+//!     async fn boxed(self: Box<Self>) -> u32 {
+//!         self.0
+//!     }
+//!     async fn shared(self: Arc<Self>) -> u32 {
+//!         self.0
+//!     }
+//!     async fn pinned(mut self: Pin<&mut Self>) -> u32 {
+//!         self.0 += 10;
+//!         self.0
+//!     }
+//!     async fn zero() -> Self {
+//!         Tally(0)
+//!     }
+//! }
+//!
+//! # tokio::runtime::Builder::new_current_thread().build().unwrap().block_on(async {
+//! let mut tally = Tally::zero().await;
+//! tally.bump().await;
+//! assert_eq!(tally.get().await, 1);
+//! assert_eq!(Pin::new(&mut tally).pinned().await, 11);
+//! assert_eq!(Arc::new(Tally(2)).shared().await, 2);
+//! assert_eq!(tally.into_total().await, 11);
+//!
+//! // The trait stays dyn-compatible: the methods with `where Self: Sized` are left out of it.
+//! let mut counter: Box<dyn Counter> = Box::new(Tally(5));
+//! counter.bump().await;
+//! assert_eq!(counter.boxed().await, 6);
+//! # });
+//! ```
+//!
+//! # Arguments
+//!
+//! Arguments may be written with any pattern an ordinary method accepts, with `impl Trait`
+//! types, with elided or named lifetimes, and methods may be generic. `mut` and destructuring
+//! patterns apply inside the body; the signature names destructured arguments `__arg0`,
+//! `__arg1`, … by their position. Every argument is moved into the future, so under the bare
+//! attribute the future is `Send` only if the arguments are: give generic and `impl Trait`
+//! arguments a `Send` bound (and `Sync` when they are passed by reference).
+//!
+//! ```
+//! use std::fmt::Display;
+//!
+//! use plovis::plovis;
+//!
+//! #[plovis]
+//! trait Text {
+//!     // Elided lifetimes, in the output too: the `&str` returned borrows from `self`.
+//!     async fn separator(&self) -> &str;
+//!     async fn common_prefix(&self, a: &str, b: &str) -> usize;
+//!     // A named lifetime, returned.
+//!     async fn first_word<'a>(&self, text: &'a str) -> &'a str;
+//!     // Destructuring, `mut` and wildcard patterns.
+//!     async fn area(&self, (w, h): (u32, u32), _unit: &str) -> u32;
+//!     async fn countdown(&self, mut from: u32) -> Vec<u32>;
+//!     // `impl Trait` and generic methods. Like every generic method, they make the trait
+//!     // unusable as `dyn Text`; mark them `where Self: Sized` to keep it dyn-compatible.
+//!     async fn show(&self, value: impl Display + Send) -> String;
+//!     async fn join<T: Display + Sync>(&self, items: &[T]) -> String;
+//! }
+//!
+//! struct Plain(String);
+//!
+//! #[plovis]
+//! impl Text for Plain {
+//!     async fn separator(&self) -> &str {
+//!         &self.0
+//!     }
+//!     async fn common_prefix(&self, a: &str, b: &str) -> usize {
+//!         a.chars().zip(b.chars()).take_while(|(x, y)| x == y).count()
+//!     }
+//!     async fn first_word<'a>(&self, text: &'a str) -> &'a str {
+//!         text.split(' ').next().unwrap_or("")
+//!     }
+//!     async fn area(&self, (w, h): (u32, u32), _: &str) -> u32 {
+//!         w * h
+//!     }
+//!     async fn countdown(&self, mut from: u32) -> Vec<u32> {
+//!         let mut out = Vec::new();
+//!         while from > 0 {
+//!             out.push(from);
+//!             from -= 1;
+//!         }
+//!         out
+//!     }
+//!     async fn show(&self, value: impl Display + Send) -> String {
+//!         format!("<{value}>")
+//!     }
+//!     async fn join<T: Display + Sync>(&self, items: &[T]) -> String {
+//!         let parts: Vec<String> = items.iter().map(ToString::to_string).collect();
+//!         parts.join(&self.0)
+//!     }
+//! }
+//!
+//! # tokio::runtime::Builder::new_current_thread().build().unwrap().block_on(async {
+//! let text = Plain(", ".to_string());
+//! assert_eq!(text.separator().await, ", ");
+//! assert_eq!(text.common_prefix("plover", "plovis").await, 4);
+//! assert_eq!(text.first_word("hello world").await, "hello");
+//! assert_eq!(text.area((3, 4), "cm").await, 12);
+//! assert_eq!(text.countdown(3).await, [3, 2, 1]);
+//! assert_eq!(text.show(7).await, "<7>");
+//! assert_eq!(text.join(&[1, 2, 3]).await, "1, 2, 3");
+//! # });
+//! ```
+//!
+//! A generic trait, associated types and constants, `where` clauses, `cfg` attributes on methods
+//! and arguments, doc comments and `unsafe` methods are all kept.
+//!
+//! # Using the trait as `dyn Trait`
+//!
+//! The rewritten trait is an ordinary dyn-compatible trait (provided its other methods are): use
+//! `&dyn Trait`, `Box<dyn Trait>` or `Arc<dyn Trait>` as usual, call `.await` on what the methods
+//! return, and store the futures themselves if needed, since they are ordinary values of type
+//! `Pin<Box<dyn Future<…> + Send + '_>>`. Add `+ Send + Sync` to the object type, or make
+//! `Send` and `Sync` supertraits, to share the object between threads.
+//!
+//! ```
+//! use std::future::Future;
+//! use std::pin::Pin;
+//!
+//! use plovis::plovis;
+//!
+//! #[plovis]
+//! trait Greeter {
+//!     async fn greet(&self, name: &str) -> String;
+//! }
+//!
+//! struct English;
+//! struct French;
+//!
+//! #[plovis]
+//! impl Greeter for English {
+//!     async fn greet(&self, name: &str) -> String {
+//!         format!("Hello, {name}!")
+//!     }
+//! }
+//!
+//! #[plovis]
+//! impl Greeter for French {
+//!     async fn greet(&self, name: &str) -> String {
+//!         format!("Bonjour, {name} !")
+//!     }
+//! }
+//!
+//! # tokio::runtime::Builder::new_current_thread().build().unwrap().block_on(async {
+//! let greeters: Vec<Box<dyn Greeter + Send + Sync>> = vec![Box::new(English), Box::new(French)];
+//! let futures: Vec<Pin<Box<dyn Future<Output = String> + Send + '_>>> =
+//!     greeters.iter().map(|g| g.greet("Ada")).collect();
+//! let mut greetings = Vec::new();
+//! for future in futures {
+//!     greetings.push(future.await);
+//! }
+//! assert_eq!(greetings, ["Hello, Ada!", "Bonjour, Ada !"]);
+//! # });
+//! ```
+//!
+//! # Seeing an expansion
+//!
+//! The repository has a tool that prints a file with its `#[plovis]` items expanded (through
+//! `rustfmt` when it is installed), built with CMake from a checkout:
+//!
+//! ```text
+//! cmake -S . -B build && cmake --build build --target plovis-expand
+//! build/plovis-expand examples/demo.rs
+//! ```
+//!
+//! Where the `cargo expand` subcommand is installed, `cargo expand` shows the same expansion
+//! inside the whole crate, with every other macro expanded too.
+//!
+//! # Errors
+//!
+//! The attribute reports mistakes in its own use as one compile error and leaves the item out:
+//!
+//! | Mistake | Message | Where |
+//! |---|---|---|
+//! | any argument other than nothing or `?Send` (`#[plovis(Send)]`, `#[plovis(?Sync)]`, …) | expected #\[plovis\] or #\[plovis(?Send)\] | the attribute |
+//! | on something that is not a trait or an impl (a function, a `struct`, …) | expected one of: `unsafe`, `pub`, `trait`, `impl` | its first token |
+//! | on an `unsafe` item that is neither (`unsafe fn`) | expected one of: `pub`, `trait`, `impl` | the token after `unsafe` |
+//! | on an inherent impl (`impl Memory { … }`) | expected a trait impl | the attribute |
+//! | a syntax error inside the trait or impl | what the Rust parser says | the offending token |
+//!
+//! ```compile_fail
+//! use plovis::plovis;
+//!
+//! struct Memory;
+//!
+//! #[plovis] // error: expected a trait impl
+//! impl Memory {
+//!     async fn get(&self) -> u32 {
+//!         1
+//!     }
+//! }
+//! ```
+//!
+//! Other mistakes are found by the compiler in the expanded code and reported at the user's
+//! tokens where it can: an impl without the attribute (or a trait without it) makes the
+//! compiler say that the lifetime parameters or bounds of the method do not match the trait;
+//! a trait and an impl that disagree on `?Send` give "method has an incompatible type for trait"
+//! at the impl's attribute; a value that is not `Send` held across an `.await` gives "future
+//! cannot be sent between threads safely" at the method's `async`; calling a default method on a
+//! type that lacks the `Sync` or `Send` bound described above is refused at the call.
+//!
+//! # Requirements
+//!
+//! - A C++17 compiler (g++, clang++, MSVC): `build.rs` compiles the expander, which is written in
+//!   C++, with the `cc` crate, which finds the compiler and its standard library. No other system
+//!   library is needed.
+//! - Rust 1.85 or newer. The crate, its examples and its tests are built and run with rustc
+//!   1.85.0 and 1.95.0; the exact compiler output that the compile-fail tests compare against was
+//!   recorded with 1.95.0.
+//! - Editions: the user's crate may be in edition 2018, 2021 or 2024; the expansion is the same
+//!   in all three. Edition 2015 has no `async fn`.
 
 // This file is only the bridge between the compiler and the C++ core in cpp/src: it flattens
 // the attribute's arguments and item into the byte format of cpp/src/token/wire.h, calls the

@@ -8,7 +8,7 @@
 #   CARGO_TARGET_DIR  the lint crate builds in $CARGO_TARGET_DIR/lint (default: target/lint)
 #   JOBS              parallel build jobs (default: the number of cores, at most 6)
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 ROOT=$PWD
 
 if [ -z "${JOBS:-}" ]; then

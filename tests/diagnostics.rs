@@ -20,15 +20,19 @@ fn accepted() {
     trybuild::TestCases::new().pass("tests/diagnostics/pass/*.rs");
 }
 
-/// The same mistakes with native `async fn` in traits, recorded for comparison.
+/// The same mistakes with native `async fn` in traits, recorded for comparison; and in
+/// native/pass/, the programs that the attribute refuses but native `async fn` accepts.
 #[test]
 fn native() {
-    trybuild::TestCases::new().compile_fail("tests/diagnostics/native/*.rs");
+    let t = trybuild::TestCases::new();
+    t.compile_fail("tests/diagnostics/native/*.rs");
+    t.pass("tests/diagnostics/native/pass/*.rs");
 }
 
 /// Cases whose recorded output puts a `^` marker (a primary span, or a note's) under a
-/// `#[plovis]` line, with the reason. Everything else must point at the user's own tokens.
-/// A fixed case must leave this list, so that it stays the list of what is still open.
+/// `#[plovis]` line, or suggests a change to that line, with the reason. Everything else must
+/// point at the user's own tokens. A fixed case must leave this list, so that it stays the
+/// list of what is still open.
 const AT_ATTRIBUTE: &[(&str, &str)] = &[
     (
         "wrong_item.stderr",
@@ -51,6 +55,10 @@ const AT_ATTRIBUTE: &[(&str, &str)] = &[
         "open: a return type that differs from the trait's is shown at the attribute",
     ),
     (
+        "trait_type_parameter.stderr",
+        "open: the help offers to write `T: 'plovis` after the attribute, `#[plovis], T: 'plovis`",
+    ),
+    (
         "send_mismatch.stderr",
         "the `?Send` difference is written in the attribute, though the span is the boxed \
          return type's, as for `len` in impl_signature_mismatch",
@@ -58,9 +66,10 @@ const AT_ATTRIBUTE: &[(&str, &str)] = &[
 ];
 
 /// Reads the recorded outputs (which `mistakes` holds the compiler to) and lists the files in
-/// which a `^` marker stands under a line holding `#[plovis`.
+/// which a `^` marker, or a suggestion's `+` marker, stands under a snippet line holding
+/// `#[plovis`, or a suggestion removes such a line (`16 - #[plovis]`).
 #[test]
-fn spans_at_the_attribute() {
+fn nothing_at_the_attribute() {
     let mut found = BTreeMap::new();
     for entry in fs::read_dir(Path::new("tests/diagnostics")).unwrap() {
         let path = entry.unwrap().path();
@@ -69,12 +78,18 @@ fn spans_at_the_attribute() {
         }
         let text = fs::read_to_string(&path).unwrap();
         let lines: Vec<&str> = text.lines().collect();
-        let hits: Vec<String> = lines
+        let mut hits: Vec<String> = lines
             .windows(2)
             .filter(|w| source_text(w[0]).is_some_and(|s| s.trim_start().starts_with("#[plovis")))
-            .filter(|w| marker_text(w[1]).is_some_and(|m| m.contains('^')))
+            .filter(|w| marker_text(w[1]).is_some_and(|m| m.contains('^') || m.contains('+')))
             .map(|w| format!("{}\n{}", w[0], w[1]))
             .collect();
+        hits.extend(
+            lines
+                .iter()
+                .filter(|l| removed_text(l).is_some_and(|s| s.trim_start().starts_with("#[plovis")))
+                .map(|l| l.to_string()),
+        );
         if !hits.is_empty() {
             let name = path.file_name().unwrap().to_string_lossy().into_owned();
             found.insert(name, hits);
@@ -98,6 +113,13 @@ fn spans_at_the_attribute() {
 /// The source text of a snippet line such as `16 | #[plovis]`.
 fn source_text(line: &str) -> Option<&str> {
     let (number, text) = line.split_once(" | ")?;
+    let number = number.trim();
+    (!number.is_empty() && number.bytes().all(|b| b.is_ascii_digit())).then_some(text)
+}
+
+/// The removed text of a suggestion line such as `16 - #[plovis]`.
+fn removed_text(line: &str) -> Option<&str> {
+    let (number, text) = line.split_once(" - ")?;
     let number = number.trim();
     (!number.is_empty() && number.bytes().all(|b| b.is_ascii_digit())).then_some(text)
 }

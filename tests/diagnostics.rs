@@ -99,12 +99,17 @@ fn nothing_at_the_attribute() {
     let mut problems = Vec::new();
     for (name, hits) in &found {
         if !known.contains_key(name.as_str()) {
-            problems.push(format!("{name} points at the attribute:\n{}", hits.join("\n")));
+            problems.push(format!(
+                "{name} points at the attribute:\n{}",
+                hits.join("\n")
+            ));
         }
     }
     for name in known.keys() {
         if !found.contains_key(*name) {
-            problems.push(format!("{name} no longer points at the attribute: drop it from the list"));
+            problems.push(format!(
+                "{name} no longer points at the attribute: drop it from the list"
+            ));
         }
     }
     assert!(problems.is_empty(), "{}", problems.join("\n\n"));

@@ -568,7 +568,10 @@ mod tests {
     #[test]
     fn associated_items() {
         let numbers = block_on(Numbers::open());
-        assert_eq!(block_on(numbers.describe(1)), "1: invalid digit found in string");
+        assert_eq!(
+            block_on(numbers.describe(1)),
+            "1: invalid digit found in string"
+        );
         assert_eq!(block_on(numbers.describe(0)), "found");
         assert_eq!(block_on(lookup(Arc::new(numbers))), 1);
         assert_eq!(block_on(Plane.name()), "plane");

@@ -52,7 +52,9 @@ impl Hits for Counter {
 async fn main() {
     let job: &dyn Job = &Local;
     assert_eq!(job.twice().await, 2);
-    let counter = Counter { hits: Mutex::new(0) };
+    let counter = Counter {
+        hits: Mutex::new(0),
+    };
     let hits: &dyn Hits = &counter;
     hits.hit().await;
     assert_eq!(hits.hit().await, 2);

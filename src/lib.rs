@@ -322,7 +322,9 @@
 //! `&dyn Trait`, `Box<dyn Trait>` or `Arc<dyn Trait>` as usual, call `.await` on what the methods
 //! return, and store the futures themselves if needed, since they are ordinary values of type
 //! `Pin<Box<dyn Future<…> + Send + '_>>`. Add `+ Send + Sync` to the object type, or make
-//! `Send` and `Sync` supertraits, to share the object between threads.
+//! `Send` and `Sync` supertraits, to share the object between threads. The same goes for the
+//! default methods that require `Self: Sync` or `Self: Send` (see above): they can be called
+//! on a `dyn Trait + Sync`, but not on a bare `dyn Trait`.
 //!
 //! ```
 //! use std::future::Future;

@@ -86,10 +86,42 @@ run_cargo() {
 run_cargo targets test --all-targets --no-fail-fast
 run_cargo doc test --doc --no-fail-fast
 
+# --- What users meet: lint-clean output, rust-analyzer ------------------------------------------
+# Each script closes with "NAME: N passed, N failed[, N skipped]".
+run_script() {
+  local name=$1
+  echo "== $name"
+  bash "scripts/$name.sh" 2>&1 | tee "$LOGS/$name.log"
+  local code=${PIPESTATUS[0]}
+  local line
+  line=$(grep -E "^$name: [0-9]+ passed, [0-9]+ failed" "$LOGS/$name.log" | tail -n 1)
+  if [ -n "$line" ]; then
+    passed=$((passed + $(count passed <<<"$line")))
+    failed=$((failed + $(count failed <<<"$line")))
+    skipped=$((skipped + $(count skipped <<<"$line")))
+    script_summaries+=("$line")
+  else
+    script_summaries+=("$name: no summary (exit status $code)")
+  fi
+  if [ "$code" -ne 0 ]; then
+    status=1
+    [ -n "$line" ] || failed=$((failed + 1))
+  fi
+}
+script_summaries=()
+run_script lint-check
+# Installing a rust-analyzer is for CI and for developers who ask for it with RA_INSTALL=1.
+if [ -z "${RA_INSTALL:-}" ]; then
+  if [ -n "${CI:-}" ]; then RA_INSTALL=1; else RA_INSTALL=0; fi
+fi
+export RA_INSTALL
+run_script ra-check
+
 # --- Summary ---------------------------------------------------------------------------------
 echo
 echo "== summary"
 echo "$cpp_summary"
 cat "$LOGS/targets.log" "$LOGS/doc.log" | grep -E '^test result: ' || echo "cargo test: no results"
+printf '%s\n' "${script_summaries[@]}"
 echo "total: $passed passed, $failed failed, $skipped skipped"
 exit "$status"

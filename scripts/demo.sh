@@ -27,8 +27,10 @@ cargo run --quiet --example demo
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
-# Builds plovis-expand without its build chatter; shows the chatter only when the build fails.
-# Prints the tool's path.
+# Builds plovis-expand without its build chatter, which is shown only when the build fails,
+# and prints the tool's path. CMake is tried first; without CMake, or where its configure step
+# fails (it also looks for GoogleTest, which only the C++ tests need), the C++ compiler alone
+# builds the tool: it is the core's sources plus one file.
 build_expand_tool() {
   if command -v cmake >/dev/null 2>&1; then
     if cmake -S . -B "$BUILD_DIR" >"$WORK/build.log" 2>&1 &&
@@ -36,16 +38,16 @@ build_expand_tool() {
       echo "$BUILD_DIR/plovis-expand"
       return 0
     fi
-  else
-    # The tool is the core's sources plus one file: a C++17 compiler is enough.
-    local cxx=${CXX:-c++} sources=()
-    echo "(no cmake here: compiling with $cxx alone, which takes a few minutes)" >&2
-    while IFS= read -r f; do sources+=("$f"); done < <(find cpp/src -name '*.cpp' | sort)
-    if "$cxx" -std=c++17 -O1 -Icpp/src -Icpp/tools "${sources[@]}" cpp/tools/plovis_expand.cpp \
-      -o "$WORK/plovis-expand" >"$WORK/build.log" 2>&1; then
-      echo "$WORK/plovis-expand"
-      return 0
-    fi
+    tail -n 20 "$WORK/build.log" >&2
+    echo "(the CMake build failed, its end above; trying the C++ compiler alone)" >&2
+  fi
+  local cxx=${CXX:-c++} sources=()
+  echo "(compiling with $cxx alone, which takes a few minutes)" >&2
+  while IFS= read -r f; do sources+=("$f"); done < <(find cpp/src -name '*.cpp' | sort)
+  if "$cxx" -std=c++17 -O1 -Icpp/src -Icpp/tools "${sources[@]}" cpp/tools/plovis_expand.cpp \
+    -o "$WORK/plovis-expand" >"$WORK/build.log" 2>&1; then
+    echo "$WORK/plovis-expand"
+    return 0
   fi
   cat "$WORK/build.log" >&2
   return 1
@@ -67,6 +69,10 @@ awk '
   printing { print }
   printing && /^}/ { printing = 0; print "" }
 ' examples/demo.rs >"$WORK/store.rs"
+if [ ! -s "$WORK/store.rs" ]; then
+  echo "demo: found no \`trait Store\` under #[plovis] in examples/demo.rs" >&2
+  exit 1
+fi
 
 echo
 echo "== What #[plovis] makes of \`trait Store\` and \`impl Store for Memory\` in examples/demo.rs:"

@@ -13,9 +13,7 @@ fn main() {
     println!("cargo:rerun-if-changed=build.rs");
 
     let sources = cpp_sources(Path::new(CORE_DIR));
-    if sources.is_empty() {
-        panic!("no C++ sources found under {CORE_DIR}");
-    }
+    assert!(!sources.is_empty(), "no C++ sources found under {CORE_DIR}");
 
     cc::Build::new()
         .cpp(true)

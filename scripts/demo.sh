@@ -43,8 +43,8 @@ build_expand_tool() {
   fi
   local cxx=${CXX:-c++} sources=()
   echo "(compiling with $cxx alone, which takes a few minutes)" >&2
-  while IFS= read -r f; do sources+=("$f"); done < <(find cpp/src -name '*.cpp' | sort)
-  if "$cxx" -std=c++17 -O1 -Icpp/src -Icpp/tools "${sources[@]}" cpp/tools/plovis_expand.cpp \
+  while IFS= read -r f; do sources+=("$f"); done < <(find cpp/src cpp/dev -name '*.cpp' | sort)
+  if "$cxx" -std=c++17 -O1 -Icpp/src -Icpp/dev -Icpp/tools "${sources[@]}" cpp/tools/plovis_expand.cpp \
     -o "$WORK/plovis-expand" >"$WORK/build.log" 2>&1; then
     echo "$WORK/plovis-expand"
     return 0

@@ -60,7 +60,7 @@ else
 fi
 
 if ! command -v cargo >/dev/null 2>&1; then
-  log "cargo not found: install a Rust toolchain (1.77 or newer) first"
+  log "cargo not found: install a Rust toolchain (1.85 or newer) first"
   exit 1
 fi
 

@@ -124,11 +124,12 @@ def replay(rec, launcher=(), extra=(), **kw):
 STOP_AFTER_EXPANSION = ["-Zunpretty=expanded"]
 
 
-def callgrind(rec, key):
+def callgrind(rec, key, reuse=False):
     out = os.path.join(OUT, "callgrind", f"{key}.out")
     os.makedirs(os.path.dirname(out), exist_ok=True)
-    replay(rec, ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
-           STOP_AFTER_EXPANSION, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not (reuse and os.path.exists(out)):
+        replay(rec, ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
+               STOP_AFTER_EXPANSION, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     text = run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
                capture_output=True, text=True).stdout
     costs = {}
@@ -242,6 +243,8 @@ def main():
     ap.add_argument("--rev", default="HEAD", help="git revision of plovis to measure, or 'worktree'")
     ap.add_argument("--skip-builds", action="store_true")
     ap.add_argument("--skip-callgrind", action="store_true")
+    ap.add_argument("--reuse-callgrind", action="store_true",
+                    help="read the callgrind files a previous run of the same revision left")
     ap.add_argument("--gbench-build", default="",
                     help="CMake build directory for the core's Google Benchmark, built from the "
                          "same plovis sources as the rest")
@@ -283,7 +286,7 @@ def main():
     if not a.skip_callgrind:
         log(f"callgrind on {len(jobs)} compilations, {a.jobs} at a time")
         with futures.ThreadPoolExecutor(a.jobs) as pool:
-            fut = {pool.submit(callgrind, rec, f"{m}-{s[0]}x{s[1]}.{p}"): (s, m, p)
+            fut = {pool.submit(callgrind, rec, f"{m}-{s[0]}x{s[1]}.{p}", a.reuse_callgrind): (s, m, p)
                    for rec, s, m, p in jobs}
             for f in futures.as_completed(fut):
                 cg[fut[f]] = f.result()
@@ -294,6 +297,7 @@ def main():
         results["rows"].append({"size": f"{s[0]}x{s[1]}", "macro": m, "profile": p,
                                 "expand_ir": c.get("expand"), "parse_ir": c.get("parse"),
                                 "expand_s": t.get("expand"), "parse_s": t.get("parse")})
+    save(a, results)
     if not a.skip_builds:
         for macro, path in macros.items():
             crate = consumer(macro, path)
@@ -301,9 +305,14 @@ def main():
                 log(f"clean build of {macro} ({profile})")
                 b = clean_build(crate, profile, a.build_reps)
                 results["builds"].append({"macro": macro, "profile": profile, **b})
+                save(a, results)
     if a.gbench_build:
         log("Google Benchmark")
         src = ROOT if rev == "worktree" else snapshot
+        cache = os.path.join(a.gbench_build, "CMakeCache.txt")
+        # The build directory follows the sources measured; a cache made for others goes.
+        if os.path.exists(cache) and f"CMAKE_HOME_DIRECTORY:INTERNAL={src}\n" not in open(cache).read():
+            shutil.rmtree(a.gbench_build)
         run(["cmake", "-S", src, "-B", a.gbench_build, "-DCMAKE_BUILD_TYPE=Release",
              "-DPLOVIS_BENCH=ON"], stdout=subprocess.DEVNULL)
         run(["cmake", "--build", a.gbench_build, "--target", "plovis_bench", "-j", "6"],
@@ -311,13 +320,17 @@ def main():
         p = run([os.path.join(a.gbench_build, "plovis_bench"), "--benchmark_counters_tabular=true"],
                 capture_output=True, text=True)
         results["gbench"] = p.stdout
-    os.makedirs(os.path.dirname(a.json), exist_ok=True)
-    with open(a.json, "w") as f:
-        json.dump(results, f, indent=1)
+    save(a, results)
     table = report(results, sizes)
     with open(a.table, "w") as f:
         f.write(table)
     print(table)
+
+
+def save(a, results):
+    os.makedirs(os.path.dirname(a.json), exist_ok=True)
+    with open(a.json, "w") as f:
+        json.dump(results, f, indent=1)
 
 
 def machine():

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets in build-fuzz (clang, ASan + UBSan, the whole core instrumented for
+# coverage) and runs them, each on a scratch copy of its seeds so the committed corpus stays
+# small. Findings land in $WORK/<target>/art; minimise one with
+#   build-fuzz/<target> -minimize_crash=1 -runs=100000 -exact_artifact_path=cpp/fuzz/regressions/NAME FILE
+#
+#   cpp/fuzz/run.sh [SECONDS [JOBS]]       default 600 s, 3 jobs per target
+#   TARGETS="wire_fuzz" cpp/fuzz/run.sh    one target only
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+SECONDS_EACH=${1:-600}
+JOBS=${2:-3}
+WORK=${WORK:-/tmp/plovis-fuzz}
+TARGETS=${TARGETS:-pipeline_fuzz wire_fuzz}
+
+# -fsanitize=fuzzer-no-link on every object, so libFuzzer sees coverage inside the core and
+# not only in the target's own file.
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DPLOVIS_FUZZ=ON -DPLOVIS_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+# shellcheck disable=SC2086
+cmake --build build-fuzz --target $TARGETS -j "${BUILD_JOBS:-6}"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+pids=()
+for target in $TARGETS; do
+  seeds=cpp/fuzz/corpus/${target%_fuzz}
+  dir=$WORK/$target
+  mkdir -p "$dir/corpus" "$dir/art"
+  cp -n "$seeds"/* "$dir/corpus/" 2>/dev/null || true
+  (cd "$dir" && "$OLDPWD/build-fuzz/$target" -jobs="$JOBS" -workers="$JOBS" \
+     -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+     -artifact_prefix="$dir/art/" corpus >"$dir/run.log" 2>&1) &
+  pids+=($!)
+done
+for p in "${pids[@]}"; do wait "$p" || true; done
+for target in $TARGETS; do
+  dir=$WORK/$target
+  runs=$(grep -ho 'Done [0-9]* runs' "$dir"/fuzz-*.log 2>/dev/null | awk '{s += $2} END {print s + 0}')
+  found=$(find "$dir/art" -type f | wc -l)
+  echo "fuzz: $target: $runs runs, $found findings in $dir/art"
+done

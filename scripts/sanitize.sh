@@ -16,8 +16,10 @@ fi
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
 
-# A sanitizer report fails the test that triggered it, and nothing is left to chance.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
+# A sanitizer report fails the test that triggered it. Not detect_stack_use_after_return: its
+# frames live off the thread's stack, where the parser's stack guard (which measures the
+# addresses of its own locals) cannot see how deep it is.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 

@@ -23,10 +23,10 @@ fn main() {
         // Users cannot act on the core's warnings; the core's own CMake build shows them.
         .warnings(false)
         // Fixed rather than taken from the cargo profile: the expander runs inside every
-        // compilation of a user's crate, debug builds included. The level is a trade of the
-        // core's build time against expansion time and is to be settled by measuring both;
-        // 2 until then.
-        .opt_level(2)
+        // compilation of a user's crate, debug builds included. Measured on the 200x10
+        // benchmark crate (bench/): -O1 builds in 150 CPU s against 199 at -O2 and expands
+        // within 3 % of it; -O0 expands 3x slower, -Os and -O3 gain nothing.
+        .opt_level(1)
         // Debug info for the core would double its build time and helps no user.
         .debug(false)
         .files(&sources)

@@ -556,19 +556,6 @@ impl Input {
             self.trees.push(tree);
         }
     }
-
-    fn tree(&self, origin: u32) -> Result<&TokenTree, String> {
-        self.trees
-            .get(origin as usize)
-            .ok_or_else(|| format!("the answer refers to unknown input token {origin}"))
-    }
-
-    fn handle(&self, handle: u32) -> Result<Span, String> {
-        self.spans
-            .get(handle as usize)
-            .copied()
-            .ok_or_else(|| format!("the answer refers to unknown span {handle}"))
-    }
 }
 
 fn delimiter_byte(delimiter: Delimiter) -> u8 {
@@ -593,161 +580,226 @@ fn write_text(out: &mut Vec<u8>, text: &str) {
     out.extend_from_slice(text.as_bytes());
 }
 
-/// Reads the core's answer.
+/// Reads the core's answer. Reading never fails on the spot: running past the end yields END
+/// and a malformed number yields 0, and either marks the reader `broken`, which `rebuild`
+/// checks once at the end. Proc macros are built unoptimised, and this keeps the per-token
+/// path free of `Result` plumbing and iterator adaptors, which cost tens of calls each there.
 struct Reader<'a> {
     bytes: &'a [u8],
     pos: usize,
+    broken: bool,
 }
 
-const TRUNCATED: &str = "the answer ends early";
-
 impl<'a> Reader<'a> {
-    fn byte(&mut self) -> Result<u8, String> {
-        let b = *self.bytes.get(self.pos).ok_or(TRUNCATED)?;
-        self.pos += 1;
-        Ok(b)
-    }
-
-    fn varint(&mut self) -> Result<u32, String> {
-        let mut value: u64 = 0;
-        for shift in (0..35).step_by(7) {
-            let b = self.byte()?;
-            value |= u64::from(b & 0x7f) << shift;
-            if b & 0x80 == 0 {
-                return u32::try_from(value)
-                    .map_err(|_| "a number in the answer is too large".into());
-            }
+    #[inline(always)]
+    fn byte(&mut self) -> u8 {
+        if self.pos < self.bytes.len() {
+            let b = self.bytes[self.pos];
+            self.pos += 1;
+            b
+        } else {
+            self.broken = true;
+            END
         }
-        Err("a number in the answer is too long".into())
     }
 
-    fn text(&mut self) -> Result<&'a str, String> {
-        let len = self.varint()? as usize;
-        let end = self
-            .pos
-            .checked_add(len)
-            .filter(|&end| end <= self.bytes.len())
-            .ok_or(TRUNCATED)?;
-        let text = std::str::from_utf8(&self.bytes[self.pos..end])
-            .map_err(|_| "text in the answer is not UTF-8".to_string())?;
-        self.pos = end;
-        Ok(text)
+    #[inline(always)]
+    fn varint(&mut self) -> u32 {
+        let first = self.byte();
+        if first < 0x80 {
+            return u32::from(first);
+        }
+        self.varint_long(first)
     }
 
+    fn varint_long(&mut self, first: u8) -> u32 {
+        let mut value = u64::from(first & 0x7f);
+        let mut shift = 7;
+        while shift < 35 {
+            let b = self.byte();
+            value |= u64::from(b & 0x7f) << shift;
+            if b < 0x80 {
+                if value > u64::from(u32::MAX) {
+                    break;
+                }
+                return value as u32;
+            }
+            shift += 7;
+        }
+        self.broken = true;
+        0
+    }
+
+    /// Text of `len` bytes; None if it is cut off or not UTF-8.
+    fn text(&mut self) -> Option<&'a str> {
+        let len = self.varint() as usize;
+        if self.broken || len > self.bytes.len() - self.pos {
+            self.broken = true;
+            return None;
+        }
+        let text = std::str::from_utf8(&self.bytes[self.pos..self.pos + len]).ok();
+        self.pos += len;
+        text
+    }
+}
+
+/// The answer's span handles resolved against the input's spans.
+struct Spans<'a> {
+    spans: &'a [Span],
+}
+
+impl Spans<'_> {
     /// A span: a location handle and a resolution handle, as `Span` in cpp/src/token/token.h.
-    fn span(&mut self, input: &Input) -> Result<Span, String> {
-        let location = self.varint()?;
-        let resolution = self.varint()?;
-        let at = input.handle(location)?;
+    #[inline(always)]
+    fn read(&self, r: &mut Reader) -> Result<Span, String> {
+        let location = r.varint() as usize;
+        let resolution = r.varint() as usize;
+        if location >= self.spans.len() || resolution >= self.spans.len() {
+            return Err(format!(
+                "the answer refers to unknown span {}",
+                location.max(resolution)
+            ));
+        }
+        let at = self.spans[location];
         if location == resolution {
             Ok(at)
         } else {
-            Ok(input.handle(resolution)?.located_at(at))
+            Ok(self.spans[resolution].located_at(at))
         }
     }
 }
 
 /// Rebuilds the core's answer as the compiler's tokens.
 fn rebuild(answer: &[u8], input: &Input) -> Result<TokenStream, String> {
+    // `Ident::new` and `Literal`'s parser reject bad text by panicking; a fault in the core
+    // must come out as an error message, not as a panicking macro. One guard around the whole
+    // loop is as safe as one per token and far cheaper unoptimised; `current` tells which
+    // text was refused.
+    let mut current = "";
+    match catch_unwind(AssertUnwindSafe(|| rebuild_guarded(answer, input, &mut current))) {
+        Ok(result) => result,
+        Err(_) => Err(format!(
+            "the compiler refuses `{}` as a token",
+            current.escape_default()
+        )),
+    }
+}
+
+fn rebuild_guarded<'a>(
+    answer: &'a [u8],
+    input: &Input,
+    current: &mut &'a str,
+) -> Result<TokenStream, String> {
     let mut r = Reader {
         bytes: answer,
         pos: 0,
+        broken: false,
     };
-    // The trees of each open group with its delimiter and span, innermost last; the bottom
-    // frame collects the output itself.
-    let mut frames: Vec<(Vec<TokenTree>, Delimiter, Span)> =
-        vec![(Vec::new(), Delimiter::None, Span::call_site())];
+    let spans = Spans {
+        spans: &input.spans,
+    };
+    let origins: &[TokenTree] = &input.trees;
+    // The trees made so far, of every open group; each open group's first tree, delimiter
+    // and span, innermost last.
+    let mut trees: Vec<TokenTree> = Vec::with_capacity(answer.len() / 4);
+    let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
     loop {
-        let tree = match r.byte()? {
+        let tree = match r.byte() {
             END => break,
-            REF => input.tree(r.varint()?)?.clone(),
+            REF => {
+                let origin = r.varint() as usize;
+                if origin >= origins.len() {
+                    return Err(format!("the answer refers to unknown input token {origin}"));
+                }
+                origins[origin].clone()
+            }
             REF_RESPAN => {
-                let mut tree = input.tree(r.varint()?)?.clone();
+                let origin = r.varint() as usize;
+                if origin >= origins.len() {
+                    return Err(format!("the answer refers to unknown input token {origin}"));
+                }
+                let mut tree = origins[origin].clone();
                 if let TokenTree::Group(_) = tree {
                     return Err("the answer respans a whole group".into());
                 }
-                tree.set_span(r.span(input)?);
+                tree.set_span(spans.read(&mut r)?);
                 tree
             }
             IDENT => {
-                let text = r.text()?;
-                TokenTree::Ident(make_ident(text, r.span(input)?)?)
+                let text = r.text().ok_or("an identifier in the answer is cut off")?;
+                *current = text;
+                let span = spans.read(&mut r)?;
+                TokenTree::Ident(match text.strip_prefix("r#") {
+                    Some(raw) => Ident::new_raw(raw, span),
+                    None => Ident::new(text, span),
+                })
             }
             tag @ (PUNCT_ALONE | PUNCT_JOINT) => {
-                let c = char::from(r.byte()?);
-                if !is_punct_char(c) {
-                    return Err(format!("`{}` is not punctuation", c.escape_default()));
+                let c = r.byte();
+                if !is_punct_byte(c) {
+                    return Err(format!("`{}` is not punctuation", c.escape_ascii()));
                 }
                 let spacing = if tag == PUNCT_JOINT {
                     Spacing::Joint
                 } else {
                     Spacing::Alone
                 };
-                let mut punct = Punct::new(c, spacing);
-                punct.set_span(r.span(input)?);
+                let mut punct = Punct::new(char::from(c), spacing);
+                punct.set_span(spans.read(&mut r)?);
                 TokenTree::Punct(punct)
             }
             LITERAL => {
-                let text = r.text()?;
-                TokenTree::Literal(make_literal(text, r.span(input)?)?)
+                let text = r.text().ok_or("a literal in the answer is cut off")?;
+                *current = text;
+                let span = spans.read(&mut r)?;
+                TokenTree::Literal(make_literal(text, span)?)
             }
             OPEN => {
-                let delimiter = match r.byte()? {
+                let delimiter = match r.byte() {
                     0 => Delimiter::Parenthesis,
                     1 => Delimiter::Brace,
                     2 => Delimiter::Bracket,
                     3 => Delimiter::None,
                     d => return Err(format!("unknown delimiter {d} in the answer")),
                 };
-                frames.push((Vec::new(), delimiter, r.span(input)?));
+                open.push((trees.len(), delimiter, spans.read(&mut r)?));
                 continue;
             }
             CLOSE => {
-                if frames.len() == 1 {
-                    return Err("the answer closes a group it did not open".into());
-                }
-                let (trees, delimiter, span) = frames.pop().ok_or(TRUNCATED)?;
-                let mut group = Group::new(delimiter, trees.into_iter().collect());
+                let (first, delimiter, span) = open
+                    .pop()
+                    .ok_or("the answer closes a group it did not open")?;
+                let inner: TokenStream = trees.drain(first..).collect();
+                let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 TokenTree::Group(group)
             }
             tag => return Err(format!("unknown record {tag} in the answer")),
         };
-        frames.last_mut().ok_or(TRUNCATED)?.0.push(tree);
+        trees.push(tree);
     }
-    if frames.len() != 1 {
+    if r.broken {
+        return Err("the answer ends early or holds a malformed number".into());
+    }
+    if !open.is_empty() {
         return Err("the answer leaves a group open".into());
     }
     if r.pos != answer.len() {
         return Err("the answer goes on after its end".into());
     }
-    Ok(frames.pop().ok_or(TRUNCATED)?.0.into_iter().collect())
-}
-
-// `Ident::new` and `Literal`'s parser reject bad text by panicking; a fault in the core must
-// come out as an error message, not as a panicking macro.
-
-fn make_ident(text: &str, span: Span) -> Result<Ident, String> {
-    catch_unwind(AssertUnwindSafe(|| match text.strip_prefix("r#") {
-        Some(raw) => Ident::new_raw(raw, span),
-        None => Ident::new(text, span),
-    }))
-    .map_err(|_| format!("`{}` is not an identifier", text.escape_default()))
+    Ok(trees.into_iter().collect())
 }
 
 fn make_literal(text: &str, span: Span) -> Result<Literal, String> {
-    let parsed = catch_unwind(AssertUnwindSafe(|| match plain_string_contents(text) {
+    let mut literal = match plain_string_contents(text) {
         // Most literals the core writes itself are messages: skip the compiler's lexer.
-        Some(contents) => Ok(Literal::string(contents)),
-        None => text.parse::<Literal>(),
-    }));
-    match parsed {
-        Ok(Ok(mut literal)) => {
-            literal.set_span(span);
-            Ok(literal)
-        }
-        _ => Err(format!("`{}` is not a literal", text.escape_default())),
-    }
+        Some(contents) => Literal::string(contents),
+        None => text
+            .parse::<Literal>()
+            .map_err(|_| format!("`{}` is not a literal", text.escape_default()))?,
+    };
+    literal.set_span(span);
+    Ok(literal)
 }
 
 /// The contents of `"…"` with no escapes, no suffix and no prefix, whose value is the text.
@@ -760,8 +812,31 @@ fn plain_string_contents(text: &str) -> Option<&str> {
     }
 }
 
-fn is_punct_char(c: char) -> bool {
-    "=<>!~+-*/%^&|@.,;:#$?'".contains(c)
+fn is_punct_byte(c: u8) -> bool {
+    matches!(
+        c,
+        b'=' | b'<'
+            | b'>'
+            | b'!'
+            | b'~'
+            | b'+'
+            | b'-'
+            | b'*'
+            | b'/'
+            | b'%'
+            | b'^'
+            | b'&'
+            | b'|'
+            | b'@'
+            | b'.'
+            | b','
+            | b';'
+            | b':'
+            | b'#'
+            | b'$'
+            | b'?'
+            | b'\''
+    )
 }
 
 /// `::core::compile_error! { "internal error in plovis: …" }` at the call site.

@@ -253,18 +253,3 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
 
 }  // namespace
 }  // namespace plovis
-
-namespace plovis {
-namespace {
-
-// The statement a body gets if its generated code ever failed to parse back: a compile error
-// the user can report, never a crash.
-TEST(ExpandParts, InternalErrorStatementIsACompileError) {
-  std::vector<Token> tokens = syntax::to_tokens(expand::detail::internal_error_stmt("x"));
-  EXPECT_EQ(expand_test::render(tokens),
-            "::core::compile_error! { \"internal error in plovis: x\" }");
-  for (const Token& t : tokens) EXPECT_EQ(t.span, Span::call_site()) << t.text;
-}
-
-}  // namespace
-}  // namespace plovis

@@ -11,32 +11,10 @@
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
-#include "syntax/parse/parse.h"
 #include "syntax/print.h"
 #include "syntax/quote.h"
 
 namespace plovis::expand {
-namespace detail {
-
-syntax::Stmt internal_error_stmt(std::string_view detail) {
-  const Span span = Span::call_site();
-  syntax::MacroCall mac;
-  mac.path.leading_colon =
-      syntax::Token2{make_punct(':', Spacing::Joint, span), make_punct(':', Spacing::Alone, span)};
-  mac.path.segments.items.push_back(syntax::PathSegment{make_ident("core", span), {}});
-  mac.path.segments.puncts.push_back(
-      syntax::Token2{make_punct(':', Spacing::Joint, span), make_punct(':', Spacing::Alone, span)});
-  mac.path.segments.items.push_back(syntax::PathSegment{make_ident("compile_error", span), {}});
-  mac.bang = make_punct('!', Spacing::Alone, span);
-  std::string message = "internal error in plovis: ";
-  message += detail;
-  mac.tokens.tokens = {make_open(Delimiter::Brace, span), make_string_literal(message, span),
-                       make_close(Delimiter::Brace, span)};
-  return syntax::Stmt{syntax::ExprStmt{syntax::Expr{std::move(mac)}, std::nullopt}};
-}
-
-}  // namespace detail
-
 namespace {
 
 constexpr Span kCallSite = Span::call_site();
@@ -149,14 +127,9 @@ void transform_block(const Context& context, const syntax::Signature& sig, synta
                                   .tokens(content.take())
                                   .text("})")
                                   .take();
-  Result<std::vector<syntax::Stmt>> stmts = syntax::parse_generated(future, &syntax::parse_stmts);
-  if (stmts.ok()) {
-    block.stmts = std::move(stmts.value());
-  } else {
-    block.stmts.clear();
-    block.stmts.push_back(detail::internal_error_stmt("the rewritten method body did not parse: " +
-                                                      stmts.error().message));
-  }
+  // Nothing looks into the new body again: it is kept as the tokens it will be printed as.
+  block.stmts.clear();
+  block.stmts.push_back(syntax::Stmt{syntax::VerbatimStmt{syntax::TokenStream{std::move(future)}}});
 }
 
 }  // namespace plovis::expand

@@ -15,8 +15,4 @@ syntax::Attribute outer_attribute(std::string_view name, std::string_view args =
 // `#[must_use]`: a trait method's caller should not drop the future unawaited.
 syntax::Attribute must_use_attribute();
 
-// A statement that reports an internal fault to the user as a compile error, for the one place
-// where generated code is parsed back and a failure is impossible by construction.
-syntax::Stmt internal_error_stmt(std::string_view detail);
-
 }  // namespace plovis::expand::detail

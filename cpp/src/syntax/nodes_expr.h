@@ -441,8 +441,14 @@ struct EmptyStmt {
   PLOVIS_FIELDS(semi)
 };
 
+// Statements the expander wrote and needs no tree of: printed exactly as they are.
+struct VerbatimStmt {
+  TokenStream tokens;
+  PLOVIS_FIELDS(tokens)
+};
+
 struct Stmt {
-  std::variant<LetStmt, ExprStmt, ItemStmt, EmptyStmt> node;
+  std::variant<LetStmt, ExprStmt, ItemStmt, EmptyStmt, VerbatimStmt> node;
   PLOVIS_FAMILY_FIELDS
 };
 

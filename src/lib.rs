@@ -676,7 +676,9 @@ fn rebuild(answer: &[u8], input: &Input) -> Result<TokenStream, String> {
     // loop is as safe as one per token and far cheaper unoptimised; `current` tells which
     // text was refused.
     let mut current = "";
-    match catch_unwind(AssertUnwindSafe(|| rebuild_guarded(answer, input, &mut current))) {
+    match catch_unwind(AssertUnwindSafe(|| {
+        rebuild_guarded(answer, input, &mut current)
+    })) {
         Ok(result) => result,
         Err(_) => Err(format!(
             "the compiler refuses `{}` as a token",

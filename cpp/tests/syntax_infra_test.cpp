@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "syntax/dump.h"
+#include "syntax/parse/cursor.h"
 #include "syntax/print.h"
 #include "syntax/visit_mut.h"
 
@@ -93,6 +94,25 @@ TEST(SyntaxInfra, DumpShowsKindsAndSpans) {
             "    Path\n"
             "      PathSegment\n"
             "        Ident \"T\" @6\n");
+}
+
+// Every strict and reserved keyword of the language, and words that only resemble one.
+TEST(SyntaxInfra, ReservedKeywordsAreExactlyTheLanguages) {
+  for (std::string_view kw :
+       {"Self",  "abstract", "as",     "async",  "await",    "become", "box",     "break",
+        "const", "continue", "crate",  "do",     "dyn",      "else",   "enum",    "extern",
+        "false", "final",    "fn",     "for",    "if",       "impl",   "in",      "let",
+        "loop",  "macro",    "match",  "mod",    "move",     "mut",    "override", "priv",
+        "pub",   "ref",      "return", "self",   "static",   "struct", "super",   "trait",
+        "true",  "try",      "type",   "typeof", "unsafe",   "unsized", "use",    "virtual",
+        "where", "while",    "yield"}) {
+    EXPECT_TRUE(is_reserved_keyword(kw)) << kw;
+  }
+  for (std::string_view word : {"", "_", "a", "s", "S", "Selfish", "self_", "types", "Fn", "r#fn",
+                                "union", "macro_rules", "raw", "safe", "default", "auto",
+                                "abstracts", "continues", "$crate"}) {
+    EXPECT_FALSE(is_reserved_keyword(word)) << word;
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // only output: a `::core::compile_error!` in place of the item.
 #include "plovis/entry.h"
 
+#include <cstddef>
+
 #include "plovis/args.h"
 #include "plovis/expand.h"
 #include "plovis/parse.h"
@@ -26,6 +28,9 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ite
   parse::Item& node = parsed_item.value();
   expand::expand(node, parsed_args.value().maybe_send);
   std::vector<Token> out;
+  // The expansion of a typical trait or impl is about three times its size; growing the
+  // vector step by step would move every token several times.
+  out.reserve(3 * std::size_t{item.size()} + 64);
   parse::print(node, out);
   return out;
 }

@@ -16,30 +16,39 @@
 namespace plovis::expand {
 namespace {
 
+// The attributes rewritten methods get, made once per trait or impl and copied onto each.
+struct MethodAttributes {
+  syntax::Attribute must_use = detail::must_use_attribute();
+  syntax::Attribute with_body = lint_suppress_with_body();
+  syntax::Attribute without_body = lint_suppress_without_body();
+};
+
 // A trait method: `#[must_use]` first, since a future dropped unawaited does nothing, then the
 // lint attribute for methods with or without a default body.
-void expand_trait_method(const Context& context, syntax::FnItem& method, bool maybe_send) {
+void expand_trait_method(const Context& context, const MethodAttributes& attributes,
+                         syntax::FnItem& method, bool maybe_send) {
   bool has_self = receiver::has_self_in_sig(method.sig);
-  method.attrs.push_back(detail::must_use_attribute());
+  method.attrs.push_back(attributes.must_use);
   const bool has_default = method.body.has_value();
   if (has_default) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
     has_self = has_self || receiver::has_self_in_block(*method.body);
     transform_block(context, method.sig, *method.body);
-    method.attrs.push_back(lint_suppress_with_body());
+    method.attrs.push_back(attributes.with_body);
   } else {
-    method.attrs.push_back(lint_suppress_without_body());
+    method.attrs.push_back(attributes.without_body);
   }
   transform_sig(context, method.sig, has_self, has_default, maybe_send);
 }
 
 // An impl method. One written with `;` in place of a body has only its signature rewritten and
 // keeps its `;`; it still gets the attribute of methods with a body, as every impl method does.
-void expand_impl_method(const Context& context, syntax::FnItem& method, bool maybe_send) {
+void expand_impl_method(const Context& context, const MethodAttributes& attributes,
+                        syntax::FnItem& method, bool maybe_send) {
   const bool has_self = receiver::has_self_in_sig(method.sig);
   if (method.body) transform_block(context, method.sig, *method.body);
   transform_sig(context, method.sig, has_self, false, maybe_send);
-  method.attrs.push_back(lint_suppress_with_body());
+  method.attrs.push_back(attributes.with_body);
 }
 
 // `#[attrs] vis default? signature ;` and nothing after: the one shape of raw impl tokens that
@@ -56,22 +65,23 @@ Result<syntax::FnItem> parse_bodiless_method(syntax::Cursor& c) {
 
 // Raw tokens in an impl: rewritten when they parse, whole, as a bodiless `async` method, and
 // otherwise left exactly as they are.
-void expand_verbatim_impl_item(const Context& context, syntax::VerbatimItem& item,
-                               bool maybe_send) {
+void expand_verbatim_impl_item(const Context& context, const MethodAttributes& attributes,
+                               syntax::VerbatimItem& item, bool maybe_send) {
   Result<syntax::FnItem> parsed =
       syntax::parse_generated(item.tokens.tokens, &parse_bodiless_method);
   if (!parsed.ok() || !parsed.value().sig.async_token) return;
   syntax::FnItem& method = parsed.value();
-  expand_impl_method(context, method, maybe_send);
+  expand_impl_method(context, attributes, method, maybe_send);
   item.tokens.tokens = syntax::to_tokens(method);
 }
 
 void expand_trait(syntax::TraitDef& trait_def, bool maybe_send) {
   const Context context{TraitContext{&trait_def.generics, &trait_def.supertraits}};
+  const MethodAttributes attributes;
   for (syntax::Item& item : trait_def.items) {
     auto* method = std::get_if<syntax::FnItem>(&item.node);
     if (method == nullptr || !method->sig.async_token) continue;
-    expand_trait_method(context, *method, maybe_send);
+    expand_trait_method(context, attributes, *method, maybe_send);
   }
 }
 
@@ -92,11 +102,12 @@ void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send) {
   // Complete before any method is rewritten: a method may name a type declared after it.
   const std::set<std::string> assoc_types = impl_trait_assoc_types(impl_block);
   const Context context{ImplContext{&impl_block.generics, &assoc_types}};
+  const MethodAttributes attributes;
   for (syntax::Item& item : impl_block.items) {
     if (auto* method = std::get_if<syntax::FnItem>(&item.node)) {
-      if (method->sig.async_token) expand_impl_method(context, *method, maybe_send);
+      if (method->sig.async_token) expand_impl_method(context, attributes, *method, maybe_send);
     } else if (auto* verbatim = std::get_if<syntax::VerbatimItem>(&item.node)) {
-      expand_verbatim_impl_item(context, *verbatim, maybe_send);
+      expand_verbatim_impl_item(context, attributes, *verbatim, maybe_send);
     }
   }
 }

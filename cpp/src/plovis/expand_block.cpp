@@ -66,12 +66,10 @@ void append_typed_binding(std::size_t index, const syntax::TypedArg& arg, std::v
 
 // The user's block as an expression: its braces and statements. Inner attributes stay on the
 // method's own body, where they were written.
-std::vector<Token> braced_statements(const syntax::Block& block) {
-  std::vector<Token> out;
-  out.push_back(block.open);
-  for (const syntax::Stmt& stmt : block.stmts) syntax::print(stmt, out);
-  out.push_back(block.close);
-  return out;
+void append_braced_statements(const syntax::Block& block, syntax::Quote& q) {
+  q.token(block.open);
+  for (const syntax::Stmt& stmt : block.stmts) q.node(stmt);
+  q.token(block.close);
 }
 
 }  // namespace
@@ -95,41 +93,44 @@ void transform_block(const Context& context, const syntax::Signature& sig, synta
     replace_self.visit_block(block);
   }
 
-  syntax::Quote content(kCallSite);
+  // One quote for the whole future: its frame at the `async` keyword, the content between at
+  // the call site.
+  const Span async_span = sig.async_token ? sig.async_token->span : kCallSite;
+  syntax::Quote q(async_span);
+  q.text("Box::pin(async move {").span(kCallSite);
   if (!sig.output || sig.output->ty.empty()) {
-    content.tokens(bindings).text("let _: () =").tokens(braced_statements(block)).text(";");
+    q.tokens(std::move(bindings)).text("let _: () =");
+    append_braced_statements(block, q);
+    q.text(";");
   } else {
     syntax::Type ret = *sig.output->ty;
     if (contains_associated_type_impl_trait(context, ret)) {
       // The output is an opaque type of the impl; restating it would define it again, so the
       // block's own value decides the output.
       if (sig.inputs.empty()) {
-        for (const syntax::Stmt& stmt : block.stmts) content.node(stmt);
+        for (const syntax::Stmt& stmt : block.stmts) q.node(stmt);
       } else {
-        content.tokens(bindings).tokens(braced_statements(block));
+        q.tokens(std::move(bindings));
+        append_braced_statements(block, q);
       }
     } else {
       // The never-taken `return` fixes the async block's output type before the user's code
       // runs, so `return` inside the body and the tail expression both coerce to it.
       replace_impl_trait_with_infer(ret);
-      content.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
+      q.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
           .node(ret)
           .text("> { #[allow(unreachable_code)] return __ret; }");
-      content.tokens(bindings);
-      content.text("let __ret:").node(ret).text("=").tokens(braced_statements(block)).text(";");
-      content.text("#[allow(unreachable_code)] __ret");
+      q.tokens(std::move(bindings));
+      q.text("let __ret:").node(ret).text("=");
+      append_braced_statements(block, q);
+      q.text("; #[allow(unreachable_code)] __ret");
     }
   }
+  q.span(async_span).text("})");
 
-  const Span async_span = sig.async_token ? sig.async_token->span : kCallSite;
-  std::vector<Token> future = syntax::Quote(async_span)
-                                  .text("Box::pin(async move {")
-                                  .tokens(content.take())
-                                  .text("})")
-                                  .take();
   // Nothing looks into the new body again: it is kept as the tokens it will be printed as.
   block.stmts.clear();
-  block.stmts.push_back(syntax::Stmt{syntax::VerbatimStmt{syntax::TokenStream{std::move(future)}}});
+  block.stmts.push_back(syntax::Stmt{syntax::VerbatimStmt{syntax::TokenStream{q.take()}}});
 }
 
 }  // namespace plovis::expand

@@ -1,5 +1,7 @@
 #include "syntax/quote.h"
 
+#include <iterator>
+
 namespace plovis::syntax {
 namespace {
 
@@ -59,6 +61,12 @@ Quote& Quote::text(std::string_view t) {
 
 Quote& Quote::tokens(const std::vector<Token>& tokens) {
   out_.insert(out_.end(), tokens.begin(), tokens.end());
+  return *this;
+}
+
+Quote& Quote::tokens(std::vector<Token>&& tokens) {
+  out_.insert(out_.end(), std::make_move_iterator(tokens.begin()),
+              std::make_move_iterator(tokens.end()));
   return *this;
 }
 

@@ -26,6 +26,7 @@ class Quote {
 
   Quote& text(std::string_view tmpl);
   Quote& tokens(const std::vector<Token>& tokens);
+  Quote& tokens(std::vector<Token>&& tokens);
   Quote& token(const Token& token);
   template <typename Node>
   Quote& node(const Node& node) {

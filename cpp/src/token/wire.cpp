@@ -9,6 +9,8 @@ class Reader {
  public:
   Reader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
 
+  std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
+
   bool byte(std::uint8_t& out) {
     if (p_ == end_) return false;
     out = *p_++;
@@ -78,6 +80,8 @@ bool delimiter_from_byte(std::uint8_t b, Delimiter& out) {
 // Decodes one input stream; `handle` and `origin` continue across streams.
 std::optional<TokenBuffer> decode_stream(Reader& r, std::uint32_t& handle, std::uint32_t& origin) {
   std::vector<Token> tokens;
+  // Records average three bytes or more; one reservation spares the repeated moves.
+  tokens.reserve(r.remaining() / 3);
   // Origins of the open groups, for their Close tokens.
   std::vector<std::size_t> open;
   for (;;) {

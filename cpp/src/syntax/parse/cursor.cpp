@@ -1,7 +1,7 @@
 #include "syntax/parse/cursor.h"
 
 #include <algorithm>
-#include <array>
+#include <initializer_list>
 
 namespace plovis::syntax {
 
@@ -245,16 +245,43 @@ SyntaxError Lookahead::error() const {
   return cursor_.error(std::move(message));
 }
 
+namespace {
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words) {
+    if (w == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Strict and reserved keywords. Called for nearly every identifier the parser looks at, so the
+// first character picks the few words to compare against.
 bool is_reserved_keyword(std::string_view text) {
-  static constexpr std::array<std::string_view, 51> kKeywords = {
-      "Self",  "abstract", "as",     "async",  "await",   "become", "box",   "break",
-      "const", "continue", "crate",  "do",     "dyn",     "else",   "enum",  "extern",
-      "false", "final",    "fn",     "for",    "if",      "impl",   "in",    "let",
-      "loop",  "macro",    "match",  "mod",    "move",    "mut",    "override", "priv",
-      "pub",   "ref",      "return", "self",   "static",  "struct", "super", "trait",
-      "true",  "try",      "type",   "typeof", "unsafe",  "unsized", "use",  "virtual",
-      "where", "while",    "yield"};
-  return std::find(kKeywords.begin(), kKeywords.end(), text) != kKeywords.end();
+  if (text.size() < 2 || text.size() > 8) return false;
+  switch (text[0]) {
+    case 'S': return text == "Self";
+    case 'a': return is_one_of(text, {"abstract", "as", "async", "await"});
+    case 'b': return is_one_of(text, {"become", "box", "break"});
+    case 'c': return is_one_of(text, {"const", "continue", "crate"});
+    case 'd': return is_one_of(text, {"do", "dyn"});
+    case 'e': return is_one_of(text, {"else", "enum", "extern"});
+    case 'f': return is_one_of(text, {"false", "final", "fn", "for"});
+    case 'i': return is_one_of(text, {"if", "impl", "in"});
+    case 'l': return is_one_of(text, {"let", "loop"});
+    case 'm': return is_one_of(text, {"macro", "match", "mod", "move", "mut"});
+    case 'o': return text == "override";
+    case 'p': return is_one_of(text, {"priv", "pub"});
+    case 'r': return is_one_of(text, {"ref", "return"});
+    case 's': return is_one_of(text, {"self", "static", "struct", "super"});
+    case 't': return is_one_of(text, {"trait", "true", "try", "type", "typeof"});
+    case 'u': return is_one_of(text, {"unsafe", "unsized", "use"});
+    case 'v': return text == "virtual";
+    case 'w': return is_one_of(text, {"where", "while"});
+    case 'y': return text == "yield";
+    default: return false;
+  }
 }
 
 }  // namespace plovis::syntax

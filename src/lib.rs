@@ -429,6 +429,7 @@
 // directions are iterative, so deeply nested input cannot overflow the stack here.
 
 use std::ffi::c_void;
+use std::fmt::Write as _;
 use std::panic::{catch_unwind, AssertUnwindSafe};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
@@ -516,6 +517,7 @@ impl Input {
     fn push_stream(&mut self, stream: TokenStream) {
         // The group contents being walked, outermost first.
         let mut stack = vec![stream.into_iter()];
+        let mut text = String::new();
         while let Some(top) = stack.last_mut() {
             let tree = match top.next() {
                 Some(tree) => tree,
@@ -537,7 +539,10 @@ impl Input {
                 }
                 TokenTree::Ident(ident) => {
                     self.bytes.push(IDENT);
-                    write_text(&mut self.bytes, &ident.to_string());
+                    text.clear();
+                    // Into one reused buffer: `to_string` would allocate for every token.
+                    let _ = write!(text, "{ident}");
+                    write_text(&mut self.bytes, &text);
                 }
                 TokenTree::Punct(punct) => {
                     self.bytes.push(match punct.spacing() {
@@ -549,7 +554,9 @@ impl Input {
                 }
                 TokenTree::Literal(literal) => {
                     self.bytes.push(LITERAL);
-                    write_text(&mut self.bytes, &literal.to_string());
+                    text.clear();
+                    let _ = write!(text, "{literal}");
+                    write_text(&mut self.bytes, &text);
                 }
             }
             self.spans.push(tree.span());
@@ -576,7 +583,11 @@ fn write_varint(out: &mut Vec<u8>, mut value: u32) {
 }
 
 fn write_text(out: &mut Vec<u8>, text: &str) {
-    write_varint(out, text.len() as u32);
+    if text.len() < 0x80 {
+        out.push(text.len() as u8);
+    } else {
+        write_varint(out, text.len() as u32);
+    }
     out.extend_from_slice(text.as_bytes());
 }
 

@@ -1,6 +1,8 @@
 #include "ffi.h"
 
 #include <exception>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,19 @@
 
 namespace {
 
+#ifdef PLOVIS_FAULT_INJECTION
+// Test builds only: identifiers in the item that make the expander fail in each way a fault
+// deep inside it could, to show that none of them escapes through the C ABI.
+void inject_faults(const plovis::TokenBuffer& item) {
+  for (std::uint32_t i = 0; i < item.size(); ++i) {
+    const plovis::Token& t = item[i];
+    if (t.is_ident("__plovis_fault_exception")) throw std::runtime_error("injected fault");
+    if (t.is_ident("__plovis_fault_bad_alloc")) throw std::bad_alloc();
+    if (t.is_ident("__plovis_fault_unknown")) throw 42;
+  }
+}
+#endif
+
 std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size) {
   std::optional<plovis::wire::Input> decoded = plovis::wire::decode_input(input, size);
   if (!decoded) {
@@ -17,6 +32,9 @@ std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size) {
         plovis::internal_error_tokens("the token stream from the compiler could not be decoded"),
         plovis::TokenBuffer());
   }
+#ifdef PLOVIS_FAULT_INJECTION
+  inject_faults(decoded->item);
+#endif
   std::vector<plovis::Token> out = plovis::run_attribute(decoded->args, decoded->item);
   return plovis::wire::encode_output(out, decoded->item);
 }

@@ -42,7 +42,7 @@ class SpanNames {
       } else if (t.is_punct('\'') && i + 1 < input.size() && input[i + 1].is_ident()) {
         name(t.span.location, "'" + input[i + 1].text);
       } else {
-        name(t.span.location, t.text);
+        name(t.span.location, t.text.str());
       }
     }
   }
@@ -90,7 +90,7 @@ inline std::string render(const std::vector<Token>& tokens, const SpanNames* nam
     const bool prev_is_lifetime_name =
         prev != nullptr && prev->is_ident() && prev2 != nullptr && prev2->is_punct('\'');
     const bool prev_is_plain_ident = prev != nullptr && prev->is_ident() &&
-                                     !kSpacedKeywords.count(prev->text) && !prev_is_lifetime_name;
+                                     !kSpacedKeywords.count(prev->text.str()) && !prev_is_lifetime_name;
     const bool prev_ends_colon2 = prev != nullptr && prev->is_punct(':') && !prev->joint() &&
                                   prev2 != nullptr && prev2->is_punct(':') && prev2->joint();
     const bool is_arrow_head = t.is_punct('>') && prev != nullptr && prev->joint() &&

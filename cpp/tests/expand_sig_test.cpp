@@ -115,7 +115,7 @@ std::string join_lines(const std::vector<std::string>& lines) {
 std::string lifetime_list(const std::vector<syntax::Lifetime>& list, const SpanNames& names) {
   std::string out;
   for (const syntax::Lifetime& l : list) {
-    out += " '" + l.name();
+    out += " '" + std::string(l.name());
     if (!names.kept(l.apostrophe)) out += "@" + names.of(l.apostrophe.span);
   }
   return out.empty() ? " (none)" : out;
@@ -222,7 +222,7 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
         if (auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
           std::optional<Token> found = receiver::mut_pat(typed->pat);
           lines.push_back(render(syntax::to_tokens(typed->pat)) + " => " +
-                          (found ? found->text + "@" + names.of(found->span) : "none"));
+                          (found ? found->text.str() + "@" + names.of(found->span) : "none"));
         }
       }
     });

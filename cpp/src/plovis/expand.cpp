@@ -92,7 +92,7 @@ std::set<std::string> impl_trait_assoc_types(const syntax::ImplBlock& impl_block
     const auto* type_item = std::get_if<syntax::TypeItem>(&item.node);
     if (type_item != nullptr && type_item->ty &&
         std::holds_alternative<syntax::ImplTraitType>(type_item->ty->node)) {
-      names.insert(type_item->ident.text);
+      names.insert(type_item->ident.text.str());
     }
   }
   return names;

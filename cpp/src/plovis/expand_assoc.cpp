@@ -20,7 +20,7 @@ class AssociatedTypeImplTraits final : public syntax::VisitMut {
   void visit_path_type(syntax::PathType& node) override {
     const auto& segments = node.path.segments.items;
     if (!node.qself && segments.size() == 2 && segments[0].ident.text == "Self" &&
-        set_.count(segments[1].ident.text) != 0) {
+        set_.count(segments[1].ident.text.str()) != 0) {
       found = true;
     }
     syntax::walk(*this, node);

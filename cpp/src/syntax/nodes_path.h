@@ -28,7 +28,7 @@ struct Lifetime {
   Token ident;
   PLOVIS_FIELDS(apostrophe, ident)
   // The name without the apostrophe (`a` for `'a`).
-  const std::string& name() const { return ident.text; }
+  std::string_view name() const { return ident.text; }
 };
 
 // `-> T`

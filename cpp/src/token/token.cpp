@@ -1,11 +1,15 @@
 #include "token/token.h"
 
+#include <ostream>
+
 namespace plovis {
 
-Token make_ident(std::string text, Span span) {
+std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }
+
+Token make_ident(std::string_view text, Span span) {
   Token t;
   t.kind = TokenKind::Ident;
-  t.text = std::move(text);
+  t.text = text;
   t.span = span;
   return t;
 }
@@ -14,15 +18,15 @@ Token make_punct(char c, Spacing spacing, Span span) {
   Token t;
   t.kind = TokenKind::Punct;
   t.spacing = spacing;
-  t.text = std::string(1, c);
+  t.text = std::string_view(&c, 1);
   t.span = span;
   return t;
 }
 
-Token make_literal(std::string text, Span span) {
+Token make_literal(std::string_view text, Span span) {
   Token t;
   t.kind = TokenKind::Literal;
-  t.text = std::move(text);
+  t.text = text;
   t.span = span;
   return t;
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "token/token_text.h"
+
 namespace plovis {
 
 // Span handles are numbered by the shim (or the text lexer); the core never interprets them.
@@ -55,7 +57,7 @@ struct Token {
   // Ident: the identifier as the compiler displays it, `r#` included for a raw identifier.
   // Punct: the one character. Literal: its source text, quotes, prefix and suffix included.
   // Open and Close: empty.
-  std::string text;
+  TokenText text;
   // Open: the opening delimiter's span; Close: the closing delimiter's; else the token's.
   Span span;
   // Open and Close: the span of the whole group.
@@ -81,9 +83,9 @@ struct Token {
 };
 
 // Builders for generated tokens; `origin` stays kNoOrigin.
-Token make_ident(std::string text, Span span);
+Token make_ident(std::string_view text, Span span);
 Token make_punct(char c, Spacing spacing, Span span);
-Token make_literal(std::string text, Span span);
+Token make_literal(std::string_view text, Span span);
 Token make_open(Delimiter d, Span span);
 Token make_close(Delimiter d, Span span);
 // A string literal token whose value is `value`, escaped as Rust source.

@@ -32,10 +32,10 @@ class Reader {
     return false;
   }
 
-  bool text(std::string& out) {
+  bool text(TokenText& out) {
     std::uint32_t len;
     if (!varint(len) || static_cast<std::size_t>(end_ - p_) < len) return false;
-    out.assign(reinterpret_cast<const char*>(p_), len);
+    out = std::string_view(reinterpret_cast<const char*>(p_), len);
     p_ += len;
     return true;
   }
@@ -58,7 +58,7 @@ class Writer {
     }
     out_.push_back(static_cast<std::uint8_t>(v));
   }
-  void text(const std::string& s) {
+  void text(std::string_view s) {
     varint(static_cast<std::uint32_t>(s.size()));
     out_.insert(out_.end(), s.begin(), s.end());
   }

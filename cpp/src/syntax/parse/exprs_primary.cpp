@@ -275,7 +275,7 @@ enum class Form { None, Lit, Infer, If, Match, Let, Loop, ForLoop, Jump, Unsafe,
 
 // Which expression a keyword starts here, if any.
 Form keyword_form(const Cursor& c, const Token& t) {
-  const std::string& k = t.text;
+  const std::string_view k = t.text;
   if (k == "true" || k == "false") return Form::Lit;
   if (k == "_") return Form::Infer;
   if (k == "if") return Form::If;

@@ -69,7 +69,7 @@ bool peek_item_start_at(const Cursor& c, int depth) {
     return peek_item_start_at(inner, depth + 1);
   }
   if (!t->is_ident()) return false;
-  const std::string& kw = t->text;
+  const std::string_view kw = t->text;
   if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" || kw == "mod" ||
       kw == "use" || kw == "trait" || kw == "impl" || kw == "extern") {
     return true;
@@ -293,7 +293,7 @@ Result<Item> parse_item_rest(Cursor& c, ItemHead head) {
     if (t != nullptr && t->is_punct(';')) return c.error("expected item, found `;`");
     return c.expected("item");
   }
-  const std::string& kw = t->text;
+  const std::string_view kw = t->text;
   if (peek_fn_start(c)) return detail::parse_fn_item(c, std::move(head));
   if (kw == "const") return parse_const_item(c, std::move(head));
   if (kw == "type") return parse_type_item(c, std::move(head));

@@ -1,0 +1,117 @@
+// The text of one token. Nearly all tokens are short (identifiers, punctuation, numbers,
+// lifetimes), and the parser and the expander copy tokens all the time, so short text lives
+// inside the object: copying it copies a few words, inline, and never allocates. Longer text
+// (string literals, mostly) has a heap copy of its own.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace plovis {
+
+class TokenText {
+ public:
+  TokenText() noexcept = default;
+  // Explicit, so that comparisons of other strings with each other never consider a TokenText.
+  explicit TokenText(std::string_view text) { assign(text); }
+
+  TokenText(const TokenText& other) { copy_from(other); }
+  TokenText(TokenText&& other) noexcept
+      : size_(other.size_), heap_(std::move(other.heap_)) {
+    std::memcpy(inline_, other.inline_, kInline);
+    other.size_ = 0;
+  }
+  TokenText& operator=(const TokenText& other) {
+    if (this != &other) copy_from(other);
+    return *this;
+  }
+  TokenText& operator=(TokenText&& other) noexcept {
+    size_ = other.size_;
+    std::memcpy(inline_, other.inline_, kInline);
+    heap_ = std::move(other.heap_);
+    other.size_ = 0;
+    return *this;
+  }
+  TokenText& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+  TokenText& operator=(const char* text) { return *this = std::string_view(text); }
+  TokenText& operator=(const std::string& text) { return *this = std::string_view(text); }
+  ~TokenText() = default;
+
+  const char* data() const { return heap_ ? heap_.get() : inline_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  char operator[](std::size_t i) const { return data()[i]; }
+  char front() const { return data()[0]; }
+  char back() const { return data()[size_ - 1]; }
+  std::string_view view() const { return {data(), size_}; }
+  operator std::string_view() const { return view(); }  // NOLINT: reads like std::string
+  std::string str() const { return std::string(view()); }
+
+ private:
+  static constexpr std::size_t kInline = 20;
+
+  // `text` may point into this object's own storage.
+  void assign(std::string_view text) {
+    if (text.size() <= kInline) {
+      if (!text.empty()) std::memmove(inline_, text.data(), text.size());
+      heap_.reset();
+    } else {
+      std::unique_ptr<char[]> copy = std::make_unique<char[]>(text.size());
+      std::memcpy(copy.get(), text.data(), text.size());
+      heap_ = std::move(copy);
+    }
+    size_ = static_cast<std::uint32_t>(text.size());
+  }
+  void copy_from(const TokenText& other) {
+    if (other.heap_) {
+      assign(other.view());
+      return;
+    }
+    heap_.reset();
+    size_ = other.size_;
+    std::memcpy(inline_, other.inline_, kInline);
+  }
+
+  std::uint32_t size_ = 0;
+  char inline_[kInline] = {};
+  std::unique_ptr<char[]> heap_;
+};
+
+// Comparisons with every kind of string the code compares tokens with; exact overloads, so
+// none is ambiguous with the conversions above.
+inline bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
+inline bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
+inline bool operator==(std::string_view a, const TokenText& b) { return a == b.view(); }
+inline bool operator==(const TokenText& a, const char* b) { return a.view() == b; }
+inline bool operator==(const char* a, const TokenText& b) { return a == b.view(); }
+inline bool operator==(const TokenText& a, const std::string& b) { return a.view() == b; }
+inline bool operator==(const std::string& a, const TokenText& b) { return a == b.view(); }
+inline bool operator!=(const TokenText& a, const TokenText& b) { return !(a == b); }
+inline bool operator!=(const TokenText& a, std::string_view b) { return !(a == b); }
+inline bool operator!=(std::string_view a, const TokenText& b) { return !(a == b); }
+inline bool operator!=(const TokenText& a, const char* b) { return !(a == b); }
+inline bool operator!=(const char* a, const TokenText& b) { return !(a == b); }
+inline bool operator!=(const TokenText& a, const std::string& b) { return !(a == b); }
+inline bool operator!=(const std::string& a, const TokenText& b) { return !(a == b); }
+inline bool operator<(const TokenText& a, const TokenText& b) { return a.view() < b.view(); }
+
+std::ostream& operator<<(std::ostream& out, const TokenText& text);
+
+// For messages: "expected `" + text + "`".
+inline std::string operator+(std::string a, const TokenText& b) { return a.append(b.view()); }
+inline std::string operator+(const char* a, const TokenText& b) {
+  return std::string(a).append(b.view());
+}
+inline std::string operator+(const TokenText& a, std::string_view b) {
+  return a.str().append(b);
+}
+inline std::string operator+(const TokenText& a, const char* b) { return a.str().append(b); }
+
+}  // namespace plovis

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ffi.h"
+#include "heap_counter.h"
 #include "plovis/entry.h"
 #include "plovis/expand.h"
 #include "plovis/parse.h"
@@ -238,6 +239,15 @@ void BM_Attribute(benchmark::State& state, Input input) {
     benchmark::DoNotOptimize(reply);
   }
   count(state, tokens.size());
+  // The most heap one call holds at once, over its input: flat when memory is proportional
+  // to the input. Measured on one more call, outside the timed ones.
+  std::vector<std::uint8_t> reply;
+  const std::size_t before = bench::live_heap_bytes();
+  bench::reset_peak_heap_bytes();
+  plovis_expand(bytes.data(), bytes.size(), &collect, &reply);
+  const double peak = static_cast<double>(bench::peak_heap_bytes() - before);
+  state.counters["peak KiB"] = peak / 1024;
+  state.counters["peak B/tok"] = peak / static_cast<double>(tokens.size());
 }
 
 // Stages on the impl and trait of 200 methods (as one trait of the 200x10 crate, twenty

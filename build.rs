@@ -11,11 +11,18 @@ fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
     println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-env-changed=PLOVIS_INJECT_FAULTS");
 
     let sources = cpp_sources(Path::new(CORE_DIR));
     assert!(!sources.is_empty(), "no C++ sources found under {CORE_DIR}");
 
-    cc::Build::new()
+    let mut build = cc::Build::new();
+    // Tests only (tests/faults.rs): identifiers that make the core throw, to show that a fault
+    // inside it reaches the user as a compile error.
+    if std::env::var_os("PLOVIS_INJECT_FAULTS").is_some() {
+        build.define("PLOVIS_FAULT_INJECTION", None);
+    }
+    build
         .cpp(true)
         .flag_if_supported("-std=c++17")
         .flag_if_supported("/std:c++17")

@@ -85,6 +85,8 @@ run_cargo() {
 }
 run_cargo targets test --all-targets --no-fail-fast
 run_cargo doc test --doc --no-fail-fast
+# The core built with its fault-injection hook, in a target directory of its own.
+PLOVIS_INJECT_FAULTS=1 run_cargo faults test --test faults --target-dir target/faults --no-fail-fast
 
 # --- What users meet: lint-clean output, rust-analyzer ------------------------------------------
 # Each script closes with "NAME: N passed, N failed[, N skipped]".
@@ -121,7 +123,7 @@ run_script ra-check
 echo
 echo "== summary"
 echo "$cpp_summary"
-cat "$LOGS/targets.log" "$LOGS/doc.log" | grep -E '^test result: ' || echo "cargo test: no results"
+cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" | grep -E '^test result: ' || echo "cargo test: no results"
 printf '%s\n' "${script_summaries[@]}"
 echo "total: $passed passed, $failed failed, $skipped skipped"
 exit "$status"

@@ -86,7 +86,8 @@ run_cargo() {
 run_cargo targets test --all-targets --no-fail-fast
 run_cargo doc test --doc --no-fail-fast
 # The core built with its fault-injection hook, in a target directory of its own.
-PLOVIS_INJECT_FAULTS=1 run_cargo faults test --test faults --target-dir target/faults --no-fail-fast
+PLOVIS_INJECT_FAULTS=1 run_cargo faults test --test faults --target-dir target/faults --no-fail-fast \
+  -- --include-ignored
 
 # --- What users meet: lint-clean output, rust-analyzer ------------------------------------------
 # Each script closes with "NAME: N passed, N failed[, N skipped]".

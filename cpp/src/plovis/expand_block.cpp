@@ -39,7 +39,7 @@ syntax::Stmt internal_error_stmt(std::string_view detail) {
 
 namespace {
 
-constexpr Span kCallSite = Span::call_site();
+constexpr Span kBlockCallSite = Span::call_site();
 
 // The attributes that decide whether the argument exists at all: only `#[cfg(...)]` (the path
 // exactly `cfg`) follows the argument onto its binding; lint and other attributes stay behind.
@@ -51,7 +51,7 @@ void append_cfg_attrs(const std::vector<syntax::Attribute>& attrs, std::vector<T
 
 // `let mut? __self = self;`, `__self` at the receiver's `self`.
 void append_receiver_binding(const syntax::Receiver& receiver, std::vector<Token>& out) {
-  syntax::Quote q(kCallSite);
+  syntax::Quote q(kBlockCallSite);
   q.text("let");
   if (receiver.mut_token) q.token(*receiver.mut_token);
   q.token(make_ident("__self", receiver.self_token.span)).text("=").token(receiver.self_token);
@@ -65,7 +65,7 @@ void append_receiver_binding(const syntax::Receiver& receiver, std::vector<Token
 void append_typed_binding(std::size_t index, const syntax::TypedArg& arg, std::vector<Token>& out) {
   if (std::holds_alternative<syntax::RefType>(arg.ty.node)) return;
   append_cfg_attrs(arg.attrs, out);
-  syntax::Quote q(kCallSite);
+  syntax::Quote q(kBlockCallSite);
   if (const auto* ident = std::get_if<syntax::IdentPat>(&arg.pat.node)) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
     q.text("let");
@@ -117,7 +117,7 @@ void transform_block(const Context& context, const syntax::Signature& sig, synta
     replace_self.visit_block(block);
   }
 
-  syntax::Quote content(kCallSite);
+  syntax::Quote content(kBlockCallSite);
   if (!sig.output || sig.output->ty.empty()) {
     content.tokens(bindings).text("let _: () =").tokens(braced_statements(block)).text(";");
   } else {
@@ -143,7 +143,7 @@ void transform_block(const Context& context, const syntax::Signature& sig, synta
     }
   }
 
-  const Span async_span = sig.async_token ? sig.async_token->span : kCallSite;
+  const Span async_span = sig.async_token ? sig.async_token->span : kBlockCallSite;
   std::vector<Token> future = syntax::Quote(async_span)
                                   .text("Box::pin(async move {")
                                   .tokens(content.take())

@@ -17,7 +17,7 @@
 namespace plovis::expand {
 namespace {
 
-constexpr Span kCallSite = Span::call_site();
+constexpr Span kBlockCallSite = Span::call_site();
 
 // The attributes that decide whether the argument exists at all: only `#[cfg(...)]` (the path
 // exactly `cfg`) follows the argument onto its binding; lint and other attributes stay behind.
@@ -29,7 +29,7 @@ void append_cfg_attrs(const std::vector<syntax::Attribute>& attrs, std::vector<T
 
 // `let mut? __self = self;`, `__self` at the receiver's `self`.
 void append_receiver_binding(const syntax::Receiver& receiver, std::vector<Token>& out) {
-  syntax::Quote q(kCallSite);
+  syntax::Quote q(kBlockCallSite);
   q.text("let");
   if (receiver.mut_token) q.token(*receiver.mut_token);
   q.token(make_ident("__self", receiver.self_token.span)).text("=").token(receiver.self_token);
@@ -43,7 +43,7 @@ void append_receiver_binding(const syntax::Receiver& receiver, std::vector<Token
 void append_typed_binding(std::size_t index, const syntax::TypedArg& arg, std::vector<Token>& out) {
   if (std::holds_alternative<syntax::RefType>(arg.ty.node)) return;
   append_cfg_attrs(arg.attrs, out);
-  syntax::Quote q(kCallSite);
+  syntax::Quote q(kBlockCallSite);
   if (const auto* ident = std::get_if<syntax::IdentPat>(&arg.pat.node)) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
     q.text("let");
@@ -95,9 +95,9 @@ void transform_block(const Context& context, const syntax::Signature& sig, synta
 
   // One quote for the whole future: its frame at the `async` keyword, the content between at
   // the call site.
-  const Span async_span = sig.async_token ? sig.async_token->span : kCallSite;
+  const Span async_span = sig.async_token ? sig.async_token->span : kBlockCallSite;
   syntax::Quote q(async_span);
-  q.text("Box::pin(async move {").span(kCallSite);
+  q.text("Box::pin(async move {").span(kBlockCallSite);
   if (!sig.output || sig.output->ty.empty()) {
     q.tokens(std::move(bindings)).text("let _: () =");
     append_braced_statements(block, q);

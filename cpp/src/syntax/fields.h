@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "token/token.h"
@@ -46,8 +48,26 @@
     PLOVIS_FOR_EACH(PLOVIS_FIELD_CALL, __VA_ARGS__)    \
   }
 
-// A family is a variant of node kinds; its field list is the one alternative it holds.
-#define PLOVIS_FAMILY_FIELDS                                           \
+// A family's construction, moves and destruction are defaulted once, in nodes.cpp. Left
+// implicit, every translation unit that builds or drops a node would instantiate the variant
+// machinery of the whole tree below it again. Copies are rare, so they stay inline and cost
+// only the units that make them.
+#define PLOVIS_FAMILY_SPECIAL_MEMBERS(Family)   \
+  Family();                                     \
+  Family(const Family&) = default;              \
+  Family(Family&&) noexcept;                    \
+  Family& operator=(const Family&) = default;   \
+  Family& operator=(Family&&) noexcept;         \
+  ~Family();
+
+// A family is a variant of node kinds; its field list is the one alternative it holds. It is
+// built from any of its alternatives, `Expr{PathExpr{...}}`, as when it was an aggregate.
+#define PLOVIS_FAMILY_FIELDS(Family)                                                      \
+  PLOVIS_FAMILY_SPECIAL_MEMBERS(Family)                                                   \
+  template <typename Alt, typename = std::enable_if_t<                                    \
+                              !std::is_same_v<std::decay_t<Alt>, Family> &&               \
+                              std::is_constructible_v<decltype(node), Alt&&>>>            \
+  explicit Family(Alt&& alternative) : node(std::forward<Alt>(alternative)) {}           \
   static constexpr bool kIsFamily = true;                              \
   template <typename Self, typename F>                                 \
   static void each_field(Self& s, F&& f) {                                 \

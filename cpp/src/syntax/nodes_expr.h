@@ -281,7 +281,7 @@ struct Postfix {
   std::variant<FieldPostfix, MethodCallPostfix, AwaitPostfix, CallPostfix, IndexPostfix,
                TryPostfix>
       node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Postfix)
 };
 
 // `a.b().c[0]?.await`: a base expression and the operations applied to it in order.
@@ -391,7 +391,7 @@ struct Expr {
                RangeExpr, CastExpr, ReturnExpr, BreakExpr, ContinueExpr, YieldExpr, MacroCall,
                AttrExpr, ConstBlockExpr, InferExpr>
       node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Expr)
 };
 
 // `else { return; }` after a `let` initialiser.
@@ -449,7 +449,7 @@ struct VerbatimStmt {
 
 struct Stmt {
   std::variant<LetStmt, ExprStmt, ItemStmt, EmptyStmt, VerbatimStmt> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Stmt)
 };
 
 }  // namespace plovis::syntax

@@ -42,7 +42,7 @@ struct VariadicArg {
 
 struct FnArg {
   std::variant<TypedArg, Receiver, VariadicArg> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(FnArg)
 };
 
 // `const async unsafe extern "C" fn f<T>(x: T) -> T where T: Copy`. `safety` is `unsafe`, or
@@ -97,7 +97,7 @@ struct TupleFields {
 
 struct Fields {
   std::variant<NamedFields, TupleFields> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Fields)
 };
 
 // `= 1` after an enum variant.
@@ -165,6 +165,7 @@ struct UseGroup {
 struct UseTree {
   std::optional<Token2> leading_colon;
   std::variant<UsePath, UseName, UseRename, UseGlob, UseGroup> node;
+  PLOVIS_FAMILY_SPECIAL_MEMBERS(UseTree)
   static constexpr bool kIsFamily = true;
   template <typename Self, typename F>
   static void each_field(Self& s, F&& f) {
@@ -395,7 +396,7 @@ struct Item {
                ModItem, UseItem, StaticItem, ExternCrateItem, ForeignModItem, TraitAliasItem,
                VerbatimItem>
       node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Item)
 };
 
 // A whole source file, as the command-line tool and the corpus check read one.

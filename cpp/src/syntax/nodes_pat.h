@@ -149,7 +149,7 @@ struct Pat {
   std::variant<IdentPat, WildPat, PathExpr, TuplePat, TupleStructPat, StructPat, RefPat, LitPat,
                RangePat, SlicePat, RestPat, OrPat, ParenPat, GroupPat, MacroCall, ExprPat, BoxPat>
       node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Pat)
 };
 
 }  // namespace plovis::syntax

@@ -58,7 +58,7 @@ struct ParenthesizedArgs {
 
 struct PathArguments {
   std::variant<AngleBracketedArgs, ParenthesizedArgs> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(PathArguments)
 };
 
 // `Vec<T>`: an identifier (keywords `self`, `Self`, `super`, `crate` included) and its
@@ -189,7 +189,7 @@ struct PreciseCapture {
 
 struct TypeParamBound {
   std::variant<TraitBound, Lifetime, PreciseCapture> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(TypeParamBound)
 };
 
 }  // namespace plovis::syntax

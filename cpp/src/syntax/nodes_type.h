@@ -135,7 +135,7 @@ struct Type {
   std::variant<PathType, RefType, TupleType, ImplTraitType, TraitObjectType, ArrayType, SliceType,
                PtrType, BareFnType, ParenType, GroupType, InferType, NeverType, MacroCall>
       node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(Type)
 };
 
 // `3`, `{ N + 1 }`, `-1` as a generic argument.
@@ -173,7 +173,7 @@ struct ConstraintArg {
 
 struct GenericArgument {
   std::variant<Type, Lifetime, ConstArg, AssocTypeArg, AssocConstArg, ConstraintArg> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(GenericArgument)
 };
 
 // `'a: 'b + 'c`
@@ -210,7 +210,7 @@ struct ConstParam {
 
 struct GenericParam {
   std::variant<LifetimeParam, TypeParam, ConstParam> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(GenericParam)
 };
 
 // `<'a, T: Clone, const N: usize>`; both brackets are absent when nothing was written. The
@@ -241,7 +241,7 @@ struct TypePredicate {
 
 struct WherePredicate {
   std::variant<TypePredicate, LifetimePredicate> node;
-  PLOVIS_FAMILY_FIELDS
+  PLOVIS_FAMILY_FIELDS(WherePredicate)
 };
 
 // `where T: Clone, 'a: 'b`

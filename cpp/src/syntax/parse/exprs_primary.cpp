@@ -8,7 +8,7 @@
 namespace plovis::syntax::exprs {
 namespace {
 
-bool peek_block(const Cursor& c, std::uint32_t n = 0) {
+bool peek_block_at(const Cursor& c, std::uint32_t n = 0) {
   return c.peek_open(Delimiter::Brace, n) || c.peek_open(Delimiter::None, n);
 }
 
@@ -285,9 +285,9 @@ Form keyword_form(const Cursor& c, const Token& t) {
   // `for<'a> |x| ..` is a closure; `for pat in ..` a loop.
   if (k == "for") return c.peek_punct('<', 1) ? Form::Closure : Form::ForLoop;
   if (k == "return" || k == "break" || k == "continue" || k == "yield") return Form::Jump;
-  if (k == "unsafe" && peek_block(c, 1)) return Form::Unsafe;
-  if (k == "const" && peek_block(c, 1)) return Form::Const;
-  if (k == "async" && peek_block(c, c.peek_keyword("move", 1) ? 2 : 1)) return Form::Async;
+  if (k == "unsafe" && peek_block_at(c, 1)) return Form::Unsafe;
+  if (k == "const" && peek_block_at(c, 1)) return Form::Const;
+  if (k == "async" && peek_block_at(c, c.peek_keyword("move", 1) ? 2 : 1)) return Form::Async;
   if ((k == "const" || k == "static" || k == "async" || k == "move") &&
       peek_closure_after_qualifiers(c)) {
     return Form::Closure;

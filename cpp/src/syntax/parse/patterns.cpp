@@ -125,7 +125,7 @@ Result<Punctuated<Pat>> parse_pat_list(Cursor& inner) {
 }
 
 // `(a, b)`, `()`, `(a,)`, `(..)` and the parenthesized `(a | b)`.
-Result<Pat> parse_paren_or_tuple(Cursor& c) {
+Result<Pat> parse_paren_or_tuple_pat(Cursor& c) {
   PLOVIS_EXPECT_GROUP(g, c, Delimiter::Paren);
   Punctuated<Pat> elems;
   PLOVIS_TRY(elems, parse_pat_list(g.inner));
@@ -247,7 +247,7 @@ Result<Pat> parse_primary(Cursor& c) {
   const Token* t = c.peek();
   if (t == nullptr) return c.expected("pattern");
   if (t->is_open(Delimiter::None)) return parse_group_pat(c);
-  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple(c);
+  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_pat(c);
   if (t->is_open(Delimiter::Bracket)) return parse_slice(c);
   if (t->is_literal() || (t->is_punct('-') && c.peek_literal(1))) return parse_lit_pat(c);
   if (t->is_punct('&')) {

@@ -47,7 +47,7 @@ Result<Type> bare_trait_object(Cursor& c, TypeParamBound first, bool allow_plus)
 }
 
 // `(A, B)`, `()`, `(A,)`, `(dyn A + B)`
-Result<Type> parse_paren_or_tuple(Cursor& c) {
+Result<Type> parse_paren_or_tuple_type(Cursor& c) {
   Cursor::Group g = *c.eat_group(Delimiter::Paren);
   if (g.inner.at_end()) return Type{TupleType{std::move(g.open), {}, std::move(g.close)}};
   PLOVIS_BIND(first, parse_type(g.inner));
@@ -172,7 +172,7 @@ Result<Type> parse_type_with(Cursor& c, bool allow_plus) {
   const Token* t = c.peek();
   if (t == nullptr) return c.expected("type");
   if (t->is_open(Delimiter::None)) return parse_group_type(c);
-  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple(c);
+  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_type(c);
   if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(c);
   if (t->is_punct('!')) return Type{NeverType{c.next()}};
   if (t->is_punct('&')) return parse_ref(c);

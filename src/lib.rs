@@ -457,6 +457,8 @@ const OPEN: u8 = 5;
 const CLOSE: u8 = 6;
 const REF: u8 = 7;
 const REF_RESPAN: u8 = 8;
+const SOURCE: u8 = 9;
+const SOURCE_AGAIN: u8 = 10;
 
 type Sink = unsafe extern "C" fn(context: *mut c_void, data: *const u8, size: usize);
 
@@ -712,10 +714,14 @@ fn rebuild_guarded<'a>(
         spans: &input.spans,
     };
     let origins: &[TokenTree] = &input.trees;
-    // The trees made so far, of every open group; each open group's first tree, delimiter
-    // and span, innermost last.
+    // The output is built in pieces: trees, and whole streams from SOURCE records. `trees`
+    // holds the trees of every open group not yet turned into a stream, `pieces` the streams;
+    // each open group knows where its own begin in both, and its delimiter and span.
     let mut trees: Vec<TokenTree> = Vec::with_capacity(answer.len() / 4);
-    let mut open: Vec<(usize, Delimiter, Span)> = Vec::new();
+    let mut pieces: Vec<TokenStream> = Vec::new();
+    let mut open: Vec<(usize, usize, Delimiter, Span)> = Vec::new();
+    // The streams of the SOURCE records so far, by number.
+    let mut sources: Vec<TokenStream> = Vec::new();
     loop {
         let tree = match r.byte() {
             END => break,
@@ -767,6 +773,29 @@ fn rebuild_guarded<'a>(
                 let span = spans.read(&mut r)?;
                 TokenTree::Literal(make_literal(text, span)?)
             }
+            tag @ (SOURCE | SOURCE_AGAIN) => {
+                let stream = if tag == SOURCE {
+                    let text = r.text().ok_or("source text in the answer is cut off")?;
+                    // The compiler's lexer gives every token the call site's span.
+                    let stream: TokenStream = text
+                        .parse()
+                        .map_err(|_| format!("`{}` does not lex", text.escape_default()))?;
+                    sources.push(stream.clone());
+                    stream
+                } else {
+                    let index = r.varint() as usize;
+                    if index >= sources.len() {
+                        return Err(format!("the answer refers to unknown source text {index}"));
+                    }
+                    sources[index].clone()
+                };
+                let first = open.last().map_or(0, |group| group.0);
+                if trees.len() > first {
+                    pieces.push(trees.drain(first..).collect());
+                }
+                pieces.push(stream);
+                continue;
+            }
             OPEN => {
                 let delimiter = match r.byte() {
                     0 => Delimiter::Parenthesis,
@@ -775,14 +804,14 @@ fn rebuild_guarded<'a>(
                     3 => Delimiter::None,
                     d => return Err(format!("unknown delimiter {d} in the answer")),
                 };
-                open.push((trees.len(), delimiter, spans.read(&mut r)?));
+                open.push((trees.len(), pieces.len(), delimiter, spans.read(&mut r)?));
                 continue;
             }
             CLOSE => {
-                let (first, delimiter, span) = open
+                let (first, first_piece, delimiter, span) = open
                     .pop()
                     .ok_or("the answer closes a group it did not open")?;
-                let inner: TokenStream = trees.drain(first..).collect();
+                let inner = join(&mut trees, first, &mut pieces, first_piece);
                 let mut group = Group::new(delimiter, inner);
                 group.set_span(span);
                 TokenTree::Group(group)
@@ -800,7 +829,24 @@ fn rebuild_guarded<'a>(
     if r.pos != answer.len() {
         return Err("the answer goes on after its end".into());
     }
-    Ok(trees.into_iter().collect())
+    Ok(join(&mut trees, 0, &mut pieces, 0))
+}
+
+/// One stream of the trees from `first` and the pieces from `first_piece` on, in order: the
+/// trees come after every piece, since a piece takes the trees before it along.
+fn join(
+    trees: &mut Vec<TokenTree>,
+    first: usize,
+    pieces: &mut Vec<TokenStream>,
+    first_piece: usize,
+) -> TokenStream {
+    if pieces.len() == first_piece {
+        return trees.drain(first..).collect();
+    }
+    if trees.len() > first {
+        pieces.push(trees.drain(first..).collect());
+    }
+    pieces.drain(first_piece..).collect()
 }
 
 fn make_literal(text: &str, span: Span) -> Result<Literal, String> {

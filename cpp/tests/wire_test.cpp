@@ -3,6 +3,8 @@
 // unchanged input by reference and only what changed by value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -207,6 +209,48 @@ TEST_F(WireOutput, GeneratedTokensGoByValue) {
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 }
 
+// Runs of call-site tokens go as source text, once per answer, and come back as the same
+// tokens with the same spacing; what would not lex back the same stays token by token.
+TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
+  const Span c = Span::call_site();
+  const auto punct = [c](char ch, Spacing sp) { return make_punct(ch, sp, c); };
+  const auto ident = [c](const char* name) { return make_ident(name, c); };
+  // `::core::pin::Pin <'plovis, r#type>` at the call site, twice, around a user token.
+  std::vector<Token> run = {punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("core"),
+                            punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("pin"),
+                            punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("Pin"),
+                            punct('<', Spacing::Alone), punct('\'', Spacing::Joint),
+                            ident("plovis"), punct(',', Spacing::Alone), ident("r#type"),
+                            punct('>', Spacing::Joint), punct('>', Spacing::Alone)};
+  std::vector<Token> out = run;
+  out.push_back(input_[find("a")]);
+  out.insert(out.end(), run.begin(), run.end());
+  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  Bytes expected;
+  expected.tag(wire::kSource).text(":: core :: pin :: Pin < 'plovis , r#type >> ");
+  expected.tag(wire::kRef).varint(input_[find("a")].origin);
+  expected.tag(wire::kSourceAgain).varint(0).tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+  std::vector<Token> back = decode(bytes);
+  ASSERT_EQ(back.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+
+  // Not as text: a joint character before an identifier other than a lifetime's name (`$x`),
+  // a run that would end on a joint character, and runs too short to pay.
+  const std::vector<std::vector<Token>> by_value = {
+      {ident("a"), ident("b"), punct('$', Spacing::Joint), ident("x")},
+      {ident("a"), ident("b"), ident("c")},
+      {punct('<', Spacing::Joint), punct('\'', Spacing::Joint), ident("a"), ident("b")},
+  };
+  for (const std::vector<Token>& tokens : by_value) {
+    std::vector<std::uint8_t> b = wire::encode_output(tokens, input_);
+    EXPECT_EQ(std::count(b.begin(), b.end(), wire::kSource), 0) << tokens.size();
+    std::vector<Token> again = decode(b);
+    ASSERT_EQ(again.size(), tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) EXPECT_TRUE(same_token(again[i], tokens[i]));
+  }
+}
+
 TEST_F(WireOutput, MalformedAnswersAreRejected) {
   using namespace wire;
   struct Case {
@@ -220,6 +264,9 @@ TEST_F(WireOutput, MalformedAnswersAreRejected) {
       {"open without close", Bytes().tag(kOpen).tag(0).span(Span::call_site()).tag(kEnd)},
       {"leaf without span", Bytes().tag(kIdent).text("x").tag(kEnd)},
       {"no end", Bytes().tag(kRef).varint(0)},
+      {"source text that is not tokens", Bytes().tag(kSource).text("a \"b\"").tag(kEnd)},
+      {"empty source text", Bytes().tag(kSource).text("").tag(kEnd)},
+      {"unknown source number", Bytes().tag(kSource).text("a b c d").tag(kSourceAgain).varint(1).tag(kEnd)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(wire::decode_output(c.bytes.b.data(), c.bytes.b.size(), input_).has_value()) << c.what;

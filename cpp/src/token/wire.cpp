@@ -1,5 +1,8 @@
 #include "token/wire.h"
 
+#include <string>
+#include <unordered_map>
+
 #include <limits>
 
 namespace plovis::wire {
@@ -190,6 +193,97 @@ bool group_unchanged(const std::vector<Token>& out, std::uint32_t begin, std::ui
   return true;
 }
 
+// Runs of call-site tokens shorter than this go token by token: a SOURCE costs the compiler
+// a lexer run and the shim two more calls into it.
+constexpr std::uint32_t kMinSourceRun = 4;
+
+bool ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool ident_char(char c) { return ident_start(c) || (c >= '0' && c <= '9'); }
+bool punct_char(char c) {
+  return c != '\0' && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
+}
+
+// An ASCII identifier, raw or not, or a punctuation character, at the call site.
+bool sourceable(const Token& t) {
+  if (t.span != Span::call_site() || t.text.empty()) return false;
+  // An apostrophe only as the start of a lifetime: alone it would start a character literal.
+  if (t.kind == TokenKind::Punct) {
+    return t.text.size() == 1 && punct_char(t.text[0]) && (t.text[0] != '\'' || t.joint());
+  }
+  if (t.kind != TokenKind::Ident) return false;
+  std::string_view name = t.text;
+  if (t.is_raw_ident()) name.remove_prefix(2);
+  if (name.empty() || !ident_start(name[0])) return false;
+  for (char c : name) {
+    if (!ident_char(c)) return false;
+  }
+  return true;
+}
+
+// Whether `a` then `b` print so that the compiler lexes them back as the same two tokens: a
+// joint punctuation character is glued to what follows, which must then be punctuation other
+// than an apostrophe, or, after an apostrophe, the name of a lifetime.
+bool glues_back(const Token& a, const Token& b) {
+  if (a.kind != TokenKind::Punct || !a.joint()) return true;
+  if (a.text == "'") return b.kind == TokenKind::Ident && !b.is_raw_ident();
+  return b.kind == TokenKind::Punct && b.text != "'";
+}
+
+// The end of the longest run of call-site tokens at `begin` that prints and lexes back as
+// itself; `begin` when there is none of at least kMinSourceRun tokens.
+std::uint32_t source_run_end(const std::vector<Token>& out, std::uint32_t begin) {
+  std::uint32_t end = begin;
+  while (end < out.size() && sourceable(out[end]) &&
+         (end == begin || glues_back(out[end - 1], out[end]))) {
+    ++end;
+  }
+  // A run cannot end on a joint character: there is nothing in the text to glue it to.
+  while (end > begin && out[end - 1].kind == TokenKind::Punct && out[end - 1].joint()) --end;
+  return end - begin >= kMinSourceRun ? end : begin;
+}
+
+std::string source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end) {
+  std::string text;
+  for (std::uint32_t k = begin; k < end; ++k) {
+    text += out[k].text.view();
+    if (!(out[k].kind == TokenKind::Punct && out[k].joint())) text += ' ';
+  }
+  return text;
+}
+
+// The tokens of a SOURCE text, as the compiler lexes it: identifiers (raw ones too),
+// lifetimes, and punctuation characters joint to a directly following one.
+std::optional<std::vector<Token>> lex_source(std::string_view text) {
+  std::vector<Token> tokens;
+  const Span span = Span::call_site();
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == ' ') {
+      ++i;
+    } else if (ident_start(c)) {
+      std::size_t j = i;
+      if (c == 'r' && i + 2 < text.size() && text[i + 1] == '#' && ident_start(text[i + 2])) {
+        j += 2;
+      }
+      while (j < text.size() && ident_char(text[j])) ++j;
+      tokens.push_back(make_ident(text.substr(i, j - i), span));
+      i = j;
+    } else if (punct_char(c)) {
+      // Joint to a directly following character, as the compiler's lexer has it: an
+      // apostrophe to the name of its lifetime, anything else to punctuation other than an
+      // apostrophe (which starts a lifetime).
+      const char next = i + 1 < text.size() ? text[i + 1] : ' ';
+      const bool joint = c == '\'' ? ident_start(next) : punct_char(next) && next != '\'';
+      tokens.push_back(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
+      ++i;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return tokens;
+}
+
 }  // namespace
 
 std::optional<Input> decode_input(const std::uint8_t* data, std::size_t size) {
@@ -230,8 +324,23 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
   bytes.reserve(out.size() * 4 + 1);
   Writer w(bytes);
   std::vector<std::uint32_t> match = match_groups(out);
+  // Each SOURCE text written so far, with its number.
+  std::unordered_map<std::string, std::uint32_t> sources;
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
+    if (const std::uint32_t end = source_run_end(out, i); end != i) {
+      std::string text = source_text(out, i, end);
+      auto [it, added] = sources.try_emplace(std::move(text), sources.size());
+      if (added) {
+        w.byte(kSource);
+        w.text(it->first);
+      } else {
+        w.byte(kSourceAgain);
+        w.varint(it->second);
+      }
+      i = end - 1;
+      continue;
+    }
     std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {
       if (at != TokenBuffer::npos && match[i] != TokenBuffer::npos &&
@@ -270,12 +379,28 @@ std::optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::s
   Reader r(data, size);
   std::vector<Token> out;
   std::vector<std::size_t> open;
+  std::vector<std::vector<Token>> sources;
   for (;;) {
     std::uint8_t tag;
     if (!r.byte(tag)) return std::nullopt;
     if (tag == kEnd) break;
     Token t;
     switch (tag) {
+      case kSource: {
+        TokenText text;
+        if (!r.text(text)) return std::nullopt;
+        std::optional<std::vector<Token>> tokens = lex_source(text);
+        if (!tokens || tokens->empty()) return std::nullopt;
+        out.insert(out.end(), tokens->begin(), tokens->end());
+        sources.push_back(std::move(*tokens));
+        continue;
+      }
+      case kSourceAgain: {
+        std::uint32_t index;
+        if (!r.varint(index) || index >= sources.size()) return std::nullopt;
+        out.insert(out.end(), sources[index].begin(), sources[index].end());
+        continue;
+      }
       case kRef:
       case kRefRespan: {
         std::uint32_t origin;

@@ -22,7 +22,14 @@
 //            | LITERAL len bytes span
 //            | OPEN delimiter span         `span` is the rebuilt group's span
 //            | CLOSE
+//            | SOURCE len bytes            tokens at the call site, as source text
+//            | SOURCE_AGAIN index          the tokens of an earlier SOURCE again
 //   span    := location resolution       two varint handles; see Span
+// SOURCE records are numbered from 0 in order. The shim has the compiler lex each one once
+// (every token at the call site) and reuses the result, so that the boilerplate the expansion
+// repeats in every method does not cross the compiler's bridge token by token. Their text is
+// identifiers and punctuation only, one space after each token but a joint punctuation
+// character, so it lexes back to the same tokens with the same spacing.
 // Delimiter bytes: 0 parenthesis, 1 brace, 2 bracket, 3 invisible.
 #pragma once
 
@@ -47,6 +54,8 @@ enum Tag : std::uint8_t {
   kClose = 6,
   kRef = 7,
   kRefRespan = 8,
+  kSource = 9,
+  kSourceAgain = 10,
 };
 
 struct Input {

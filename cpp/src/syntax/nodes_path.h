@@ -65,7 +65,8 @@ struct PathArguments {
 // arguments.
 struct PathSegment {
   Token ident;
-  std::optional<PathArguments> arguments;
+  // Boxed: most segments have no arguments, and PathArguments is several hundred bytes.
+  Box<PathArguments> arguments;
   PLOVIS_FIELDS(ident, arguments)
 };
 

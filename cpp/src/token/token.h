@@ -54,6 +54,11 @@ struct Token {
   Delimiter delimiter = Delimiter::None;
   // Punct only: Joint when the next character is punctuation glued to this one (`-` in `->`).
   Spacing spacing = Spacing::Alone;
+  // Index of the input tree this token was decoded from, so an unchanged token or group can be
+  // sent back by reference. Only the wire encoder reads it, and only after checking that the
+  // token still equals that input token. (Beside the one-byte fields, so that it takes no
+  // padding of its own: syntax nodes hold many tokens.)
+  std::uint32_t origin = kNoOrigin;
   // Ident: the identifier as the compiler displays it, `r#` included for a raw identifier.
   // Punct: the one character. Literal: its source text, quotes, prefix and suffix included.
   // Open and Close: empty.
@@ -62,10 +67,6 @@ struct Token {
   Span span;
   // Open and Close: the span of the whole group.
   Span group_span;
-  // Index of the input tree this token was decoded from, so an unchanged token or group can be
-  // sent back by reference. Only the wire encoder reads it, and only after checking that the
-  // token still equals that input token.
-  std::uint32_t origin = kNoOrigin;
 
   bool is_ident() const { return kind == TokenKind::Ident; }
   bool is_ident(std::string_view name) const { return kind == TokenKind::Ident && text == name; }

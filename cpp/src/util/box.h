@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace plovis {
@@ -12,6 +13,9 @@ template <typename T>
 class Box {
  public:
   Box() = default;
+  // Empty, for a member that may be absent: a large node held by Box rather than by
+  // std::optional keeps its parent small.
+  Box(std::nullopt_t) noexcept {}  // NOLINT: reads like std::optional
   Box(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
   Box(const Box& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
   Box(Box&&) noexcept = default;
@@ -27,6 +31,7 @@ class Box {
   ~Box() = default;
 
   bool empty() const { return p_ == nullptr; }
+  explicit operator bool() const { return p_ != nullptr; }
   T& operator*() { return *p_; }
   const T& operator*() const { return *p_; }
   T* operator->() { return p_.get(); }

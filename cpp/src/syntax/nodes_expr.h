@@ -100,7 +100,7 @@ struct ClosureParam {
 
 // `for<'a> async move |x: &'a u8| -> u8 { *x }`; `||` is two bars.
 struct ClosureExpr {
-  std::optional<BoundLifetimes> for_lifetimes;
+  Box<BoundLifetimes> for_lifetimes;
   std::optional<Token> const_token;
   std::optional<Token> static_token;
   std::optional<Token> async_token;
@@ -344,7 +344,7 @@ struct StructRest {
 
 // `Point { x: 1, ..p }`
 struct StructExpr {
-  std::optional<QSelf> qself;
+  Box<QSelf> qself;
   Path path;
   Token open;
   Punctuated<FieldValue> fields;

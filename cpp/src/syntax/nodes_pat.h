@@ -76,7 +76,7 @@ struct StructPatRest {
 
 // `Point { x, y: 0, .. }`
 struct StructPat {
-  std::optional<QSelf> qself;
+  Box<QSelf> qself;
   Path path;
   Token open;
   Punctuated<FieldPat> fields;
@@ -87,7 +87,7 @@ struct StructPat {
 
 // `Some(x)`, `Self(a, b)`
 struct TupleStructPat {
-  std::optional<QSelf> qself;
+  Box<QSelf> qself;
   Path path;
   Token open;
   Punctuated<Pat> elems;

@@ -99,7 +99,7 @@ struct QSelf {
 
 // A path in an expression or pattern: `Self::new`, `<T as Tr>::f`, `None`.
 struct PathExpr {
-  std::optional<QSelf> qself;
+  Box<QSelf> qself;
   Path path;
   PLOVIS_FIELDS(qself, path)
 };
@@ -164,7 +164,7 @@ struct BoundLifetimes {
 // delimiters of an invisible group from `$p:path`.
 struct TraitBound {
   std::optional<Token> open;
-  std::optional<BoundLifetimes> for_lifetimes;
+  Box<BoundLifetimes> for_lifetimes;
   // `?`, `~`, `const`, `async`, `!`, in written order.
   std::vector<Token> modifiers;
   Path path;

@@ -34,17 +34,19 @@ struct BareVariadic {
   PLOVIS_FIELDS(attrs, name, colon, dots, comma)
 };
 
-// `for<'a> unsafe extern "C" fn(&'a u8, ...) -> u8`
+// `for<'a> unsafe extern "C" fn(&'a u8, ...) -> u8`. The parts most function-pointer types
+// lack are boxed, as are a qualified path's `<T as Tr>` and a `for<'a>` binder wherever they
+// stand: nodes are as large as their largest alternative, and types are in nearly every node.
 struct BareFnType {
-  std::optional<BoundLifetimes> for_lifetimes;
+  Box<BoundLifetimes> for_lifetimes;
   std::optional<Token> unsafe_token;
-  std::optional<Abi> abi;
+  Box<Abi> abi;
   Token fn_token;
   Token open;
   Punctuated<BareFnArg> inputs;
-  std::optional<BareVariadic> variadic;
+  Box<BareVariadic> variadic;
   Token close;
-  std::optional<ReturnType> output;
+  Box<ReturnType> output;
   PLOVIS_FIELDS(for_lifetimes, unsafe_token, abi, fn_token, open, inputs, variadic, close, output)
 };
 
@@ -86,7 +88,7 @@ struct ParenType {
 
 // `Vec<u8>`, `<T as Tr>::Out`, `Self`
 struct PathType {
-  std::optional<QSelf> qself;
+  Box<QSelf> qself;
   Path path;
   PLOVIS_FIELDS(qself, path)
 };
@@ -232,7 +234,7 @@ struct LifetimePredicate {
 
 // `for<'a> T: Fn(&'a u8) + 'static`
 struct TypePredicate {
-  std::optional<BoundLifetimes> for_lifetimes;
+  Box<BoundLifetimes> for_lifetimes;
   Type bounded_ty;
   Token colon;
   Punctuated<TypeParamBound> bounds;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace plovis {
@@ -26,6 +27,15 @@ class Box {
   Box& operator=(Box&&) noexcept = default;
   Box& operator=(T value) {
     p_ = std::make_unique<T>(std::move(value));
+    return *this;
+  }
+  // From a part that may be absent, as the parsers return them; moves it in, so rvalues
+  // only. A template, so that naming std::optional<T> does not need T complete where Box<T>
+  // is only declared.
+  template <typename U, typename = std::enable_if_t<!std::is_lvalue_reference_v<U> &&
+                                                    std::is_same_v<std::decay_t<U>, std::optional<T>>>>
+  Box& operator=(U&& value) {
+    p_ = value ? std::make_unique<T>(std::move(*value)) : nullptr;
     return *this;
   }
   ~Box() = default;

@@ -64,11 +64,8 @@ namespace detail {
 // `for<'a> ?Sized`, `~const Tr`, `Fn(u8) -> u8`: binder, modifiers and the trait's path.
 Result<TraitBound> parse_trait_bound_rest(Cursor& c, std::optional<BoundLifetimes> binder) {
   TraitBound b;
-  if (binder) {
-    b.for_lifetimes = std::move(binder);
-  } else {
-    PLOVIS_TRY(b.for_lifetimes, parse_bound_lifetimes(c));
-  }
+  if (!binder) PLOVIS_TRY(binder, parse_bound_lifetimes(c));
+  if (binder) b.for_lifetimes = std::move(*binder);
   PLOVIS_CHECK(parse_bound_modifiers(c, b.modifiers));
   if (!peek_path_start(c)) return c.expected("trait path");
   PLOVIS_TRY(b.path, parse_path(c, PathStyle::Type));

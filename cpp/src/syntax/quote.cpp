@@ -5,10 +5,6 @@
 namespace plovis::syntax {
 namespace {
 
-bool ident_start(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-bool ident_char(char c) { return ident_start(c) || (c >= '0' && c <= '9'); }
 bool is_space(char c) { return c == ' ' || c == '\n' || c == '\t'; }
 bool is_delimiter(char c) {
   return c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']';
@@ -22,15 +18,15 @@ Quote& Quote::text(std::string_view t) {
     char c = t[i];
     if (is_space(c)) {
       ++i;
-    } else if (c == '\'' && i + 1 < t.size() && ident_start(t[i + 1])) {
+    } else if (c == '\'' && i + 1 < t.size() && is_ascii_ident_start(t[i + 1])) {
       out_.push_back(make_punct('\'', Spacing::Joint, span_));
       std::size_t j = i + 1;
-      while (j < t.size() && ident_char(t[j])) ++j;
+      while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
       out_.push_back(make_ident(std::string(t.substr(i + 1, j - i - 1)), span_));
       i = j;
-    } else if (ident_start(c)) {
+    } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
-      while (j < t.size() && ident_char(t[j])) ++j;
+      while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
       out_.push_back(make_ident(std::string(t.substr(i, j - i)), span_));
       i = j;
     } else if (c == '(' || c == '{' || c == '[') {
@@ -46,7 +42,7 @@ Quote& Quote::text(std::string_view t) {
     } else {
       // A run of punctuation: each character but the last is joint to the next.
       std::size_t j = i;
-      while (j < t.size() && !is_space(t[j]) && !ident_char(t[j]) && !is_delimiter(t[j]) &&
+      while (j < t.size() && !is_space(t[j]) && !is_ascii_ident_continue(t[j]) && !is_delimiter(t[j]) &&
              !(t[j] == '\'' && j > i)) {
         ++j;
       }

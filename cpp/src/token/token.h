@@ -84,6 +84,14 @@ struct Token {
 };
 
 // Builders for generated tokens; `origin` stays kNoOrigin.
+// The characters of the ASCII identifiers the expander writes itself (`__self`, `core`).
+constexpr bool is_ascii_ident_start(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+constexpr bool is_ascii_ident_continue(char c) {
+  return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
+}
+
 Token make_ident(std::string_view text, Span span);
 Token make_punct(char c, Spacing spacing, Span span);
 Token make_literal(std::string_view text, Span span);

@@ -197,10 +197,16 @@ bool group_unchanged(const std::vector<Token>& out, std::uint32_t begin, std::ui
 // a lexer run and the shim two more calls into it.
 constexpr std::uint32_t kMinSourceRun = 4;
 
-bool ident_start(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool ident_char(char c) { return ident_start(c) || (c >= '0' && c <= '9'); }
+// Asked of every output token: a switch, not a search of the character list.
 bool punct_char(char c) {
-  return c != '\0' && std::string_view("=<>!~+-*/%^&|@.,;:#$?'").find(c) != std::string_view::npos;
+  switch (c) {
+    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
+    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
+    case '#': case '$': case '?': case '\'':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // An ASCII identifier, raw or not, or a punctuation character, at the call site.
@@ -213,9 +219,9 @@ bool sourceable(const Token& t) {
   if (t.kind != TokenKind::Ident) return false;
   std::string_view name = t.text;
   if (t.is_raw_ident()) name.remove_prefix(2);
-  if (name.empty() || !ident_start(name[0])) return false;
+  if (name.empty() || !is_ascii_ident_start(name[0])) return false;
   for (char c : name) {
-    if (!ident_char(c)) return false;
+    if (!is_ascii_ident_continue(c)) return false;
   }
   return true;
 }
@@ -261,12 +267,12 @@ std::optional<std::vector<Token>> lex_source(std::string_view text) {
     const char c = text[i];
     if (c == ' ') {
       ++i;
-    } else if (ident_start(c)) {
+    } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
-      if (c == 'r' && i + 2 < text.size() && text[i + 1] == '#' && ident_start(text[i + 2])) {
+      if (c == 'r' && i + 2 < text.size() && text[i + 1] == '#' && is_ascii_ident_start(text[i + 2])) {
         j += 2;
       }
-      while (j < text.size() && ident_char(text[j])) ++j;
+      while (j < text.size() && is_ascii_ident_continue(text[j])) ++j;
       tokens.push_back(make_ident(text.substr(i, j - i), span));
       i = j;
     } else if (punct_char(c)) {
@@ -274,7 +280,7 @@ std::optional<std::vector<Token>> lex_source(std::string_view text) {
       // apostrophe to the name of its lifetime, anything else to punctuation other than an
       // apostrophe (which starts a lifetime).
       const char next = i + 1 < text.size() ? text[i + 1] : ' ';
-      const bool joint = c == '\'' ? ident_start(next) : punct_char(next) && next != '\'';
+      const bool joint = c == '\'' ? is_ascii_ident_start(next) : punct_char(next) && next != '\'';
       tokens.push_back(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
       ++i;
     } else {

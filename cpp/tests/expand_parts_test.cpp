@@ -218,7 +218,7 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
   Result<parse::Item> parsed = parse::parse_item(c);
   ASSERT_TRUE(parsed.ok()) << parsed.error().message;
   parse::Item item = parsed.value();
-  auto& impl = std::get<syntax::ImplBlock>(item.node);
+  auto& impl = plovis::get<syntax::ImplBlock>(item.node);
   const std::vector<std::string> raw = {
       "#[doc = \"d\"] pub default async fn f(&self) -> u8;",
       "fn g(&self);",
@@ -243,7 +243,7 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
             "clippy::used_underscore_binding)] pub default fn f<'life0, 'plovis>(&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "
             "'plovis>> where 'life0: 'plovis, Self: 'plovis;");
-  EXPECT_TRUE(std::holds_alternative<syntax::VerbatimItem>(impl.items[0].node));
+  EXPECT_TRUE(plovis::holds_alternative<syntax::VerbatimItem>(impl.items[0].node));
   for (std::size_t i = 1; i < raw.size(); ++i) {
     EXPECT_EQ(tokens_to_source(syntax::to_tokens(impl.items[i])),
               tokens_to_source(lex_tokens(raw[i])))

@@ -90,10 +90,10 @@ void for_each_async_method(Parsed& p, F&& f) {
   std::set<std::string> assoc;
   std::vector<syntax::Item>* items = nullptr;
   expand::Context context{expand::TraitContext{nullptr, nullptr}};
-  if (auto* trait = std::get_if<syntax::TraitDef>(&p.item.node)) {
+  if (auto* trait = plovis::get_if<syntax::TraitDef>(&p.item.node)) {
     context.kind = expand::TraitContext{&trait->generics, &trait->supertraits};
     items = &trait->items;
-  } else if (auto* impl = std::get_if<syntax::ImplBlock>(&p.item.node)) {
+  } else if (auto* impl = plovis::get_if<syntax::ImplBlock>(&p.item.node)) {
     context.kind = expand::ImplContext{&impl->generics, &assoc};
     items = &impl->items;
   } else {
@@ -101,7 +101,7 @@ void for_each_async_method(Parsed& p, F&& f) {
     return;
   }
   for (syntax::Item& item : *items) {
-    auto* method = std::get_if<syntax::FnItem>(&item.node);
+    auto* method = plovis::get_if<syntax::FnItem>(&item.node);
     if (method != nullptr && method->sig.async_token) f(context, *method);
   }
 }
@@ -148,7 +148,7 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
     Parsed p = parse_case(c.input);
     SpanNames names(p.input);
     std::vector<std::string> sigs, spans, wheres;
-    const bool is_trait = std::holds_alternative<syntax::TraitDef>(p.item.node);
+    const bool is_trait = plovis::holds_alternative<syntax::TraitDef>(p.item.node);
     for_each_async_method(p, [&](const expand::Context& context, syntax::FnItem& method) {
       // As the driver computes it: a trait's default body counts, an impl's does not.
       bool has_self = receiver::has_self_in_sig(method.sig);
@@ -172,9 +172,9 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
     for_each_async_method(p, [&](const expand::Context&, syntax::FnItem& method) {
       lifetime::CollectLifetimes collect;
       for (syntax::FnArg& arg : method.sig.inputs.items) {
-        if (auto* receiver = std::get_if<syntax::Receiver>(&arg.node)) {
+        if (auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
           collect.visit_receiver(*receiver);
-        } else if (auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
+        } else if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
           collect.visit_type(typed->ty);
         }
       }
@@ -190,7 +190,7 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
     std::vector<std::string> lines;
     for_each_async_method(p, [&](const expand::Context&, syntax::FnItem& method) {
       for (syntax::FnArg& arg : method.sig.inputs.items) {
-        if (auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
+        if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
           lifetime::AddLifetimeToImplTrait capture;
           capture.visit_type(typed->ty);
         }
@@ -219,7 +219,7 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
     std::vector<std::string> lines;
     for_each_async_method(p, [&](const expand::Context&, syntax::FnItem& method) {
       for (syntax::FnArg& arg : method.sig.inputs.items) {
-        if (auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
+        if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
           std::optional<Token> found = receiver::mut_pat(typed->pat);
           lines.push_back(render(syntax::to_tokens(typed->pat)) + " => " +
                           (found ? found->text.str() + "@" + names.of(found->span) : "none"));
@@ -230,7 +230,7 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
   }
   if (wants(c, "has_bound")) {
     Parsed p = parse_case(c.input);
-    if (auto* trait = std::get_if<syntax::TraitDef>(&p.item.node)) {
+    if (auto* trait = plovis::get_if<syntax::TraitDef>(&p.item.node)) {
       out["has_bound"] =
           std::string("Send: ") +
           (bound::has_bound(trait->supertraits, bound::InferredBound::Send) ? "true" : "false") +
@@ -285,8 +285,8 @@ TEST(ExpandSig, ContextLifetimesReferToTheItemsParameters) {
   std::vector<const syntax::LifetimeParam*> found =
       context.lifetimes({lifetime("b", 20), lifetime("c", 22), lifetime("a", 24)});
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], &std::get<syntax::LifetimeParam>(generics.params.items[0].node));
-  EXPECT_EQ(found[1], &std::get<syntax::LifetimeParam>(generics.params.items[2].node));
+  EXPECT_EQ(found[0], &plovis::get<syntax::LifetimeParam>(generics.params.items[0].node));
+  EXPECT_EQ(found[1], &plovis::get<syntax::LifetimeParam>(generics.params.items[2].node));
   EXPECT_EQ(&context.item_generics(), &generics);
 }
 

@@ -261,7 +261,7 @@ TEST(ParseExprs, LongChainsAreFlat) {
     Result<Expr> e = parse_expr(c);
     ASSERT_TRUE(e.ok()) << e.error().message;
     EXPECT_TRUE(c.at_end());
-    const auto* sum = std::get_if<BinaryExpr>(&e.value().node);
+    const auto* sum = plovis::get_if<BinaryExpr>(&e.value().node);
     ASSERT_NE(sum, nullptr);
     EXPECT_EQ(sum->rest.size(), 9999u);
     EXPECT_EQ(to_tokens(e.value()).size(), in.buffer.size());
@@ -272,7 +272,7 @@ TEST(ParseExprs, LongChainsAreFlat) {
     Cursor c(in.buffer, state);
     Result<Expr> e = parse_expr(c);
     ASSERT_TRUE(e.ok()) << e.error().message;
-    const auto* chain = std::get_if<PostfixExpr>(&e.value().node);
+    const auto* chain = plovis::get_if<PostfixExpr>(&e.value().node);
     ASSERT_NE(chain, nullptr);
     EXPECT_EQ(chain->ops.size(), 10000u);
     EXPECT_EQ(to_tokens(e.value()).size(), in.buffer.size());

@@ -77,7 +77,7 @@ TEST(SyntaxInfra, WalkReachesHooksAndTokens) {
 TEST(SyntaxInfra, CopiesAreDeepAndReplacementIsAssignment) {
   Type t = sample_ref();
   Type copy = t;
-  std::get<RefType>(t.node).elem = Type{InferType{punct('_', 9)}};
+  plovis::get<RefType>(t.node).elem = Type{InferType{punct('_', 9)}};
   EXPECT_EQ(texts(to_tokens(t)), "& ' a mut _ ");
   EXPECT_EQ(texts(to_tokens(copy)), "& ' a mut T ");
 }

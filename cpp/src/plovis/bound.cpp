@@ -35,7 +35,7 @@ bool matches(const Token& ident, InferredBound bound) {
 bool has_bound(const syntax::Punctuated<syntax::TypeParamBound>& supertrait_bounds,
                InferredBound bound) {
   for (const syntax::TypeParamBound& b : supertrait_bounds.items) {
-    const auto* trait_bound = std::get_if<syntax::TraitBound>(&b.node);
+    const auto* trait_bound = plovis::get_if<syntax::TraitBound>(&b.node);
     if (trait_bound == nullptr) continue;
     const syntax::Path& p = trait_bound->path;
     const auto& segments = p.segments.items;

@@ -79,7 +79,7 @@ void expand_trait(syntax::TraitDef& trait_def, bool maybe_send) {
   const Context context{TraitContext{&trait_def.generics, &trait_def.supertraits}};
   const MethodAttributes attributes;
   for (syntax::Item& item : trait_def.items) {
-    auto* method = std::get_if<syntax::FnItem>(&item.node);
+    auto* method = plovis::get_if<syntax::FnItem>(&item.node);
     if (method == nullptr || !method->sig.async_token) continue;
     expand_trait_method(context, attributes, *method, maybe_send);
   }
@@ -89,9 +89,9 @@ void expand_trait(syntax::TraitDef& trait_def, bool maybe_send) {
 std::set<std::string> impl_trait_assoc_types(const syntax::ImplBlock& impl_block) {
   std::set<std::string> names;
   for (const syntax::Item& item : impl_block.items) {
-    const auto* type_item = std::get_if<syntax::TypeItem>(&item.node);
+    const auto* type_item = plovis::get_if<syntax::TypeItem>(&item.node);
     if (type_item != nullptr && type_item->ty &&
-        std::holds_alternative<syntax::ImplTraitType>(type_item->ty->node)) {
+        plovis::holds_alternative<syntax::ImplTraitType>(type_item->ty->node)) {
       names.insert(type_item->ident.text.str());
     }
   }
@@ -104,9 +104,9 @@ void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send) {
   const Context context{ImplContext{&impl_block.generics, &assoc_types}};
   const MethodAttributes attributes;
   for (syntax::Item& item : impl_block.items) {
-    if (auto* method = std::get_if<syntax::FnItem>(&item.node)) {
+    if (auto* method = plovis::get_if<syntax::FnItem>(&item.node)) {
       if (method->sig.async_token) expand_impl_method(context, attributes, *method, maybe_send);
-    } else if (auto* verbatim = std::get_if<syntax::VerbatimItem>(&item.node)) {
+    } else if (auto* verbatim = plovis::get_if<syntax::VerbatimItem>(&item.node)) {
       expand_verbatim_impl_item(context, attributes, *verbatim, maybe_send);
     }
   }
@@ -115,9 +115,9 @@ void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send) {
 }  // namespace
 
 void expand(parse::Item& item, bool maybe_send) {
-  if (auto* trait_def = std::get_if<syntax::TraitDef>(&item.node)) {
+  if (auto* trait_def = plovis::get_if<syntax::TraitDef>(&item.node)) {
     expand_trait(*trait_def, maybe_send);
-  } else if (auto* impl_block = std::get_if<syntax::ImplBlock>(&item.node)) {
+  } else if (auto* impl_block = plovis::get_if<syntax::ImplBlock>(&item.node)) {
     expand_impl(*impl_block, maybe_send);
   }
 }

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <set>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "plovis/parse.h"
 #include "syntax/syntax.h"
+#include "util/variant.h"
 
 namespace plovis::expand {
 
@@ -25,7 +25,7 @@ struct ImplContext {
   const std::set<std::string>* impl_trait_assoc_types;
 };
 struct Context {
-  std::variant<TraitContext, ImplContext> kind;
+  plovis::Variant<TraitContext, ImplContext> kind;
 
   bool is_trait() const { return kind.index() == 0; }
   const syntax::Generics& item_generics() const;

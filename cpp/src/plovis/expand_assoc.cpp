@@ -2,7 +2,6 @@
 // named again inside the method's future (the body would define the opaque type a second
 // time), so the body rewriting needs to know when the return type mentions one, and otherwise
 // restates a copy of the return type with every `impl Trait` turned into `_`.
-#include <variant>
 
 #include "plovis/expand.h"
 #include "syntax/visit_mut.h"
@@ -35,7 +34,7 @@ class AssociatedTypeImplTraits final : public syntax::VisitMut {
 class ReplaceImplTraitWithInfer final : public syntax::VisitMut {
  public:
   void visit_type(syntax::Type& node) override {
-    if (const auto* impl_trait = std::get_if<syntax::ImplTraitType>(&node.node)) {
+    if (const auto* impl_trait = plovis::get_if<syntax::ImplTraitType>(&node.node)) {
       Token underscore = make_ident("_", impl_trait->impl_token.span);
       node.node = syntax::InferType{std::move(underscore)};
     }
@@ -46,7 +45,7 @@ class ReplaceImplTraitWithInfer final : public syntax::VisitMut {
 }  // namespace
 
 bool contains_associated_type_impl_trait(const Context& context, syntax::Type& ty) {
-  const auto* impl = std::get_if<ImplContext>(&context.kind);
+  const auto* impl = plovis::get_if<ImplContext>(&context.kind);
   if (impl == nullptr || impl->impl_trait_assoc_types == nullptr) return false;
   AssociatedTypeImplTraits visitor(*impl->impl_trait_assoc_types);
   visitor.visit_type(ty);

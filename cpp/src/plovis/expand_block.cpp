@@ -5,7 +5,6 @@
 // declared return type. Runs on the signature as the user wrote it, before it is rewritten.
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include "plovis/expand.h"
@@ -41,17 +40,17 @@ void append_receiver_binding(const syntax::Receiver& receiver, std::vector<Token
 // The binding of one typed argument; nothing for an argument taken by reference, which the
 // future borrows for its lifetime anyway.
 void append_typed_binding(std::size_t index, const syntax::TypedArg& arg, std::vector<Token>& out) {
-  if (std::holds_alternative<syntax::RefType>(arg.ty.node)) return;
+  if (plovis::holds_alternative<syntax::RefType>(arg.ty.node)) return;
   append_cfg_attrs(arg.attrs, out);
   syntax::Quote q(kBlockCallSite);
-  if (const auto* ident = std::get_if<syntax::IdentPat>(&arg.pat.node)) {
+  if (const auto* ident = plovis::get_if<syntax::IdentPat>(&arg.pat.node)) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
     q.text("let");
     if (ident->mut_token) q.token(*ident->mut_token);
     q.token(ident->ident).text("=").token(ident->ident).text(";");
   } else {
     const Token name = positional_arg(index, arg.pat);
-    if (std::holds_alternative<syntax::WildPat>(arg.pat.node)) {
+    if (plovis::holds_alternative<syntax::WildPat>(arg.pat.node)) {
       q.text("let").token(name).text("=").token(name).text(";");
     } else {
       // The pattern is matched again inside the future, against the value the signature now
@@ -79,10 +78,10 @@ void transform_block(const Context& context, const syntax::Signature& sig, synta
   bool has_receiver = false;
   for (std::size_t i = 0; i < sig.inputs.items.size(); ++i) {
     const syntax::FnArg& arg = sig.inputs.items[i];
-    if (const auto* receiver = std::get_if<syntax::Receiver>(&arg.node)) {
+    if (const auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
       append_receiver_binding(*receiver, bindings);
       has_receiver = true;
-    } else if (const auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
+    } else if (const auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
       append_typed_binding(i, *typed, bindings);
     }
   }

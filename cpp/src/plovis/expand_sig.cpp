@@ -54,7 +54,7 @@ void insert_lifetime_param(syntax::Generics& generics, syntax::Lifetime lifetime
   auto& params = generics.params;
   std::size_t at = 0;
   for (std::size_t i = 0; i < params.items.size(); ++i) {
-    if (std::holds_alternative<syntax::LifetimeParam>(params.items[i].node)) at = i + 1;
+    if (plovis::holds_alternative<syntax::LifetimeParam>(params.items[i].node)) at = i + 1;
   }
   syntax::LifetimeParam param;
   param.lifetime = std::move(lifetime);
@@ -132,7 +132,7 @@ void append_plovis_bound(syntax::Punctuated<Bound>& bounds, Bound plovis) {
 // predicate we cannot attribute) keep theirs in place and get `'plovis` there.
 void move_param_bounds(syntax::Signature& sig) {
   for (syntax::GenericParam& param : sig.generics.params.items) {
-    if (auto* type = std::get_if<syntax::TypeParam>(&param.node)) {
+    if (auto* type = plovis::get_if<syntax::TypeParam>(&param.node)) {
       const Span span = type->colon ? type->colon->span : type->ident.span;
       type->colon.reset();
       if (type->attrs.empty()) {
@@ -148,7 +148,7 @@ void move_param_bounds(syntax::Signature& sig) {
         append_plovis_bound(type->bounds, syntax::TypeParamBound{plovis_lifetime(kCallSite)});
         type->colon = punct(':', kCallSite);
       }
-    } else if (auto* life = std::get_if<syntax::LifetimeParam>(&param.node)) {
+    } else if (auto* life = plovis::get_if<syntax::LifetimeParam>(&param.node)) {
       const Span span = life->colon ? life->colon->span : span_of(life->lifetime);
       life->colon.reset();
       if (life->attrs.empty()) {
@@ -184,24 +184,24 @@ bool last_segment_is_arc(const syntax::Path& path) {
 
 // `Arc<...>` with angle-bracketed arguments, any number and kind.
 bool is_arc_with_args(const syntax::Type& ty) {
-  const auto* path = std::get_if<syntax::PathType>(&ty.node);
+  const auto* path = plovis::get_if<syntax::PathType>(&ty.node);
   if (path == nullptr || !last_segment_is_arc(path->path)) return false;
   const auto& args = path->path.segments.items.back().arguments;
-  return args && std::holds_alternative<syntax::AngleBracketedArgs>(args->node);
+  return args && plovis::holds_alternative<syntax::AngleBracketedArgs>(args->node);
 }
 
 // The type a receiver wrapper holds: the referent of a reference, or the first type argument
 // of a path such as `Box<T>` or `Pin<T>`.
 const syntax::Type* wrapped_type(const syntax::Type& ty) {
-  if (const auto* ref = std::get_if<syntax::RefType>(&ty.node)) {
+  if (const auto* ref = plovis::get_if<syntax::RefType>(&ty.node)) {
     return ref->elem.empty() ? nullptr : ref->elem.get();
   }
-  const auto* path = std::get_if<syntax::PathType>(&ty.node);
+  const auto* path = plovis::get_if<syntax::PathType>(&ty.node);
   if (path == nullptr || path->path.segments.items.empty()) return nullptr;
   const auto& args = path->path.segments.items.back().arguments;
-  const auto* angle = args ? std::get_if<syntax::AngleBracketedArgs>(&args->node) : nullptr;
+  const auto* angle = args ? plovis::get_if<syntax::AngleBracketedArgs>(&args->node) : nullptr;
   if (angle == nullptr || angle->args.items.empty()) return nullptr;
-  return std::get_if<syntax::Type>(&angle->args.items.front().node);
+  return plovis::get_if<syntax::Type>(&angle->args.items.front().node);
 }
 
 // Whether an `Arc` stands anywhere in the chain of wrappers around `Self` (`Arc<Self>`,
@@ -228,7 +228,7 @@ std::vector<InferredBound> candidate_bounds(const syntax::Signature& sig) {
   if (!receiver->ty) return kSend;
   const syntax::Type& ty = *receiver->ty;
   if (holds_arc(ty)) return kSyncSend;
-  if (const auto* ref = std::get_if<syntax::RefType>(&ty.node)) {
+  if (const auto* ref = plovis::get_if<syntax::RefType>(&ty.node)) {
     return ref->mut_token ? kSend : kSync;
   }
   return kSend;
@@ -241,7 +241,7 @@ void append_self_predicate(const Context& context, syntax::Signature& sig, bool 
   predicate.bounded_ty = ident_type(make_ident("Self", kCallSite));
   predicate.colon = punct(':', kCallSite);
   if (!maybe_send) {
-    if (const auto* trait = std::get_if<TraitContext>(&context.kind)) {
+    if (const auto* trait = plovis::get_if<TraitContext>(&context.kind)) {
       // Only a default body is compiled against the trait's `Self`; impls know their type.
       for (InferredBound candidate : has_default ? candidate_bounds(sig)
                                                  : std::vector<InferredBound>{}) {
@@ -266,11 +266,11 @@ void append_self_predicate(const Context& context, syntax::Signature& sig, bool 
 void simplify_arguments(syntax::Signature& sig) {
   std::size_t index = 0;
   for (syntax::FnArg& arg : sig.inputs.items) {
-    if (auto* receiver = std::get_if<syntax::Receiver>(&arg.node)) {
+    if (auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
       if (!receiver->amp) receiver->mut_token.reset();
-    } else if (auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
-      if (!std::holds_alternative<syntax::RefType>(typed->ty.node)) {
-        if (auto* ident = std::get_if<syntax::IdentPat>(&typed->pat.node)) {
+    } else if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
+      if (!plovis::holds_alternative<syntax::RefType>(typed->ty.node)) {
+        if (auto* ident = plovis::get_if<syntax::IdentPat>(&typed->pat.node)) {
           ident->ref_token.reset();
           ident->mut_token.reset();
         } else {
@@ -318,15 +318,15 @@ syntax::Type boxed_future_type(syntax::Type output, bool maybe_send) {
 }  // namespace
 
 const syntax::Generics& Context::item_generics() const {
-  return std::visit([](const auto& k) -> const syntax::Generics& { return *k.item_generics; },
-                    kind);
+  if (const auto* trait = plovis::get_if<TraitContext>(&kind)) return *trait->item_generics;
+  return *plovis::get<ImplContext>(kind).item_generics;
 }
 
 std::vector<const syntax::LifetimeParam*> Context::lifetimes(
     const std::vector<syntax::Lifetime>& used) const {
   std::vector<const syntax::LifetimeParam*> out;
   for (const syntax::GenericParam& param : item_generics().params.items) {
-    const auto* lifetime = std::get_if<syntax::LifetimeParam>(&param.node);
+    const auto* lifetime = plovis::get_if<syntax::LifetimeParam>(&param.node);
     if (lifetime == nullptr) continue;
     for (const syntax::Lifetime& u : used) {
       if (u.name() == lifetime->lifetime.name()) {
@@ -365,9 +365,9 @@ void transform_sig(const Context& context, syntax::Signature& sig, bool has_self
   // and resolves to the receiver's, as it did.
   lifetime::CollectLifetimes lifetimes;
   for (syntax::FnArg& arg : sig.inputs.items) {
-    if (auto* receiver = std::get_if<syntax::Receiver>(&arg.node)) {
+    if (auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
       lifetimes.visit_receiver(*receiver);
-    } else if (auto* typed = std::get_if<syntax::TypedArg>(&arg.node)) {
+    } else if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
       lifetimes.visit_type(typed->ty);
     }
   }

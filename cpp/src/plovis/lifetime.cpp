@@ -60,7 +60,7 @@ void CollectLifetimes::visit_ref_type(syntax::RefType& node) {
 }
 
 void CollectLifetimes::visit_generic_argument(syntax::GenericArgument& node) {
-  if (auto* lifetime = std::get_if<syntax::Lifetime>(&node.node)) visit_lifetime_slot(*lifetime);
+  if (auto* lifetime = plovis::get_if<syntax::Lifetime>(&node.node)) visit_lifetime_slot(*lifetime);
   syntax::walk(*this, node);
 }
 
@@ -101,7 +101,7 @@ void AddLifetimeToImplTrait::visit_expr(syntax::Expr& /*node*/) {}
 void parenthesize_impl_trait(syntax::Type& elem, Span span) {
   // Once it has two bounds, `&impl 'plovis + Trait` is an ambiguous `+` to the compiler, so an
   // `impl Trait` behind `&`, `*const` or a function pointer's `->` goes into parentheses.
-  if (!std::holds_alternative<syntax::ImplTraitType>(elem.node)) return;
+  if (!plovis::holds_alternative<syntax::ImplTraitType>(elem.node)) return;
   syntax::ParenType paren;
   paren.open = make_open(Delimiter::Paren, span);
   paren.elem = std::move(elem);

@@ -55,7 +55,7 @@ Result<Item> parse_item(syntax::Cursor& c) {
 }
 
 void print(const Item& item, std::vector<Token>& out) {
-  std::visit([&out](const auto& node) { syntax::print(node, out); }, item.node);
+  item.node.visit([&out](const auto& node) { syntax::print(node, out); });
 }
 
 }  // namespace plovis::parse

@@ -1,16 +1,16 @@
 // The annotated item: a trait definition or a trait impl, nothing else.
 #pragma once
 
-#include <variant>
 #include <vector>
 
 #include "syntax/parse/cursor.h"
 #include "syntax/syntax.h"
+#include "util/variant.h"
 
 namespace plovis::parse {
 
 struct Item {
-  std::variant<syntax::TraitDef, syntax::ImplBlock> node;
+  plovis::Variant<syntax::TraitDef, syntax::ImplBlock> node;
 };
 
 // Outer attributes, then a trait definition or an impl block with a trait part. Inner

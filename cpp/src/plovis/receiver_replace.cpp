@@ -87,7 +87,7 @@ bool ReplaceSelf::visit_tokens(std::vector<Token>& tokens) {
 
 void ReplaceSelf::visit_item(syntax::Item& node) {
   // Any other nested item has a `self` of its own, or none.
-  auto* item = std::get_if<syntax::MacroItem>(&node.node);
+  auto* item = plovis::get_if<syntax::MacroItem>(&node.node);
   if (item == nullptr) return;
   const syntax::Path& path = item->mac.path;
   const auto& segments = path.segments.items;

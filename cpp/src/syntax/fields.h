@@ -71,7 +71,7 @@
   static constexpr bool kIsFamily = true;                              \
   template <typename Self, typename F>                                 \
   static void each_field(Self& s, F&& f) {                                 \
-    std::visit([&f](auto& alternative) { f(alternative); }, s.node);   \
+    s.node.visit([&f](auto& alternative) { f(alternative); });        \
   }
 
 namespace plovis::syntax {

@@ -278,7 +278,7 @@ struct TryPostfix {
 };
 
 struct Postfix {
-  std::variant<FieldPostfix, MethodCallPostfix, AwaitPostfix, CallPostfix, IndexPostfix,
+  plovis::Variant<FieldPostfix, MethodCallPostfix, AwaitPostfix, CallPostfix, IndexPostfix,
                TryPostfix>
       node;
   PLOVIS_FAMILY_FIELDS(Postfix)
@@ -385,7 +385,7 @@ struct YieldExpr {
 };
 
 struct Expr {
-  std::variant<PathExpr, LitExpr, PostfixExpr, BinaryExpr, UnaryExpr, RefExpr, BlockExpr,
+  plovis::Variant<PathExpr, LitExpr, PostfixExpr, BinaryExpr, UnaryExpr, RefExpr, BlockExpr,
                AsyncBlockExpr, ClosureExpr, IfExpr, MatchExpr, LoopExpr, WhileExpr, ForExpr,
                LetExpr, StructExpr, TupleExpr, ArrayExpr, RepeatExpr, ParenExpr, GroupExpr,
                RangeExpr, CastExpr, ReturnExpr, BreakExpr, ContinueExpr, YieldExpr, MacroCall,
@@ -448,7 +448,7 @@ struct VerbatimStmt {
 };
 
 struct Stmt {
-  std::variant<LetStmt, ExprStmt, ItemStmt, EmptyStmt, VerbatimStmt> node;
+  plovis::Variant<LetStmt, ExprStmt, ItemStmt, EmptyStmt, VerbatimStmt> node;
   PLOVIS_FAMILY_FIELDS(Stmt)
 };
 

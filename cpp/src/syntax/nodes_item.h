@@ -41,7 +41,7 @@ struct VariadicArg {
 };
 
 struct FnArg {
-  std::variant<TypedArg, Receiver, VariadicArg> node;
+  plovis::Variant<TypedArg, Receiver, VariadicArg> node;
   PLOVIS_FAMILY_FIELDS(FnArg)
 };
 
@@ -64,7 +64,7 @@ struct Signature {
                 close, output, where_clause)
   const Receiver* receiver() const {
     if (inputs.items.empty()) return nullptr;
-    return std::get_if<Receiver>(&inputs.items.front().node);
+    return plovis::get_if<Receiver>(&inputs.items.front().node);
   }
 };
 
@@ -96,7 +96,7 @@ struct TupleFields {
 };
 
 struct Fields {
-  std::variant<NamedFields, TupleFields> node;
+  plovis::Variant<NamedFields, TupleFields> node;
   PLOVIS_FAMILY_FIELDS(Fields)
 };
 
@@ -164,13 +164,13 @@ struct UseGroup {
 
 struct UseTree {
   std::optional<Token2> leading_colon;
-  std::variant<UsePath, UseName, UseRename, UseGlob, UseGroup> node;
+  plovis::Variant<UsePath, UseName, UseRename, UseGlob, UseGroup> node;
   PLOVIS_FAMILY_SPECIAL_MEMBERS(UseTree)
   static constexpr bool kIsFamily = true;
   template <typename Self, typename F>
   static void each_field(Self& s, F&& f) {
     f(s.leading_colon);
-    std::visit([&f](auto& alternative) { f(alternative); }, s.node);
+    s.node.visit([&f](auto& alternative) { f(alternative); });
   }
 };
 
@@ -392,7 +392,7 @@ struct VerbatimItem {
 };
 
 struct Item {
-  std::variant<FnItem, ConstItem, TypeItem, MacroItem, StructItem, EnumItem, TraitDef, ImplBlock,
+  plovis::Variant<FnItem, ConstItem, TypeItem, MacroItem, StructItem, EnumItem, TraitDef, ImplBlock,
                ModItem, UseItem, StaticItem, ExternCrateItem, ForeignModItem, TraitAliasItem,
                VerbatimItem>
       node;

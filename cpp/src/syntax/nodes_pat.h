@@ -146,7 +146,7 @@ struct BoxPat {
 };
 
 struct Pat {
-  std::variant<IdentPat, WildPat, PathExpr, TuplePat, TupleStructPat, StructPat, RefPat, LitPat,
+  plovis::Variant<IdentPat, WildPat, PathExpr, TuplePat, TupleStructPat, StructPat, RefPat, LitPat,
                RangePat, SlicePat, RestPat, OrPat, ParenPat, GroupPat, MacroCall, ExprPat, BoxPat>
       node;
   PLOVIS_FAMILY_FIELDS(Pat)

@@ -4,12 +4,12 @@
 
 #include <optional>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "syntax/fields.h"
 #include "token/token.h"
 #include "util/box.h"
+#include "util/variant.h"
 
 namespace plovis::syntax {
 
@@ -57,7 +57,7 @@ struct ParenthesizedArgs {
 };
 
 struct PathArguments {
-  std::variant<AngleBracketedArgs, ParenthesizedArgs> node;
+  plovis::Variant<AngleBracketedArgs, ParenthesizedArgs> node;
   PLOVIS_FAMILY_FIELDS(PathArguments)
 };
 
@@ -189,7 +189,7 @@ struct PreciseCapture {
 };
 
 struct TypeParamBound {
-  std::variant<TraitBound, Lifetime, PreciseCapture> node;
+  plovis::Variant<TraitBound, Lifetime, PreciseCapture> node;
   PLOVIS_FAMILY_FIELDS(TypeParamBound)
 };
 

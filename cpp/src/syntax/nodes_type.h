@@ -134,7 +134,7 @@ struct TupleType {
 };
 
 struct Type {
-  std::variant<PathType, RefType, TupleType, ImplTraitType, TraitObjectType, ArrayType, SliceType,
+  plovis::Variant<PathType, RefType, TupleType, ImplTraitType, TraitObjectType, ArrayType, SliceType,
                PtrType, BareFnType, ParenType, GroupType, InferType, NeverType, MacroCall>
       node;
   PLOVIS_FAMILY_FIELDS(Type)
@@ -174,7 +174,7 @@ struct ConstraintArg {
 };
 
 struct GenericArgument {
-  std::variant<Type, Lifetime, ConstArg, AssocTypeArg, AssocConstArg, ConstraintArg> node;
+  plovis::Variant<Type, Lifetime, ConstArg, AssocTypeArg, AssocConstArg, ConstraintArg> node;
   PLOVIS_FAMILY_FIELDS(GenericArgument)
 };
 
@@ -211,7 +211,7 @@ struct ConstParam {
 };
 
 struct GenericParam {
-  std::variant<LifetimeParam, TypeParam, ConstParam> node;
+  plovis::Variant<LifetimeParam, TypeParam, ConstParam> node;
   PLOVIS_FAMILY_FIELDS(GenericParam)
 };
 
@@ -242,7 +242,7 @@ struct TypePredicate {
 };
 
 struct WherePredicate {
-  std::variant<TypePredicate, LifetimePredicate> node;
+  plovis::Variant<TypePredicate, LifetimePredicate> node;
   PLOVIS_FAMILY_FIELDS(WherePredicate)
 };
 

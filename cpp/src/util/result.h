@@ -3,7 +3,8 @@
 
 #include <string>
 #include <utility>
-#include <variant>
+#include <new>
+#include <type_traits>
 
 #include "token/token.h"
 
@@ -18,22 +19,57 @@ struct SyntaxError {
   static SyntaxError at(std::string message, Span span) { return {std::move(message), span, span}; }
 };
 
+// A value or an error, in a plain union: std::variant<T, SyntaxError> cost the parser's compile
+// time its layered machinery for every node type parsed.
 template <typename T>
 class [[nodiscard]] Result {
- public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}           // NOLINT
-  Result(SyntaxError error) : v_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
+  static_assert(std::is_nothrow_move_constructible_v<T>);
 
-  bool ok() const { return v_.index() == 0; }
+ public:
+  Result(T value) : ok_(true) { new (&value_) T(std::move(value)); }                // NOLINT
+  Result(SyntaxError error) : ok_(false) { new (&error_) SyntaxError(std::move(error)); }  // NOLINT
+  Result(Result&& other) noexcept : ok_(other.ok_) { take(other); }
+  Result& operator=(Result&& other) noexcept {
+    if (this != &other) {
+      destroy();
+      ok_ = other.ok_;
+      take(other);
+    }
+    return *this;
+  }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  ~Result() { destroy(); }
+
+  bool ok() const { return ok_; }
   explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  const T& value() const& { return std::get<0>(v_); }
-  const SyntaxError& error() const& { return std::get<1>(v_); }
-  SyntaxError&& error() && { return std::get<1>(std::move(v_)); }
+  T& value() & { return value_; }
+  T&& value() && { return std::move(value_); }
+  const T& value() const& { return value_; }
+  const SyntaxError& error() const& { return error_; }
+  SyntaxError&& error() && { return std::move(error_); }
 
  private:
-  std::variant<T, SyntaxError> v_;
+  void take(Result& other) noexcept {
+    if (ok_) {
+      new (&value_) T(std::move(other.value_));
+    } else {
+      new (&error_) SyntaxError(std::move(other.error_));
+    }
+  }
+  void destroy() noexcept {
+    if (ok_) {
+      value_.~T();
+    } else {
+      error_.~SyntaxError();
+    }
+  }
+
+  union {
+    T value_;
+    SyntaxError error_;
+  };
+  bool ok_;
 };
 
 // A parse that only succeeds or fails.

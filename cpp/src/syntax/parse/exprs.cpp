@@ -312,17 +312,17 @@ Status unary(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
 
 bool is_block_like(const Expr& e) {
   const auto& n = e.node;
-  if (std::holds_alternative<BlockExpr>(n) || std::holds_alternative<IfExpr>(n) ||
-      std::holds_alternative<MatchExpr>(n) || std::holds_alternative<LoopExpr>(n) ||
-      std::holds_alternative<WhileExpr>(n) || std::holds_alternative<ForExpr>(n) ||
-      std::holds_alternative<ConstBlockExpr>(n)) {
+  if (plovis::holds_alternative<BlockExpr>(n) || plovis::holds_alternative<IfExpr>(n) ||
+      plovis::holds_alternative<MatchExpr>(n) || plovis::holds_alternative<LoopExpr>(n) ||
+      plovis::holds_alternative<WhileExpr>(n) || plovis::holds_alternative<ForExpr>(n) ||
+      plovis::holds_alternative<ConstBlockExpr>(n)) {
     return true;
   }
-  if (const auto* m = std::get_if<MacroCall>(&n)) {
+  if (const auto* m = plovis::get_if<MacroCall>(&n)) {
     return !m->tokens.tokens.empty() && m->tokens.tokens.front().is_open(Delimiter::Brace);
   }
-  if (const auto* a = std::get_if<AttrExpr>(&n)) return !a->expr.empty() && is_block_like(*a->expr);
-  if (const auto* g = std::get_if<GroupExpr>(&n)) return !g->expr.empty() && is_block_like(*g->expr);
+  if (const auto* a = plovis::get_if<AttrExpr>(&n)) return !a->expr.empty() && is_block_like(*a->expr);
+  if (const auto* g = plovis::get_if<GroupExpr>(&n)) return !g->expr.empty() && is_block_like(*g->expr);
   return false;
 }
 

@@ -93,7 +93,7 @@ Result<Item> parse_struct_item(Cursor& c, ItemHead head) {
       (!is_union && !s.where_clause && c.peek_open(Delimiter::Paren))) {
     Fields fields;
     PLOVIS_TRY(fields, parse_fields(c));
-    const bool tuple = std::holds_alternative<TupleFields>(fields.node);
+    const bool tuple = plovis::holds_alternative<TupleFields>(fields.node);
     s.fields = std::move(fields);
     if (!tuple) return Item{std::move(s)};
     PLOVIS_TRY(s.where_after, parse_where_clause(c));

@@ -126,7 +126,7 @@ Result<TraitDef> parse_trait_def(Cursor& c) {
   Cursor start = c;
   Item item;
   PLOVIS_TRY(item, detail::parse_trait_item(c, std::move(head)));
-  if (auto* def = std::get_if<TraitDef>(&item.node)) return std::move(*def);
+  if (auto* def = plovis::get_if<TraitDef>(&item.node)) return std::move(*def);
   return start.error("expected a trait definition, found a trait alias");
 }
 

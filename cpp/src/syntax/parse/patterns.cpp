@@ -130,7 +130,7 @@ Result<Pat> parse_paren_or_tuple_pat(Cursor& c) {
   Punctuated<Pat> elems;
   PLOVIS_TRY(elems, parse_pat_list(g.inner));
   if (elems.items.size() == 1 && !elems.trailing() &&
-      !std::holds_alternative<RestPat>(elems.items[0].node)) {
+      !plovis::holds_alternative<RestPat>(elems.items[0].node)) {
     return Pat{ParenPat{g.open, std::move(elems.items[0]), g.close}};
   }
   return Pat{TuplePat{g.open, std::move(elems), g.close}};
@@ -316,15 +316,15 @@ Result<Pat> parse_primary(Cursor& c) {
 // Whether `p` can be the start of a range. A plain identifier there is a constant (`A..=B`
 // reads `A` as a path) and is turned into one; `ref x` and `x @ p` cannot start a range.
 bool can_start_range(Pat& p) {
-  if (auto* ident = std::get_if<IdentPat>(&p.node)) {
+  if (auto* ident = plovis::get_if<IdentPat>(&p.node)) {
     if (ident->ref_token || ident->mut_token || ident->subpat) return false;
     Path path;
     path.segments.items.push_back(PathSegment{std::move(ident->ident), std::nullopt});
     p = Pat{PathExpr{std::nullopt, std::move(path)}};
     return true;
   }
-  return std::holds_alternative<LitPat>(p.node) || std::holds_alternative<PathExpr>(p.node) ||
-         std::holds_alternative<GroupPat>(p.node) || std::holds_alternative<ExprPat>(p.node);
+  return plovis::holds_alternative<LitPat>(p.node) || plovis::holds_alternative<PathExpr>(p.node) ||
+         plovis::holds_alternative<GroupPat>(p.node) || plovis::holds_alternative<ExprPat>(p.node);
 }
 
 Result<Pat> parse_single(Cursor& c, bool allow_range) {

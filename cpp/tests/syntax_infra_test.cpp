@@ -82,6 +82,23 @@ TEST(SyntaxInfra, CopiesAreDeepAndReplacementIsAssignment) {
   EXPECT_EQ(texts(to_tokens(copy)), "& ' a mut T ");
 }
 
+// A node replaced by its own child: the child lives inside the value being dropped, so it must
+// be taken out first (ASan sees a use after free otherwise).
+TEST(SyntaxInfra, ANodeCanBeReplacedByItsOwnChild) {
+  ParenType paren{punct('(', 1), Box<Type>(sample_ref()), punct(')', 7)};
+  Type t{std::move(paren)};
+  t.node = std::move(plovis::get<ParenType>(t.node).elem->node);
+  EXPECT_EQ(texts(to_tokens(t)), "& ' a mut T ");
+
+  Type wrapped{ParenType{punct('(', 1), Box<Type>(sample_ref()), punct(')', 7)}};
+  Type inner = *plovis::get<ParenType>(wrapped.node).elem;
+  wrapped.node.emplace<RefType>(std::move(plovis::get<RefType>(inner.node)));
+  EXPECT_EQ(texts(to_tokens(wrapped)), "& ' a mut T ");
+  EXPECT_TRUE(plovis::holds_alternative<RefType>(wrapped.node));
+  EXPECT_EQ(plovis::get_if<ParenType>(&wrapped.node), nullptr);
+  EXPECT_THROW(plovis::get<ParenType>(wrapped.node), std::logic_error);
+}
+
 TEST(SyntaxInfra, DumpShowsKindsAndSpans) {
   EXPECT_EQ(dump(sample_ref()),
             "RefType\n"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <vector>
 
@@ -118,7 +118,7 @@ std::vector<Token> lex_or_die(const std::string& text) {
 }
 
 TokenBuffer buffer_or_die(std::vector<Token> tokens) {
-  std::optional<TokenBuffer> b = TokenBuffer::build(std::move(tokens));
+  plovis::Optional<TokenBuffer> b = TokenBuffer::build(std::move(tokens));
   if (!b) std::abort();
   return std::move(*b);
 }
@@ -170,7 +170,7 @@ void BM_WireDecode(benchmark::State& state, Input input) {
   std::vector<Token> tokens = lex_or_die(source(input, static_cast<int>(state.range(0))));
   std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
   for (auto _ : state) {
-    std::optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
+    plovis::Optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
     benchmark::DoNotOptimize(decoded);
   }
   count(state, tokens.size());

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> request = wire::encode_input(args.value().tokens, item.value().tokens);
   write_seed(request);
-  std::optional<wire::Input> input = wire::decode_input(request.data(), request.size());
+  plovis::Optional<wire::Input> input = wire::decode_input(request.data(), request.size());
   fuzz::check(input.has_value(), "an encoded request decodes");
   const std::vector<Token>& lexed = item.value().tokens;
   fuzz::check(input->item.tokens().size() == lexed.size(), "decoding keeps the token count");
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<std::uint8_t> reply = fuzz::call_core(request.data(), request.size());
   fuzz::check(!reply.empty(), "the core answers");
-  std::optional<std::vector<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
+  plovis::Optional<std::vector<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
   fuzz::check(out.has_value(), "the answer decodes");
   fuzz::check(!fuzz::is_internal_error(*out), "the answer is not an internal error");
 

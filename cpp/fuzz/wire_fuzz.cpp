@@ -3,7 +3,7 @@
 // that decodes must encode back to one that decodes to the same tokens; and the answer's
 // decoder, which the tests and tools use, must not misbehave on raw bytes either.
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <vector>
 
 #include "fuzz_common.h"
@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace plovis;
-  std::optional<wire::Input> input = wire::decode_input(data, size);
+  plovis::Optional<wire::Input> input = wire::decode_input(data, size);
   TokenBuffer none;
   const TokenBuffer& base = input ? input->item : none;
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   if (input) {
     std::vector<std::uint8_t> again = wire::encode_input(input->args.tokens(), input->item.tokens());
-    std::optional<wire::Input> back = wire::decode_input(again.data(), again.size());
+    plovis::Optional<wire::Input> back = wire::decode_input(again.data(), again.size());
     fuzz::check(back.has_value(), "a decoded request encodes to one that decodes");
     fuzz::check(back->item.tokens().size() == input->item.tokens().size() &&
                     back->args.tokens().size() == input->args.tokens().size(),

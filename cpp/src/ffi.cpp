@@ -26,7 +26,7 @@ void inject_faults(const plovis::TokenBuffer& item) {
 #endif
 
 std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size) {
-  std::optional<plovis::wire::Input> decoded = plovis::wire::decode_input(input, size);
+  plovis::Optional<plovis::wire::Input> decoded = plovis::wire::decode_input(input, size);
   if (!decoded) {
     return plovis::wire::encode_output(
         plovis::internal_error_tokens("the token stream from the compiler could not be decoded"),

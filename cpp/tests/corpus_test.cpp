@@ -32,7 +32,7 @@ struct FileResult {
 };
 
 std::string place(const std::string& file, const SourceMap& map, Span span) {
-  std::optional<Position> p = map.position(span);
+  plovis::Optional<Position> p = map.position(span);
   if (!p) return file + ":end";
   return file + ":" + std::to_string(p->line) + ":" + std::to_string(p->column);
 }

@@ -30,7 +30,7 @@ std::vector<Token> lex_tokens(const std::string& text) {
 
 // "send" (no Send bound), "maybe send", or the error with its span.
 std::string parse_args(const std::string& text) {
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens(text));
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens(text));
   if (!buffer) return "(unbalanced)";
   syntax::ParseState state;
   syntax::Cursor c(*buffer, state);
@@ -62,7 +62,7 @@ TEST(ExpandParts, ArgumentsAcceptNothingOrQuestionSend) {
 }
 
 TEST(ExpandParts, TryParseReadsOnlyTheQuestionSend) {
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("?Send x"));
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("?Send x"));
   ASSERT_TRUE(buffer);
   syntax::ParseState state;
   syntax::Cursor c(*buffer, state);
@@ -71,7 +71,7 @@ TEST(ExpandParts, TryParseReadsOnlyTheQuestionSend) {
   EXPECT_TRUE(args.value().maybe_send);
   EXPECT_TRUE(c.peek_keyword("x"));
 
-  std::optional<TokenBuffer> wrong = TokenBuffer::build(lex_tokens("?Sync"));
+  plovis::Optional<TokenBuffer> wrong = TokenBuffer::build(lex_tokens("?Sync"));
   ASSERT_TRUE(wrong);
   syntax::Cursor w(*wrong, state);
   Result<args::Args> failed = args::try_parse(w);
@@ -175,7 +175,7 @@ TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
   };
   for (const AssocCase& c : cases) {
     std::vector<Token> input = lex_tokens(c.type);
-    std::optional<TokenBuffer> buffer = TokenBuffer::build(input);
+    plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(input);
     ASSERT_TRUE(buffer);
     syntax::ParseState state;
     syntax::Cursor cursor(*buffer, state);
@@ -211,7 +211,7 @@ namespace {
 // Raw impl tokens (in the compiler's input, an item from an `$i:item` fragment) are rewritten
 // only when they are, whole, a bodiless `async` method.
 TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("impl T for S {}"));
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("impl T for S {}"));
   ASSERT_TRUE(buffer);
   syntax::ParseState state;
   syntax::Cursor c(*buffer, state);

@@ -230,7 +230,7 @@ inline CaseRun run_attribute_on(const std::string& text) {
   std::vector<Token> tokens = lexed.value().tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].origin = static_cast<std::uint32_t>(i);
   run.input = tokens;
-  std::optional<TokenBuffer> whole = TokenBuffer::build(tokens);
+  plovis::Optional<TokenBuffer> whole = TokenBuffer::build(tokens);
   if (!whole) return run;
   std::vector<Token> args;
   std::size_t start = 0;
@@ -242,8 +242,8 @@ inline CaseRun run_attribute_on(const std::string& text) {
     }
     start = close + 1;
   }
-  std::optional<TokenBuffer> args_buffer = TokenBuffer::build(args);
-  std::optional<TokenBuffer> item_buffer =
+  plovis::Optional<TokenBuffer> args_buffer = TokenBuffer::build(args);
+  plovis::Optional<TokenBuffer> item_buffer =
       TokenBuffer::build(std::vector<Token>(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end()));
   if (!args_buffer || !item_buffer) return run;
   run.output = run_attribute(*args_buffer, *item_buffer);

@@ -68,7 +68,7 @@ Parsed parse_case(const std::string& text) {
     start = i + 1;
   }
   std::vector<Token> body(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end());
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(body);
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(body);
   if (!buffer) {
     ADD_FAILURE() << "unbalanced input";
     return p;
@@ -220,7 +220,7 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
     for_each_async_method(p, [&](const expand::Context&, syntax::FnItem& method) {
       for (syntax::FnArg& arg : method.sig.inputs.items) {
         if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
-          std::optional<Token> found = receiver::mut_pat(typed->pat);
+          plovis::Optional<Token> found = receiver::mut_pat(typed->pat);
           lines.push_back(render(syntax::to_tokens(typed->pat)) + " => " +
                           (found ? found->text.str() + "@" + names.of(found->span) : "none"));
         }
@@ -291,7 +291,7 @@ TEST(ExpandSig, ContextLifetimesReferToTheItemsParameters) {
 }
 
 TEST(ExpandSig, WhereClauseIsCreatedOnlyWhenAsked) {
-  std::optional<syntax::WhereClause> where;
+  plovis::Optional<syntax::WhereClause> where;
   syntax::WhereClause& created = expand::where_clause_or_default(where);
   ASSERT_TRUE(where.has_value());
   EXPECT_TRUE(created.where_token.is_ident("where"));

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <vector>
 
@@ -22,16 +22,16 @@ void collect(void* context, const std::uint8_t* data, std::size_t size) {
 }
 
 // The expansion of `source` through the C ABI, as text; nullopt if the answer does not decode.
-std::optional<std::string> expand(const std::string& source) {
+plovis::Optional<std::string> expand(const std::string& source) {
   plovis::Result<plovis::LexedFile> item = plovis::lex(source);
   if (!item.ok()) return std::nullopt;
   const std::vector<std::uint8_t> request = plovis::wire::encode_input({}, item.value().tokens);
-  std::optional<plovis::wire::Input> input =
+  plovis::Optional<plovis::wire::Input> input =
       plovis::wire::decode_input(request.data(), request.size());
   if (!input) return std::nullopt;
   std::vector<std::uint8_t> reply;
   plovis_expand(request.data(), request.size(), &collect, &reply);
-  std::optional<std::vector<plovis::Token>> out =
+  plovis::Optional<std::vector<plovis::Token>> out =
       plovis::wire::decode_output(reply.data(), reply.size(), input->item);
   if (!out) return std::nullopt;
   return plovis::expand_test::render(*out);
@@ -48,7 +48,7 @@ TEST(Faults, EveryInjectedFaultBecomesAnInternalErrorAtTheCallSite) {
       {"__plovis_fault_unknown", "unknown exception"},
   };
   for (const Case& c : cases) {
-    const std::optional<std::string> out =
+    const plovis::Optional<std::string> out =
         expand(std::string("impl T for S { async fn f(&self) { ") + c.fault + "(); } }");
     ASSERT_TRUE(out.has_value()) << c.fault;
     EXPECT_EQ(*out, std::string("::core::compile_error! { \"internal error in plovis: ") +
@@ -59,7 +59,7 @@ TEST(Faults, EveryInjectedFaultBecomesAnInternalErrorAtTheCallSite) {
 
 // Without a fault the same entry expands as usual.
 TEST(Faults, TheHookLeavesOtherInputAlone) {
-  const std::optional<std::string> out = expand("impl T for S { async fn f(&self) {} }");
+  const plovis::Optional<std::string> out = expand("impl T for S { async fn f(&self) {} }");
   ASSERT_TRUE(out.has_value());
   EXPECT_NE(out->find("Box::pin(async move"), std::string::npos) << *out;
 }

@@ -25,17 +25,17 @@ LexedInput lex_input(std::string text) {
   if (!tokens.ok()) return out;
   for (Token& t : tokens.value()) {
     if (!t.is_open() && !t.is_close()) continue;
-    std::optional<Position> p = out.map.position(t.span);
+    plovis::Optional<Position> p = out.map.position(t.span);
     if (p && invisible.count(p->offset) != 0) t.delimiter = Delimiter::None;
   }
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(std::move(tokens).value());
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(std::move(tokens).value());
   EXPECT_TRUE(buffer.has_value()) << text;
   if (buffer) out.buffer = std::move(*buffer);
   return out;
 }
 
 std::string describe_error(const SyntaxError& e, const SourceMap& map) {
-  std::optional<Position> p = map.position(e.start);
+  plovis::Optional<Position> p = map.position(e.start);
   std::string where = p ? std::to_string(p->line) + ":" + std::to_string(p->column)
                         : (e.start == Span::call_site() ? "end" : syntax::span_text(e.start));
   return where + ": " + e.message;

@@ -49,7 +49,7 @@ Lexed lex_input(std::string text) {
   if (tokens.ok()) {
     for (Token& t : tokens.value()) {
       if (t.is_open() || t.is_close()) {
-        std::optional<Position> p = out.map.position(t.span);
+        plovis::Optional<Position> p = out.map.position(t.span);
         if (p && invisible.count(p->offset) != 0) t.delimiter = Delimiter::None;
       }
       if (t.is_ident("crate") && !merged.empty() && merged.back().is_punct('$')) {
@@ -62,7 +62,7 @@ Lexed lex_input(std::string text) {
       merged.push_back(std::move(t));
     }
   }
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(std::move(merged));
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(std::move(merged));
   EXPECT_TRUE(buffer.has_value()) << text;
   if (buffer) out.buffer = std::move(*buffer);
   return out;
@@ -70,7 +70,7 @@ Lexed lex_input(std::string text) {
 
 std::string where(const SyntaxError& e, const SourceMap& map) {
   if (e.start == Span::call_site()) return "at end";
-  std::optional<Position> p = map.position(e.start);
+  plovis::Optional<Position> p = map.position(e.start);
   if (!p) return span_text(e.start);
   return std::to_string(p->line) + ":" + std::to_string(p->column);
 }
@@ -95,7 +95,7 @@ void dump_value(const T& node, Parsed& out) {
   print(node, out.printed);
 }
 template <typename T>
-void dump_value(const std::optional<T>& node, Parsed& out) {
+void dump_value(const plovis::Optional<T>& node, Parsed& out) {
   if (node) {
     dump_value(*node, out);
   } else {
@@ -120,11 +120,11 @@ void dump_value(const Punctuated<T>& list, Parsed& out) {
 }
 
 // Runs one parse function: fills `out` on success, returns the error otherwise.
-using Entry = std::function<std::optional<SyntaxError>(Cursor&, Parsed&)>;
+using Entry = std::function<plovis::Optional<SyntaxError>(Cursor&, Parsed&)>;
 
 template <typename F>
 Entry entry(F parse) {
-  return [parse](Cursor& c, Parsed& out) -> std::optional<SyntaxError> {
+  return [parse](Cursor& c, Parsed& out) -> plovis::Optional<SyntaxError> {
     auto r = parse(c);
     if (!r.ok()) return std::move(r).error();
     dump_value(r.value(), out);
@@ -175,7 +175,7 @@ Parsed run_parse(const std::string& tag, const std::string& input) {
   Lexed lexed = lex_input(input);
   ParseState state;
   Cursor c(lexed.buffer, state);
-  std::optional<SyntaxError> error = it->second(c, out);
+  plovis::Optional<SyntaxError> error = it->second(c, out);
   EXPECT_EQ(state.depth, 0) << input;
   if (error) {
     out.error = where(*error, lexed.map) + ": " + error->message;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace plovis::tools {
 struct CoreAnswer {
   std::vector<Token> tokens;
   // Set when the core gave no usable answer.
-  std::optional<std::string> failure;
+  plovis::Optional<std::string> failure;
 };
 
 namespace detail {
@@ -61,9 +61,9 @@ inline CoreAnswer call_core(const std::vector<Token>& args, const std::vector<To
   plovis_expand(request.data(), request.size(), &detail::collect_answer, &reply);
   if (reply.empty()) return {{}, std::string("the core gave no answer")};
 
-  std::optional<wire::Input> input = wire::decode_input(request.data(), request.size());
+  plovis::Optional<wire::Input> input = wire::decode_input(request.data(), request.size());
   if (!input) return {{}, std::string("the tool's own request could not be decoded")};
-  std::optional<std::vector<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
+  plovis::Optional<std::vector<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
   if (!out) return {{}, std::string("the core's answer could not be decoded")};
 
   std::vector<std::uint32_t> table;

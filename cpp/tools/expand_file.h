@@ -25,7 +25,7 @@ inline constexpr int kMaxExpansionDepth = 16;
 
 inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int depth = 0) {
   ExpandResult result;
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer || depth >= kMaxExpansionDepth) {
     result.tokens = tokens;
     return result;
@@ -34,7 +34,7 @@ inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int de
   std::vector<Token>& out = result.tokens;
   std::size_t floor = 0;
   for (std::size_t i = 0; i < tokens.size();) {
-    std::optional<PlovisItem> item = plovis_item_at(t, i, floor);
+    plovis::Optional<PlovisItem> item = plovis_item_at(t, i, floor);
     if (!item) {
       out.push_back(tokens[i++]);
       continue;
@@ -49,7 +49,7 @@ inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int de
     CoreAnswer answer = call_core(args, body, attr_span);
     if (answer.failure) {
       result.errors.push_back({"internal error in plovis-expand: " + *answer.failure, attr_span});
-    } else if (std::optional<CompileError> error = as_compile_error(answer.tokens)) {
+    } else if (plovis::Optional<CompileError> error = as_compile_error(answer.tokens)) {
       result.errors.push_back(std::move(*error));
     } else {
       ExpandResult inner = expand_plovis_items(answer.tokens, depth + 1);

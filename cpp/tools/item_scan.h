@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include "util/optional.h"
 
 #include "token/token.h"
 #include "token/token_buffer.h"
@@ -62,7 +62,7 @@ inline bool outer_attr_at(const TokenBuffer& t, std::size_t i) {
 
 // The plovis item whose attribute starts at `i`, if there is one. `floor` is the first token
 // that may belong to it (the end of the previous item found).
-inline std::optional<PlovisItem> plovis_item_at(const TokenBuffer& t, std::size_t i, std::size_t floor) {
+inline plovis::Optional<PlovisItem> plovis_item_at(const TokenBuffer& t, std::size_t i, std::size_t floor) {
   if (!detail::outer_attr_at(t, i)) return std::nullopt;
   PlovisItem item;
   const std::uint32_t open = static_cast<std::uint32_t>(i + 1);

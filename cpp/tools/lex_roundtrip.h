@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <vector>
 
@@ -17,12 +17,12 @@ namespace plovis::tools {
 
 struct RoundtripFailure {
   std::string message;
-  std::optional<Position> position;
+  plovis::Optional<Position> position;
 };
 
 struct RoundtripOutcome {
   std::size_t tokens = 0;
-  std::optional<RoundtripFailure> failure;
+  plovis::Optional<RoundtripFailure> failure;
 };
 
 namespace detail {
@@ -39,7 +39,7 @@ inline bool same_text(const Token& a, const Token& b) {
 
 // Index of the first token where `equal` fails, or the shorter length when one is a prefix.
 template <typename Eq>
-std::optional<std::size_t> first_difference(const std::vector<Token>& a, const std::vector<Token>& b, Eq equal) {
+plovis::Optional<std::size_t> first_difference(const std::vector<Token>& a, const std::vector<Token>& b, Eq equal) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (!equal(a[i], b[i])) return i;
@@ -50,7 +50,7 @@ std::optional<std::size_t> first_difference(const std::vector<Token>& a, const s
 
 inline RoundtripFailure failure_at(std::string message, const std::vector<Token>& tokens,
                                    std::size_t index, const SourceMap& map) {
-  std::optional<Position> p;
+  plovis::Optional<Position> p;
   if (index < tokens.size()) p = map.position(tokens[index].span);
   return {std::move(message), p};
 }
@@ -69,7 +69,7 @@ inline RoundtripOutcome lex_roundtrip(std::string_view source) {
   outcome.tokens = tokens.size();
 
   std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
-  std::optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
+  plovis::Optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
   if (!decoded) {
     outcome.failure = RoundtripFailure{"the wire decoder rejected the encoded tokens", std::nullopt};
     return outcome;

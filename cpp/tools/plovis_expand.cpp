@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <optional>
+#include "util/optional.h"
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,7 +28,7 @@ namespace {
 
 using plovis::Position;
 
-std::optional<std::string> read_file(const std::string& path) {
+plovis::Optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream s;
@@ -36,13 +36,13 @@ std::optional<std::string> read_file(const std::string& path) {
   return s.str();
 }
 
-std::string location(const std::string& file, const std::optional<Position>& p) {
+std::string location(const std::string& file, const plovis::Optional<Position>& p) {
   if (!p) return file;
   return file + ":" + std::to_string(p->line) + ":" + std::to_string(p->column);
 }
 
 // `error: msg` and ` --> file:line:col`, the arrow indented by the width of the line number.
-void report_error(const std::string& file, const std::string& message, const std::optional<Position>& p) {
+void report_error(const std::string& file, const std::string& message, const plovis::Optional<Position>& p) {
   std::string indent = p ? std::string(std::to_string(p->line).size(), ' ') : std::string(" ");
   std::fprintf(stderr, "error: %s\n%s--> %s\n", message.c_str(), indent.c_str(), location(file, p).c_str());
 }
@@ -57,7 +57,7 @@ int usage() {
 }
 
 int expand_main(const std::string& file) {
-  std::optional<std::string> source = read_file(file);
+  plovis::Optional<std::string> source = read_file(file);
   if (!source) {
     std::fprintf(stderr, "error: cannot read %s\n", file.c_str());
     return 1;
@@ -77,7 +77,7 @@ int expand_main(const std::string& file) {
   }
   std::string text = plovis::tokens_to_source(result.tokens);
   text += '\n';
-  std::optional<std::string> formatted = plovis::tools::rustfmt(text);
+  plovis::Optional<std::string> formatted = plovis::tools::rustfmt(text);
   std::fputs(formatted ? formatted->c_str() : text.c_str(), stdout);
   return 0;
 }
@@ -90,7 +90,7 @@ int check_files(const char* label, const std::vector<std::string>& files, bool s
   std::size_t tokens = 0;
   std::size_t failed = 0;
   for (const std::string& file : files) {
-    std::optional<std::string> source = read_file(file);
+    plovis::Optional<std::string> source = read_file(file);
     if (!source) {
       std::printf("%s: cannot read the file\n", file.c_str());
       ++failed;
@@ -133,7 +133,7 @@ plovis::tools::RoundtripOutcome parse_roundtrip(const std::string& source) {
 }
 
 int dump_tokens_main(const std::string& file) {
-  std::optional<std::string> source = read_file(file);
+  plovis::Optional<std::string> source = read_file(file);
   if (!source) {
     std::fprintf(stderr, "error: cannot read %s\n", file.c_str());
     return 1;

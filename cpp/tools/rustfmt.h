@@ -4,7 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <string_view>
 
@@ -27,7 +27,7 @@ inline bool on_path(const std::string& name) {
   return false;
 }
 
-inline std::optional<std::string> rustfmt(const std::string& text) {
+inline plovis::Optional<std::string> rustfmt(const std::string& text) {
   if (!on_path("rustfmt")) return std::nullopt;
   char input_path[] = "/tmp/plovis-expand-XXXXXX";
   int fd = mkstemp(input_path);
@@ -40,7 +40,7 @@ inline std::optional<std::string> rustfmt(const std::string& text) {
   }
   bool written = std::fwrite(text.data(), 1, text.size(), input) == text.size();
   written = std::fclose(input) == 0 && written;
-  std::optional<std::string> result;
+  plovis::Optional<std::string> result;
   if (written) {
     std::string command = std::string("rustfmt --edition 2021 < '") + input_path + "' 2>/dev/null";
     if (std::FILE* pipe = popen(command.c_str(), "r")) {

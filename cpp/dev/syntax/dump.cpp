@@ -36,7 +36,7 @@ struct DumpChild {
     for (const Token& t : tokens) line(token_text(t));
   }
   template <typename T>
-  void operator()(const std::optional<T>& o) {
+  void operator()(const plovis::Optional<T>& o) {
     if (o) (*this)(*o);
   }
   template <typename T>

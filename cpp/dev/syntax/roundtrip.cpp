@@ -39,7 +39,7 @@ std::string difference(const Token& input, const Token& printed) {
 }  // namespace
 
 Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer) {
     return SyntaxError::at("unbalanced or mismatched delimiters",
                            tokens.empty() ? Span::call_site() : tokens.front().span);

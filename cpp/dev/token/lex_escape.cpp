@@ -23,7 +23,7 @@ struct Escape {
   std::size_t end = 0;
   // The value the escape stands for, to check NUL in C strings; -1 for a line continuation.
   long value = 0;
-  std::optional<ScanError> error;
+  plovis::Optional<ScanError> error;
 };
 
 // `i` is at the backslash.
@@ -99,7 +99,7 @@ Escape scan_escape(std::string_view s, std::size_t i, std::size_t end, QuoteKind
 
 }  // namespace
 
-std::optional<ScanError> check_literal_body(std::string_view s, std::size_t begin,
+plovis::Optional<ScanError> check_literal_body(std::string_view s, std::size_t begin,
                                             std::size_t end, QuoteKind kind, bool raw) {
   std::size_t count = 0;
   std::size_t i = begin;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <string_view>
 
@@ -18,7 +18,7 @@ struct ScanError {
 
 struct Scan {
   std::size_t end = 0;
-  std::optional<ScanError> error;
+  plovis::Optional<ScanError> error;
 
   static Scan ok(std::size_t end) { return {end, std::nullopt}; }
   static Scan fail(std::string message, std::size_t offset) {
@@ -42,7 +42,7 @@ Scan scan_raw_string(std::string_view src, std::size_t pos, QuoteKind kind);
 
 // Checks the characters and escapes between the quotes of a literal. `begin`/`end` delimit the
 // body in `src`, so errors carry offsets into the file.
-std::optional<ScanError> check_literal_body(std::string_view src, std::size_t begin,
+plovis::Optional<ScanError> check_literal_body(std::string_view src, std::size_t begin,
                                             std::size_t end, QuoteKind kind, bool raw);
 
 }  // namespace plovis::lexer

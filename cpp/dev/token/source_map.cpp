@@ -10,11 +10,11 @@ void SourceMap::set(std::uint32_t handle, Position position) {
   positions_[i] = position;
 }
 
-std::optional<Position> SourceMap::position(Span span) const {
+plovis::Optional<Position> SourceMap::position(Span span) const {
   return position_of_handle(span.location);
 }
 
-std::optional<Position> SourceMap::position_of_handle(std::uint32_t handle) const {
+plovis::Optional<Position> SourceMap::position_of_handle(std::uint32_t handle) const {
   if (handle < kFirstInputHandle) return std::nullopt;
   std::size_t i = handle - kFirstInputHandle;
   if (i >= positions_.size() || positions_[i].line == 0) return std::nullopt;

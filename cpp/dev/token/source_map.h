@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <vector>
 
 #include "token/token.h"
@@ -28,8 +28,8 @@ class SourceMap {
   // Records where `handle` starts; later calls for the same handle overwrite.
   void set(std::uint32_t handle, Position position);
   // The position of the span's location handle, if the lexer gave it out.
-  std::optional<Position> position(Span span) const;
-  std::optional<Position> position_of_handle(std::uint32_t handle) const;
+  plovis::Optional<Position> position(Span span) const;
+  plovis::Optional<Position> position_of_handle(std::uint32_t handle) const;
 
  private:
   // Indexed by handle - kFirstInputHandle; line 0 marks a handle without a position.

@@ -46,7 +46,7 @@ void transform_sig(const Context& context, syntax::Signature& sig, bool has_self
 void transform_block(const Context& context, const syntax::Signature& sig, syntax::Block& block);
 
 // The where clause, created empty (with a call-site `where`) when there is none.
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& where_clause);
+syntax::WhereClause& where_clause_or_default(plovis::Optional<syntax::WhereClause>& where_clause);
 
 // `#[allow(...)]` for rewritten methods with and without a body.
 syntax::Attribute lint_suppress_with_body();

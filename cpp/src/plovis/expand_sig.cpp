@@ -338,7 +338,7 @@ std::vector<const syntax::LifetimeParam*> Context::lifetimes(
   return out;
 }
 
-syntax::WhereClause& where_clause_or_default(std::optional<syntax::WhereClause>& where_clause) {
+syntax::WhereClause& where_clause_or_default(plovis::Optional<syntax::WhereClause>& where_clause) {
   if (!where_clause) where_clause = syntax::WhereClause{make_ident("where", kCallSite), {}};
   return *where_clause;
 }

@@ -36,7 +36,7 @@ void CollectLifetimes::visit_lifetime_slot(syntax::Lifetime& lifetime) {
 }
 
 void CollectLifetimes::visit_opt_lifetime(const Token& amp,
-                                          std::optional<syntax::Lifetime>& lifetime) {
+                                          plovis::Optional<syntax::Lifetime>& lifetime) {
   if (lifetime) {
     visit_lifetime_slot(*lifetime);
   } else {

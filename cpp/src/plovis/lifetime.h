@@ -17,7 +17,7 @@ class CollectLifetimes final : public syntax::VisitMut {
 
   syntax::Lifetime next_lifetime(Span span);
   void visit_lifetime_slot(syntax::Lifetime& lifetime);
-  void visit_opt_lifetime(const Token& amp, std::optional<syntax::Lifetime>& lifetime);
+  void visit_opt_lifetime(const Token& amp, plovis::Optional<syntax::Lifetime>& lifetime);
 
   void visit_receiver(syntax::Receiver& node) override;
   void visit_ref_type(syntax::RefType& node) override;

@@ -2,7 +2,7 @@
 // `self` by `__self` in a body that moves into a future.
 #pragma once
 
-#include <optional>
+#include "util/optional.h"
 #include <vector>
 
 #include "syntax/visit_mut.h"
@@ -17,7 +17,7 @@ bool has_self_in_block(syntax::Block& block);
 bool has_self_in_token_stream(const std::vector<Token>& tokens);
 bool contains_fn(const std::vector<Token>& tokens);
 // The `mut` of the last `mut` binding in the pattern, if any.
-std::optional<Token> mut_pat(syntax::Pat& pat);
+plovis::Optional<Token> mut_pat(syntax::Pat& pat);
 // `self` becomes `__self` with the same span.
 bool prepend_underscore_to_self(Token& ident);
 

@@ -41,7 +41,7 @@ class HasSelf final : public syntax::VisitMut {
 
 class HasMutPat final : public syntax::VisitMut {
  public:
-  std::optional<Token> mut_token;
+  plovis::Optional<Token> mut_token;
 
   void visit_ident_pat(syntax::IdentPat& node) override {
     if (node.mut_token) {
@@ -71,7 +71,7 @@ bool has_self_in_token_stream(const std::vector<Token>& tokens) { return has_ide
 
 bool contains_fn(const std::vector<Token>& tokens) { return has_ident(tokens, "fn"); }
 
-std::optional<Token> mut_pat(syntax::Pat& pat) {
+plovis::Optional<Token> mut_pat(syntax::Pat& pat) {
   HasMutPat visitor;
   visitor.visit_pat(pat);
   return visitor.mut_token;

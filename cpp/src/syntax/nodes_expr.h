@@ -18,12 +18,12 @@ struct Label {
 // `{ #![allow(x)] let a = 1; a }`. The optional outer tokens are an invisible group from a
 // `$b:block` fragment.
 struct Block {
-  std::optional<Token> group_open;
+  plovis::Optional<Token> group_open;
   Token open;
   std::vector<Attribute> inner_attrs;
   std::vector<Stmt> stmts;
   Token close;
-  std::optional<Token> group_close;
+  plovis::Optional<Token> group_close;
   PLOVIS_FIELDS(group_open, open, inner_attrs, stmts, close, group_close)
 };
 
@@ -38,7 +38,7 @@ struct ArrayExpr {
 // `async move { }`
 struct AsyncBlockExpr {
   Token async_token;
-  std::optional<Token> move_token;
+  plovis::Optional<Token> move_token;
   Block block;
   PLOVIS_FIELDS(async_token, move_token, block)
 };
@@ -67,8 +67,8 @@ struct BinaryExpr {
 
 // `{ }`, `unsafe { }`, `'a: { }`
 struct BlockExpr {
-  std::optional<Label> label;
-  std::optional<Token> unsafe_token;
+  plovis::Optional<Label> label;
+  plovis::Optional<Token> unsafe_token;
   Block block;
   PLOVIS_FIELDS(label, unsafe_token, block)
 };
@@ -76,8 +76,8 @@ struct BlockExpr {
 // `break 'a value`
 struct BreakExpr {
   Token break_token;
-  std::optional<Lifetime> label;
-  std::optional<Box<Expr>> value;
+  plovis::Optional<Lifetime> label;
+  plovis::Optional<Box<Expr>> value;
   PLOVIS_FIELDS(break_token, label, value)
 };
 
@@ -93,22 +93,22 @@ struct CastExpr {
 struct ClosureParam {
   std::vector<Attribute> attrs;
   Box<Pat> pat;
-  std::optional<Token> colon;
-  std::optional<Box<Type>> ty;
+  plovis::Optional<Token> colon;
+  plovis::Optional<Box<Type>> ty;
   PLOVIS_FIELDS(attrs, pat, colon, ty)
 };
 
 // `for<'a> async move |x: &'a u8| -> u8 { *x }`; `||` is two bars.
 struct ClosureExpr {
   Box<BoundLifetimes> for_lifetimes;
-  std::optional<Token> const_token;
-  std::optional<Token> static_token;
-  std::optional<Token> async_token;
-  std::optional<Token> move_token;
+  plovis::Optional<Token> const_token;
+  plovis::Optional<Token> static_token;
+  plovis::Optional<Token> async_token;
+  plovis::Optional<Token> move_token;
   Token or1;
   Punctuated<ClosureParam> params;
   Token or2;
-  std::optional<ReturnType> output;
+  plovis::Optional<ReturnType> output;
   Box<Expr> body;
   PLOVIS_FIELDS(for_lifetimes, const_token, static_token, async_token, move_token, or1, params,
                 or2, output, body)
@@ -124,13 +124,13 @@ struct ConstBlockExpr {
 // `continue 'a`
 struct ContinueExpr {
   Token continue_token;
-  std::optional<Lifetime> label;
+  plovis::Optional<Lifetime> label;
   PLOVIS_FIELDS(continue_token, label)
 };
 
 // `'a: for x in xs { }`
 struct ForExpr {
-  std::optional<Label> label;
+  plovis::Optional<Label> label;
   Token for_token;
   Box<Pat> pat;
   Token in_token;
@@ -160,7 +160,7 @@ struct IfExpr {
   Token if_token;
   Box<Expr> cond;
   Block then_branch;
-  std::optional<ElseBranch> else_branch;
+  plovis::Optional<ElseBranch> else_branch;
   PLOVIS_FIELDS(if_token, cond, then_branch, else_branch)
 };
 
@@ -187,7 +187,7 @@ struct LitExpr {
 
 // `loop { }`
 struct LoopExpr {
-  std::optional<Label> label;
+  plovis::Optional<Label> label;
   Token loop_token;
   Block body;
   PLOVIS_FIELDS(label, loop_token, body)
@@ -204,10 +204,10 @@ struct Guard {
 struct MatchArm {
   std::vector<Attribute> attrs;
   Box<Pat> pat;
-  std::optional<Guard> guard;
+  plovis::Optional<Guard> guard;
   Token2 fat_arrow;
   Box<Expr> body;
-  std::optional<Token> comma;
+  plovis::Optional<Token> comma;
   PLOVIS_FIELDS(attrs, pat, guard, fat_arrow, body, comma)
 };
 
@@ -241,7 +241,7 @@ struct FieldPostfix {
 struct MethodCallPostfix {
   Token dot;
   Token method;
-  std::optional<AngleBracketedArgs> turbofish;
+  plovis::Optional<AngleBracketedArgs> turbofish;
   Token open;
   Punctuated<Expr> args;
   Token close;
@@ -293,18 +293,18 @@ struct PostfixExpr {
 
 // `a..b`, `a..=b`, `..b`, `a..`, `..`
 struct RangeExpr {
-  std::optional<Box<Expr>> start;
+  plovis::Optional<Box<Expr>> start;
   Operator op;
-  std::optional<Box<Expr>> end;
+  plovis::Optional<Box<Expr>> end;
   PLOVIS_FIELDS(start, op, end)
 };
 
 // `&x`, `&mut x`, `&raw const x`, `&raw mut x`. `&&x` is two references.
 struct RefExpr {
   Token amp;
-  std::optional<Token> raw_token;
+  plovis::Optional<Token> raw_token;
   // `mut`, or `const` after `raw`.
-  std::optional<Token> mut_token;
+  plovis::Optional<Token> mut_token;
   Box<Expr> expr;
   PLOVIS_FIELDS(amp, raw_token, mut_token, expr)
 };
@@ -322,7 +322,7 @@ struct RepeatExpr {
 // `return x`
 struct ReturnExpr {
   Token return_token;
-  std::optional<Box<Expr>> value;
+  plovis::Optional<Box<Expr>> value;
   PLOVIS_FIELDS(return_token, value)
 };
 
@@ -330,15 +330,15 @@ struct ReturnExpr {
 struct FieldValue {
   std::vector<Attribute> attrs;
   Token member;
-  std::optional<Token> colon;
-  std::optional<Box<Expr>> value;
+  plovis::Optional<Token> colon;
+  plovis::Optional<Box<Expr>> value;
   PLOVIS_FIELDS(attrs, member, colon, value)
 };
 
 // `..base` at the end of a struct literal; the base is absent in `S { a, .. }`.
 struct StructRest {
   Token2 dots;
-  std::optional<Box<Expr>> base;
+  plovis::Optional<Box<Expr>> base;
   PLOVIS_FIELDS(dots, base)
 };
 
@@ -348,7 +348,7 @@ struct StructExpr {
   Path path;
   Token open;
   Punctuated<FieldValue> fields;
-  std::optional<StructRest> rest;
+  plovis::Optional<StructRest> rest;
   Token close;
   PLOVIS_FIELDS(qself, path, open, fields, rest, close)
 };
@@ -370,7 +370,7 @@ struct UnaryExpr {
 
 // `'a: while let Some(x) = it.next() { }`
 struct WhileExpr {
-  std::optional<Label> label;
+  plovis::Optional<Label> label;
   Token while_token;
   Box<Expr> cond;
   Block body;
@@ -380,7 +380,7 @@ struct WhileExpr {
 // `yield x`
 struct YieldExpr {
   Token yield_token;
-  std::optional<Box<Expr>> value;
+  plovis::Optional<Box<Expr>> value;
   PLOVIS_FIELDS(yield_token, value)
 };
 
@@ -405,7 +405,7 @@ struct LetElse {
 struct LocalInit {
   Token eq;
   Box<Expr> expr;
-  std::optional<LetElse> diverge;
+  plovis::Optional<LetElse> diverge;
   PLOVIS_FIELDS(eq, expr, diverge)
 };
 
@@ -414,9 +414,9 @@ struct LetStmt {
   std::vector<Attribute> attrs;
   Token let_token;
   Box<Pat> pat;
-  std::optional<Token> colon;
-  std::optional<Box<Type>> ty;
-  std::optional<LocalInit> init;
+  plovis::Optional<Token> colon;
+  plovis::Optional<Box<Type>> ty;
+  plovis::Optional<LocalInit> init;
   Token semi;
   PLOVIS_FIELDS(attrs, let_token, pat, colon, ty, init, semi)
 };
@@ -425,7 +425,7 @@ struct LetStmt {
 // (`println!(..);`) is an ExprStmt holding a MacroCall.
 struct ExprStmt {
   Expr expr;
-  std::optional<Token> semi;
+  plovis::Optional<Token> semi;
   PLOVIS_FIELDS(expr, semi)
 };
 

@@ -12,12 +12,12 @@ namespace plovis::syntax {
 // same place in source order.
 struct Receiver {
   std::vector<Attribute> attrs;
-  std::optional<Token> amp;
-  std::optional<Lifetime> lifetime;
-  std::optional<Token> mut_token;
+  plovis::Optional<Token> amp;
+  plovis::Optional<Lifetime> lifetime;
+  plovis::Optional<Token> mut_token;
   Token self_token;
-  std::optional<Token> colon;
-  std::optional<Type> ty;
+  plovis::Optional<Token> colon;
+  plovis::Optional<Type> ty;
   PLOVIS_FIELDS(attrs, amp, lifetime, mut_token, self_token, colon, ty)
   bool is_reference_shorthand() const { return amp.has_value(); }
 };
@@ -34,8 +34,8 @@ struct TypedArg {
 // `...` or `args: ...` ending a foreign function's arguments.
 struct VariadicArg {
   std::vector<Attribute> attrs;
-  std::optional<Pat> pat;
-  std::optional<Token> colon;
+  plovis::Optional<Pat> pat;
+  plovis::Optional<Token> colon;
   Token3 dots;
   PLOVIS_FIELDS(attrs, pat, colon, dots)
 };
@@ -48,18 +48,18 @@ struct FnArg {
 // `const async unsafe extern "C" fn f<T>(x: T) -> T where T: Copy`. `safety` is `unsafe`, or
 // `safe` in an extern block.
 struct Signature {
-  std::optional<Token> const_token;
-  std::optional<Token> async_token;
-  std::optional<Token> safety;
-  std::optional<Abi> abi;
+  plovis::Optional<Token> const_token;
+  plovis::Optional<Token> async_token;
+  plovis::Optional<Token> safety;
+  plovis::Optional<Abi> abi;
   Token fn_token;
   Token ident;
   Generics generics;
   Token open;
   Punctuated<FnArg> inputs;
   Token close;
-  std::optional<ReturnType> output;
-  std::optional<WhereClause> where_clause;
+  plovis::Optional<ReturnType> output;
+  plovis::Optional<WhereClause> where_clause;
   PLOVIS_FIELDS(const_token, async_token, safety, abi, fn_token, ident, generics, open, inputs,
                 close, output, where_clause)
   const Receiver* receiver() const {
@@ -72,9 +72,9 @@ struct Signature {
 struct FieldDef {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> unsafe_token;
-  std::optional<Token> ident;
-  std::optional<Token> colon;
+  plovis::Optional<Token> unsafe_token;
+  plovis::Optional<Token> ident;
+  plovis::Optional<Token> colon;
   Type ty;
   PLOVIS_FIELDS(attrs, vis, unsafe_token, ident, colon, ty)
 };
@@ -112,8 +112,8 @@ struct Variant {
   std::vector<Attribute> attrs;
   Visibility vis;
   Token ident;
-  std::optional<Fields> fields;
-  std::optional<Discriminant> discriminant;
+  plovis::Optional<Fields> fields;
+  plovis::Optional<Discriminant> discriminant;
   PLOVIS_FIELDS(attrs, vis, ident, fields, discriminant)
 };
 
@@ -163,7 +163,7 @@ struct UseGroup {
 };
 
 struct UseTree {
-  std::optional<Token2> leading_colon;
+  plovis::Optional<Token2> leading_colon;
   plovis::Variant<UsePath, UseName, UseRename, UseGlob, UseGroup> node;
   PLOVIS_FAMILY_SPECIAL_MEMBERS(UseTree)
   static constexpr bool kIsFamily = true;
@@ -176,7 +176,7 @@ struct UseTree {
 
 // `!Tr for` in `impl !Tr for S`.
 struct ImplTraitPart {
-  std::optional<Token> bang;
+  plovis::Optional<Token> bang;
   Type trait_type;
   Token for_token;
   PLOVIS_FIELDS(bang, trait_type, for_token)
@@ -186,15 +186,15 @@ struct ImplTraitPart {
 struct ConstItem {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> default_token;
+  plovis::Optional<Token> default_token;
   Token const_token;
   Token ident;
   Generics generics;
-  std::optional<Token> colon;
-  std::optional<Type> ty;
-  std::optional<Token> eq;
-  std::optional<Expr> value;
-  std::optional<WhereClause> where_clause;
+  plovis::Optional<Token> colon;
+  plovis::Optional<Type> ty;
+  plovis::Optional<Token> eq;
+  plovis::Optional<Expr> value;
+  plovis::Optional<WhereClause> where_clause;
   Token semi;
   PLOVIS_FIELDS(attrs, vis, default_token, const_token, ident, generics, colon, ty, eq, value,
                 where_clause, semi)
@@ -207,7 +207,7 @@ struct EnumItem {
   Token enum_token;
   Token ident;
   Generics generics;
-  std::optional<WhereClause> where_clause;
+  plovis::Optional<WhereClause> where_clause;
   Token open;
   Punctuated<Variant> variants;
   Token close;
@@ -221,8 +221,8 @@ struct ExternCrateItem {
   Token extern_token;
   Token crate_token;
   Token ident;
-  std::optional<Token> as_token;
-  std::optional<Token> rename;
+  plovis::Optional<Token> as_token;
+  plovis::Optional<Token> rename;
   Token semi;
   PLOVIS_FIELDS(attrs, vis, extern_token, crate_token, ident, as_token, rename, semi)
 };
@@ -232,17 +232,17 @@ struct ExternCrateItem {
 struct FnItem {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> default_token;
+  plovis::Optional<Token> default_token;
   Signature sig;
-  std::optional<Block> body;
-  std::optional<Token> semi;
+  plovis::Optional<Block> body;
+  plovis::Optional<Token> semi;
   PLOVIS_FIELDS(attrs, vis, default_token, sig, body, semi)
 };
 
 // `unsafe extern "C" { #![attr] fn f(); static X: u8; }`
 struct ForeignModItem {
   std::vector<Attribute> attrs;
-  std::optional<Token> unsafe_token;
+  plovis::Optional<Token> unsafe_token;
   Abi abi;
   Token open;
   std::vector<Attribute> inner_attrs;
@@ -255,13 +255,13 @@ struct ForeignModItem {
 // it is an inherent impl.
 struct ImplBlock {
   std::vector<Attribute> attrs;
-  std::optional<Token> default_token;
-  std::optional<Token> unsafe_token;
+  plovis::Optional<Token> default_token;
+  plovis::Optional<Token> unsafe_token;
   Token impl_token;
   Generics generics;
-  std::optional<ImplTraitPart> trait_part;
+  plovis::Optional<ImplTraitPart> trait_part;
   Type self_ty;
-  std::optional<WhereClause> where_clause;
+  plovis::Optional<WhereClause> where_clause;
   Token open;
   std::vector<Attribute> inner_attrs;
   std::vector<Item> items;
@@ -274,7 +274,7 @@ struct ImplBlock {
 struct MacroItem {
   std::vector<Attribute> attrs;
   MacroCall mac;
-  std::optional<Token> semi;
+  plovis::Optional<Token> semi;
   PLOVIS_FIELDS(attrs, mac, semi)
 };
 
@@ -282,11 +282,11 @@ struct MacroItem {
 struct ModItem {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> unsafe_token;
+  plovis::Optional<Token> unsafe_token;
   Token mod_token;
   Token ident;
-  std::optional<ModBody> body;
-  std::optional<Token> semi;
+  plovis::Optional<ModBody> body;
+  plovis::Optional<Token> semi;
   PLOVIS_FIELDS(attrs, vis, unsafe_token, mod_token, ident, body, semi)
 };
 
@@ -294,14 +294,14 @@ struct ModItem {
 struct StaticItem {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> safety;
+  plovis::Optional<Token> safety;
   Token static_token;
-  std::optional<Token> mut_token;
+  plovis::Optional<Token> mut_token;
   Token ident;
   Token colon;
   Type ty;
-  std::optional<Token> eq;
-  std::optional<Expr> value;
+  plovis::Optional<Token> eq;
+  plovis::Optional<Expr> value;
   Token semi;
   PLOVIS_FIELDS(attrs, vis, safety, static_token, mut_token, ident, colon, ty, eq, value, semi)
 };
@@ -314,10 +314,10 @@ struct StructItem {
   Token struct_token;
   Token ident;
   Generics generics;
-  std::optional<WhereClause> where_clause;
-  std::optional<Fields> fields;
-  std::optional<WhereClause> where_after;
-  std::optional<Token> semi;
+  plovis::Optional<WhereClause> where_clause;
+  plovis::Optional<Fields> fields;
+  plovis::Optional<WhereClause> where_after;
+  plovis::Optional<Token> semi;
   PLOVIS_FIELDS(attrs, vis, struct_token, ident, generics, where_clause, fields, where_after, semi)
 };
 
@@ -330,7 +330,7 @@ struct TraitAliasItem {
   Generics generics;
   Token eq;
   Punctuated<TypeParamBound> bounds;
-  std::optional<WhereClause> where_clause;
+  plovis::Optional<WhereClause> where_clause;
   Token semi;
   PLOVIS_FIELDS(attrs, vis, trait_token, ident, generics, eq, bounds, where_clause, semi)
 };
@@ -339,14 +339,14 @@ struct TraitAliasItem {
 struct TraitDef {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> unsafe_token;
-  std::optional<Token> auto_token;
+  plovis::Optional<Token> unsafe_token;
+  plovis::Optional<Token> auto_token;
   Token trait_token;
   Token ident;
   Generics generics;
-  std::optional<Token> colon;
+  plovis::Optional<Token> colon;
   Punctuated<TypeParamBound> supertraits;
-  std::optional<WhereClause> where_clause;
+  plovis::Optional<WhereClause> where_clause;
   Token open;
   std::vector<Attribute> inner_attrs;
   std::vector<Item> items;
@@ -359,16 +359,16 @@ struct TraitDef {
 struct TypeItem {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> default_token;
+  plovis::Optional<Token> default_token;
   Token type_token;
   Token ident;
   Generics generics;
-  std::optional<Token> colon;
+  plovis::Optional<Token> colon;
   Punctuated<TypeParamBound> bounds;
-  std::optional<WhereClause> where_clause;
-  std::optional<Token> eq;
-  std::optional<Type> ty;
-  std::optional<WhereClause> where_after;
+  plovis::Optional<WhereClause> where_clause;
+  plovis::Optional<Token> eq;
+  plovis::Optional<Type> ty;
+  plovis::Optional<WhereClause> where_after;
   Token semi;
   PLOVIS_FIELDS(attrs, vis, default_token, type_token, ident, generics, colon, bounds,
                 where_clause, eq, ty, where_after, semi)

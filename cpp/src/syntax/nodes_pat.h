@@ -14,32 +14,32 @@ struct SubPat {
 
 // `ref mut x @ 1..=9`
 struct IdentPat {
-  std::optional<Token> ref_token;
-  std::optional<Token> mut_token;
+  plovis::Optional<Token> ref_token;
+  plovis::Optional<Token> mut_token;
   Token ident;
-  std::optional<SubPat> subpat;
+  plovis::Optional<SubPat> subpat;
   PLOVIS_FIELDS(ref_token, mut_token, ident, subpat)
 };
 
 // `1`, `-1`, `b'a'`, `"s"`, `true`
 struct LitPat {
-  std::optional<Token> minus;
+  plovis::Optional<Token> minus;
   Token lit;
   PLOVIS_FIELDS(minus, lit)
 };
 
 // `0..=9`, `'a'..='z'`, `X..`, `..=Y`, and the old `0...9`.
 struct RangePat {
-  std::optional<Box<Pat>> start;
+  plovis::Optional<Box<Pat>> start;
   Operator op;
-  std::optional<Box<Pat>> end;
+  plovis::Optional<Box<Pat>> end;
   PLOVIS_FIELDS(start, op, end)
 };
 
 // `&x`, `&mut x`. `&&x` is two reference patterns.
 struct RefPat {
   Token amp;
-  std::optional<Token> mut_token;
+  plovis::Optional<Token> mut_token;
   Box<Pat> pat;
   PLOVIS_FIELDS(amp, mut_token, pat)
 };
@@ -61,8 +61,8 @@ struct SlicePat {
 // `x: Some(y)`, `0: a`, or the shorthand `ref mut x` (no member, no colon).
 struct FieldPat {
   std::vector<Attribute> attrs;
-  std::optional<Token> member;
-  std::optional<Token> colon;
+  plovis::Optional<Token> member;
+  plovis::Optional<Token> colon;
   Box<Pat> pat;
   PLOVIS_FIELDS(attrs, member, colon, pat)
 };
@@ -80,7 +80,7 @@ struct StructPat {
   Path path;
   Token open;
   Punctuated<FieldPat> fields;
-  std::optional<StructPatRest> rest;
+  plovis::Optional<StructPatRest> rest;
   Token close;
   PLOVIS_FIELDS(qself, path, open, fields, rest, close)
 };
@@ -113,7 +113,7 @@ struct ParenPat {
 
 // `A | B`, `| A | B`
 struct OrPat {
-  std::optional<Token> leading_vert;
+  plovis::Optional<Token> leading_vert;
   Punctuated<Pat> cases;
   PLOVIS_FIELDS(leading_vert, cases)
 };

@@ -2,7 +2,7 @@
 // invocations and bounds. Every written token is a named field, in source order.
 #pragma once
 
-#include <optional>
+#include "util/optional.h"
 #include <string_view>
 #include <vector>
 
@@ -40,7 +40,7 @@ struct ReturnType {
 
 // `<T, 'a, Item = u8>`, with `::` before it in expression paths (`Vec::<u8>`).
 struct AngleBracketedArgs {
-  std::optional<Token2> colon2;
+  plovis::Optional<Token2> colon2;
   Token lt;
   Punctuated<GenericArgument> args;
   Token gt;
@@ -52,7 +52,7 @@ struct ParenthesizedArgs {
   Token open;
   Punctuated<Type> inputs;
   Token close;
-  std::optional<ReturnType> output;
+  plovis::Optional<ReturnType> output;
   PLOVIS_FIELDS(open, inputs, close, output)
 };
 
@@ -72,7 +72,7 @@ struct PathSegment {
 
 // `::std::vec::Vec<T>`
 struct Path {
-  std::optional<Token2> leading_colon;
+  plovis::Optional<Token2> leading_colon;
   Punctuated<PathSegment, Token2> segments;
   PLOVIS_FIELDS(leading_colon, segments)
 
@@ -91,8 +91,8 @@ struct Path {
 struct QSelf {
   Token lt;
   Box<Type> ty;
-  std::optional<Token> as_token;
-  std::optional<Path> trait_path;
+  plovis::Optional<Token> as_token;
+  plovis::Optional<Path> trait_path;
   Token gt;
   PLOVIS_FIELDS(lt, ty, as_token, trait_path, gt)
 };
@@ -107,7 +107,7 @@ struct PathExpr {
 // The inside of an attribute's brackets. The path is absent when the contents do not start
 // with one (an invisible group from `$m:meta`); `args` holds everything after it as written.
 struct Meta {
-  std::optional<Path> path;
+  plovis::Optional<Path> path;
   TokenStream args;
   PLOVIS_FIELDS(path, args)
 };
@@ -115,7 +115,7 @@ struct Meta {
 // `#[inline]`, `#![allow(x)]`, `#[doc = "x"]`.
 struct Attribute {
   Token pound;
-  std::optional<Token> bang;
+  plovis::Optional<Token> bang;
   Token open;
   Meta meta;
   Token close;
@@ -126,10 +126,10 @@ struct Attribute {
 // `pub`, `pub(crate)`, `pub(in a::b)`, or nothing. An invisible group from `$v:vis` is kept
 // around it (and may hold nothing).
 struct Visibility {
-  std::optional<Token> group_open;
-  std::optional<Token> pub_token;
-  std::optional<TokenStream> restriction;
-  std::optional<Token> group_close;
+  plovis::Optional<Token> group_open;
+  plovis::Optional<Token> pub_token;
+  plovis::Optional<TokenStream> restriction;
+  plovis::Optional<Token> group_close;
   PLOVIS_FIELDS(group_open, pub_token, restriction, group_close)
   bool empty() const { return !group_open && !pub_token; }
 };
@@ -138,7 +138,7 @@ struct Visibility {
 struct MacroCall {
   Path path;
   Token bang;
-  std::optional<Token> ident;
+  plovis::Optional<Token> ident;
   // One delimited group.
   TokenStream tokens;
   PLOVIS_FIELDS(path, bang, ident, tokens)
@@ -147,7 +147,7 @@ struct MacroCall {
 // `extern "C"`
 struct Abi {
   Token extern_token;
-  std::optional<Token> name;
+  plovis::Optional<Token> name;
   PLOVIS_FIELDS(extern_token, name)
 };
 
@@ -163,19 +163,19 @@ struct BoundLifetimes {
 // `?Sized`, `for<'a> Fn(&'a u8)`, `~const Tr`, `(Tr)`. `open`/`close` are parentheses, or the
 // delimiters of an invisible group from `$p:path`.
 struct TraitBound {
-  std::optional<Token> open;
+  plovis::Optional<Token> open;
   Box<BoundLifetimes> for_lifetimes;
   // `?`, `~`, `const`, `async`, `!`, in written order.
   std::vector<Token> modifiers;
   Path path;
-  std::optional<Token> close;
+  plovis::Optional<Token> close;
   PLOVIS_FIELDS(open, for_lifetimes, modifiers, path, close)
 };
 
 // One parameter of `use<'a, T>`: a lifetime or an identifier.
 struct CapturedParam {
-  std::optional<Lifetime> lifetime;
-  std::optional<Token> ident;
+  plovis::Optional<Lifetime> lifetime;
+  plovis::Optional<Token> ident;
   PLOVIS_FIELDS(lifetime, ident)
 };
 

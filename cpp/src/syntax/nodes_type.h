@@ -18,8 +18,8 @@ struct ArrayType {
 // `x: u8` or `u8` in a function-pointer type.
 struct BareFnArg {
   std::vector<Attribute> attrs;
-  std::optional<Token> name;
-  std::optional<Token> colon;
+  plovis::Optional<Token> name;
+  plovis::Optional<Token> colon;
   Box<Type> ty;
   PLOVIS_FIELDS(attrs, name, colon, ty)
 };
@@ -27,10 +27,10 @@ struct BareFnArg {
 // `...` or `args: ...`, last in a function-pointer type.
 struct BareVariadic {
   std::vector<Attribute> attrs;
-  std::optional<Token> name;
-  std::optional<Token> colon;
+  plovis::Optional<Token> name;
+  plovis::Optional<Token> colon;
   Token3 dots;
-  std::optional<Token> comma;
+  plovis::Optional<Token> comma;
   PLOVIS_FIELDS(attrs, name, colon, dots, comma)
 };
 
@@ -39,7 +39,7 @@ struct BareVariadic {
 // stand: nodes are as large as their largest alternative, and types are in nearly every node.
 struct BareFnType {
   Box<BoundLifetimes> for_lifetimes;
-  std::optional<Token> unsafe_token;
+  plovis::Optional<Token> unsafe_token;
   Box<Abi> abi;
   Token fn_token;
   Token open;
@@ -104,8 +104,8 @@ struct PtrType {
 // `&'a mut T`. The lifetime is absent when elided. `&&T` is two references.
 struct RefType {
   Token amp;
-  std::optional<Lifetime> lifetime;
-  std::optional<Token> mut_token;
+  plovis::Optional<Lifetime> lifetime;
+  plovis::Optional<Token> mut_token;
   Box<Type> elem;
   PLOVIS_FIELDS(amp, lifetime, mut_token, elem)
 };
@@ -120,7 +120,7 @@ struct SliceType {
 
 // `dyn Tr + Send`, or the bare-trait form of old editions.
 struct TraitObjectType {
-  std::optional<Token> dyn_token;
+  plovis::Optional<Token> dyn_token;
   Punctuated<TypeParamBound> bounds;
   PLOVIS_FIELDS(dyn_token, bounds)
 };
@@ -149,7 +149,7 @@ struct ConstArg {
 // `Item = u8`, `Item<'a> = &'a u8`
 struct AssocTypeArg {
   Token ident;
-  std::optional<AngleBracketedArgs> generics;
+  plovis::Optional<AngleBracketedArgs> generics;
   Token eq;
   Type ty;
   PLOVIS_FIELDS(ident, generics, eq, ty)
@@ -158,7 +158,7 @@ struct AssocTypeArg {
 // `N = 3`
 struct AssocConstArg {
   Token ident;
-  std::optional<AngleBracketedArgs> generics;
+  plovis::Optional<AngleBracketedArgs> generics;
   Token eq;
   Box<Expr> value;
   PLOVIS_FIELDS(ident, generics, eq, value)
@@ -167,7 +167,7 @@ struct AssocConstArg {
 // `Item: Display + 'a`
 struct ConstraintArg {
   Token ident;
-  std::optional<AngleBracketedArgs> generics;
+  plovis::Optional<AngleBracketedArgs> generics;
   Token colon;
   Punctuated<TypeParamBound> bounds;
   PLOVIS_FIELDS(ident, generics, colon, bounds)
@@ -182,7 +182,7 @@ struct GenericArgument {
 struct LifetimeParam {
   std::vector<Attribute> attrs;
   Lifetime lifetime;
-  std::optional<Token> colon;
+  plovis::Optional<Token> colon;
   Punctuated<Lifetime> bounds;
   PLOVIS_FIELDS(attrs, lifetime, colon, bounds)
 };
@@ -191,10 +191,10 @@ struct LifetimeParam {
 struct TypeParam {
   std::vector<Attribute> attrs;
   Token ident;
-  std::optional<Token> colon;
+  plovis::Optional<Token> colon;
   Punctuated<TypeParamBound> bounds;
-  std::optional<Token> eq;
-  std::optional<Type> default_type;
+  plovis::Optional<Token> eq;
+  plovis::Optional<Type> default_type;
   PLOVIS_FIELDS(attrs, ident, colon, bounds, eq, default_type)
 };
 
@@ -205,8 +205,8 @@ struct ConstParam {
   Token ident;
   Token colon;
   Type ty;
-  std::optional<Token> eq;
-  std::optional<Box<Expr>> default_value;
+  plovis::Optional<Token> eq;
+  plovis::Optional<Box<Expr>> default_value;
   PLOVIS_FIELDS(attrs, const_token, ident, colon, ty, eq, default_value)
 };
 
@@ -218,9 +218,9 @@ struct GenericParam {
 // `<'a, T: Clone, const N: usize>`; both brackets are absent when nothing was written. The
 // where clause is not here but a field of the item or signature, where it is written.
 struct Generics {
-  std::optional<Token> lt;
+  plovis::Optional<Token> lt;
   Punctuated<GenericParam> params;
-  std::optional<Token> gt;
+  plovis::Optional<Token> gt;
   PLOVIS_FIELDS(lt, params, gt)
 };
 

@@ -14,7 +14,7 @@ struct PrintChild {
     out.insert(out.end(), tokens.begin(), tokens.end());
   }
   template <typename T>
-  void operator()(const std::optional<T>& o) {
+  void operator()(const plovis::Optional<T>& o) {
     if (o) (*this)(*o);
   }
   template <typename T>

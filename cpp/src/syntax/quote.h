@@ -51,7 +51,7 @@ class Quote {
 // well formed by construction, so a failure is an internal error the caller reports.
 template <typename T>
 Result<T> parse_generated(const std::vector<Token>& tokens, Result<T> (*parse)(Cursor&)) {
-  std::optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer) return SyntaxError::at("internal error in plovis: unbalanced generated code",
                                       Span::call_site());
   ParseState state;

@@ -23,7 +23,7 @@ struct WalkChild {
     for (Token& t : tokens) v.visit_token(t);
   }
   template <typename T>
-  void operator()(std::optional<T>& o) {
+  void operator()(plovis::Optional<T>& o) {
     if (o) (*this)(*o);
   }
   template <typename T>

@@ -4,7 +4,7 @@
 
 namespace plovis {
 
-std::optional<TokenBuffer> TokenBuffer::build(std::vector<Token> tokens) {
+plovis::Optional<TokenBuffer> TokenBuffer::build(std::vector<Token> tokens) {
   if (tokens.size() >= std::numeric_limits<std::uint32_t>::max() / 2) return std::nullopt;
   TokenBuffer buf;
   buf.match_.assign(tokens.size(), npos);

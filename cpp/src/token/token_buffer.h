@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <vector>
 
 #include "token/token.h"
@@ -16,7 +16,7 @@ class TokenBuffer {
 
   TokenBuffer() = default;
   // Fails when delimiters are unbalanced or mismatched, or the input is too large to index.
-  static std::optional<TokenBuffer> build(std::vector<Token> tokens);
+  static plovis::Optional<TokenBuffer> build(std::vector<Token> tokens);
 
   const std::vector<Token>& tokens() const { return tokens_; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }

@@ -81,7 +81,7 @@ bool delimiter_from_byte(std::uint8_t b, Delimiter& out) {
 }
 
 // Decodes one input stream; `handle` and `origin` continue across streams.
-std::optional<TokenBuffer> decode_stream(Reader& r, std::uint32_t& handle, std::uint32_t& origin) {
+plovis::Optional<TokenBuffer> decode_stream(Reader& r, std::uint32_t& handle, std::uint32_t& origin) {
   std::vector<Token> tokens;
   // Records average three bytes or more; one reservation spares the repeated moves.
   tokens.reserve(r.remaining() / 3);
@@ -259,7 +259,7 @@ std::string source_text(const std::vector<Token>& out, std::uint32_t begin, std:
 
 // The tokens of a SOURCE text, as the compiler lexes it: identifiers (raw ones too),
 // lifetimes, and punctuation characters joint to a directly following one.
-std::optional<std::vector<Token>> lex_source(std::string_view text) {
+plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
   std::vector<Token> tokens;
   const Span span = Span::call_site();
   std::size_t i = 0;
@@ -292,7 +292,7 @@ std::optional<std::vector<Token>> lex_source(std::string_view text) {
 
 }  // namespace
 
-std::optional<Input> decode_input(const std::uint8_t* data, std::size_t size) {
+plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size) {
   Reader r(data, size);
   std::uint32_t handle = kFirstInputHandle;
   std::uint32_t origin = 0;
@@ -380,7 +380,7 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
   return bytes;
 }
 
-std::optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
+plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
                                                 const TokenBuffer& input) {
   Reader r(data, size);
   std::vector<Token> out;
@@ -395,7 +395,7 @@ std::optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::s
       case kSource: {
         TokenText text;
         if (!r.text(text)) return std::nullopt;
-        std::optional<std::vector<Token>> tokens = lex_source(text);
+        plovis::Optional<std::vector<Token>> tokens = lex_source(text);
         if (!tokens || tokens->empty()) return std::nullopt;
         out.insert(out.end(), tokens->begin(), tokens->end());
         sources.push_back(std::move(*tokens));

@@ -35,7 +35,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <vector>
 
@@ -65,7 +65,7 @@ struct Input {
 
 // Decodes a shim message. Malformed bytes (truncation, unknown tags, unbalanced groups, bad
 // delimiters) give nullopt, never undefined behaviour.
-std::optional<Input> decode_input(const std::uint8_t* data, std::size_t size);
+plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size);
 
 // Encodes token streams as the shim would; the core's tests, tools and fuzzers use it.
 std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
 
 // Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving
 // references; groups get their rebuilt span on both delimiters. For tests and fuzzers.
-std::optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
+plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
                                                 const TokenBuffer& input);
 
 }  // namespace plovis::wire

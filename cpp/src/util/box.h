@@ -4,7 +4,7 @@
 #pragma once
 
 #include <memory>
-#include <optional>
+#include "util/optional.h"
 #include <type_traits>
 #include <utility>
 
@@ -15,8 +15,8 @@ class Box {
  public:
   Box() = default;
   // Empty, for a member that may be absent: a large node held by Box rather than by
-  // std::optional keeps its parent small.
-  Box(std::nullopt_t) noexcept {}  // NOLINT: reads like std::optional
+  // Optional keeps its parent small.
+  Box(std::nullopt_t) noexcept {}  // NOLINT: reads like an Optional
   Box(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT: implicit by design
   Box(const Box& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
   Box(Box&&) noexcept = default;
@@ -30,10 +30,10 @@ class Box {
     return *this;
   }
   // From a part that may be absent, as the parsers return them; moves it in, so rvalues
-  // only. A template, so that naming std::optional<T> does not need T complete where Box<T>
+  // only. A template, so that naming plovis::Optional<T> does not need T complete where Box<T>
   // is only declared.
   template <typename U, typename = std::enable_if_t<!std::is_lvalue_reference_v<U> &&
-                                                    std::is_same_v<std::decay_t<U>, std::optional<T>>>>
+                                                    std::is_same_v<std::decay_t<U>, plovis::Optional<T>>>>
   Box& operator=(U&& value) {
     p_ = value ? std::make_unique<T>(std::move(*value)) : nullptr;
     return *this;

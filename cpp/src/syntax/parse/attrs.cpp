@@ -129,12 +129,12 @@ Result<Visibility> parse_visibility(Cursor& c) {
 }
 
 // `extern`, `extern "C"`; nothing for `extern crate`, which is an item.
-Result<std::optional<Abi>> parse_abi(Cursor& c) {
-  if (!c.peek_keyword("extern") || c.peek_keyword("crate", 1)) return std::optional<Abi>();
+Result<plovis::Optional<Abi>> parse_abi(Cursor& c) {
+  if (!c.peek_keyword("extern") || c.peek_keyword("crate", 1)) return plovis::Optional<Abi>();
   Abi abi;
   abi.extern_token = c.next();
   if (c.peek_literal()) abi.name = c.next();
-  return std::optional<Abi>(std::move(abi));
+  return plovis::Optional<Abi>(std::move(abi));
 }
 
 }  // namespace plovis::syntax

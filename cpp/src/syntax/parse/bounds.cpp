@@ -38,7 +38,7 @@ Result<PreciseCapture> parse_precise_capture(Cursor& c) {
       return c.expected("lifetime, type parameter or `>`");
     }
     p.params.items.push_back(std::move(param));
-    std::optional<Token> comma = c.eat_punct(',');
+    plovis::Optional<Token> comma = c.eat_punct(',');
     if (!comma) break;
     p.params.puncts.push_back(std::move(*comma));
   }
@@ -62,7 +62,7 @@ Result<TraitBound> parse_delimited_trait_bound(Cursor& c, Delimiter d) {
 namespace detail {
 
 // `for<'a> ?Sized`, `~const Tr`, `Fn(u8) -> u8`: binder, modifiers and the trait's path.
-Result<TraitBound> parse_trait_bound_rest(Cursor& c, std::optional<BoundLifetimes> binder) {
+Result<TraitBound> parse_trait_bound_rest(Cursor& c, plovis::Optional<BoundLifetimes> binder) {
   TraitBound b;
   if (!binder) PLOVIS_TRY(binder, parse_bound_lifetimes(c));
   if (binder) b.for_lifetimes = std::move(*binder);
@@ -102,7 +102,7 @@ Result<Punctuated<TypeParamBound>> parse_bounds(Cursor& c) {
   while (peek_bound_start(c)) {
     PLOVIS_BIND(bound, detail::parse_bound(c));
     bounds.items.push_back(std::move(bound));
-    std::optional<Token> plus = c.eat_punct('+');
+    plovis::Optional<Token> plus = c.eat_punct('+');
     if (!plus) break;
     bounds.puncts.push_back(std::move(*plus));
   }
@@ -110,21 +110,21 @@ Result<Punctuated<TypeParamBound>> parse_bounds(Cursor& c) {
 }
 
 // `for<'a, 'b: 'a>`, or nothing when no `for <` is here.
-Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& c) {
-  if (!c.peek_keyword("for") || !c.peek_punct('<', 1)) return std::optional<BoundLifetimes>();
+Result<plovis::Optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& c) {
+  if (!c.peek_keyword("for") || !c.peek_punct('<', 1)) return plovis::Optional<BoundLifetimes>();
   BoundLifetimes b;
   b.for_token = c.next();
   b.lt = c.next();
   while (!c.peek_punct('>')) {
     PLOVIS_BIND(param, detail::parse_generic_param(c));
     b.lifetimes.items.push_back(std::move(param));
-    std::optional<Token> comma = c.eat_punct(',');
+    plovis::Optional<Token> comma = c.eat_punct(',');
     if (!comma) break;
     b.lifetimes.puncts.push_back(std::move(*comma));
   }
   if (!c.peek_punct('>')) return c.expected("`,` or `>`");
   b.gt = c.next();
-  return std::optional<BoundLifetimes>(std::move(b));
+  return plovis::Optional<BoundLifetimes>(std::move(b));
 }
 
 }  // namespace plovis::syntax

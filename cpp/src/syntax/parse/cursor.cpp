@@ -81,24 +81,24 @@ bool Cursor::peek_lifetime(std::uint32_t n) const {
 
 Token Cursor::next() { return (*buf_)[pos_++]; }
 
-std::optional<Token> Cursor::eat_punct(char c) {
+plovis::Optional<Token> Cursor::eat_punct(char c) {
   if (!peek_punct(c)) return std::nullopt;
   return next();
 }
 
-std::optional<Token> Cursor::eat_keyword(std::string_view text) {
+plovis::Optional<Token> Cursor::eat_keyword(std::string_view text) {
   if (!peek_keyword(text)) return std::nullopt;
   return next();
 }
 
-std::optional<Token2> Cursor::eat_op2(std::string_view op) {
+plovis::Optional<Token2> Cursor::eat_op2(std::string_view op) {
   if (op.size() != 2 || !peek_op(op)) return std::nullopt;
   Token a = next();
   Token b = next();
   return Token2{std::move(a), std::move(b)};
 }
 
-std::optional<Token3> Cursor::eat_op3(std::string_view op) {
+plovis::Optional<Token3> Cursor::eat_op3(std::string_view op) {
   if (op.size() != 3 || !peek_op(op)) return std::nullopt;
   Token a = next();
   Token b = next();
@@ -165,7 +165,7 @@ Result<Cursor::Group> Cursor::expect_group(Delimiter d) {
   return expected("a macro fragment");
 }
 
-std::optional<Cursor::Group> Cursor::eat_group(Delimiter d) {
+plovis::Optional<Cursor::Group> Cursor::eat_group(Delimiter d) {
   if (!peek_open(d)) return std::nullopt;
   std::uint32_t open = pos_;
   std::uint32_t close = buf_->match(open);

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include "util/optional.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,10 +65,10 @@ class Cursor {
 
   // Consumes one leaf token (precondition: not at the end and not at a group).
   Token next();
-  std::optional<Token> eat_punct(char c);
-  std::optional<Token> eat_keyword(std::string_view text);
-  std::optional<Token2> eat_op2(std::string_view op);
-  std::optional<Token3> eat_op3(std::string_view op);
+  plovis::Optional<Token> eat_punct(char c);
+  plovis::Optional<Token> eat_keyword(std::string_view text);
+  plovis::Optional<Token2> eat_op2(std::string_view op);
+  plovis::Optional<Token3> eat_op3(std::string_view op);
   Result<Token> expect_punct(char c);
   Result<Token> expect_keyword(std::string_view text);
   Result<Token2> expect_op2(std::string_view op);
@@ -83,7 +83,7 @@ class Cursor {
   // past the whole group.
   struct Group;
   Result<Group> expect_group(Delimiter d);
-  std::optional<Group> eat_group(Delimiter d);
+  plovis::Optional<Group> eat_group(Delimiter d);
 
   // Consumes one whole token tree (a leaf, or a group with its contents) into `out`.
   void take_tree(std::vector<Token>& out);

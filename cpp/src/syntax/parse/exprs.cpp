@@ -22,14 +22,14 @@ char punct_char(const Token* t) {
 
 // The binary or assignment operator at the head, if any. `=>`, `->` and a lone `!` are not
 // operators; `..` belongs to the range level.
-std::optional<BinOp> peek_binop(const Cursor& c) {
+plovis::Optional<BinOp> peek_binop(const Cursor& c) {
   const Token* t0 = c.peek();
   const char p0 = punct_char(t0);
   if (p0 == 0) return std::nullopt;
   const Token* t1 = t0->joint() ? c.peek(1) : nullptr;
   const char p1 = punct_char(t1);
   const char p2 = t1 != nullptr && t1->joint() ? punct_char(c.peek(2)) : 0;
-  auto simple = [&](int level) -> std::optional<BinOp> {
+  auto simple = [&](int level) -> plovis::Optional<BinOp> {
     if (p1 == '=') return BinOp{kAssign, 2};
     return BinOp{level, 1};
   };
@@ -72,7 +72,7 @@ std::optional<BinOp> peek_binop(const Cursor& c) {
 }
 
 bool peek_binop_at_least(const Cursor& c, int min_level) {
-  std::optional<BinOp> op = peek_binop(c);
+  plovis::Optional<BinOp> op = peek_binop(c);
   return op && op->level >= min_level;
 }
 
@@ -178,7 +178,7 @@ void close_run(std::vector<Run>& runs, Expr& last) {
 Status binary_rest(Cursor& c, ExprCtx ctx, int min_level, Expr& last) {
   std::vector<Run> runs;
   for (;;) {
-    std::optional<BinOp> op = peek_binop(c);
+    plovis::Optional<BinOp> op = peek_binop(c);
     if (!op || op->level < min_level || op->level <= kRange) break;
     while (!runs.empty() && runs.back().level > op->level) close_run(runs, last);
     if (!runs.empty() && runs.back().level == op->level) {
@@ -217,7 +217,7 @@ Status assign_rest(Cursor& c, ExprCtx ctx, Expr& out) {
   Box<Expr> first = take(out);
   BinaryExpr& assignment = out.node.emplace<BinaryExpr>();
   assignment.first = std::move(first);
-  for (std::optional<BinOp> op = peek_binop(c); op && op->level == kAssign; op = peek_binop(c)) {
+  for (plovis::Optional<BinOp> op = peek_binop(c); op && op->level == kAssign; op = peek_binop(c)) {
     BinaryOperand& operand = assignment.rest.emplace_back();
     operand.op = take_op(c, op->size);
     PLOVIS_CHECK(range(c, ctx.operand(), {}, fill(operand.rhs)));
@@ -268,7 +268,7 @@ Expr& fill(Box<Expr>& b) {
   return *b;
 }
 
-Expr& fill(std::optional<Box<Expr>>& o) {
+Expr& fill(plovis::Optional<Box<Expr>>& o) {
   o.emplace(Expr{});
   return **o;
 }
@@ -288,7 +288,7 @@ Status binary(Cursor& c, ExprCtx ctx, int min_level, std::vector<Attribute> attr
 Status assign(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
   PLOVIS_CHECK(range(c, ctx, std::move(attrs), out));
   if (ctx.stmt && is_block_like(out)) return ok_status();
-  std::optional<BinOp> op = peek_binop(c);
+  plovis::Optional<BinOp> op = peek_binop(c);
   if (!op || op->level != kAssign) return ok_status();
   return assign_rest(c, ctx, out);
 }

@@ -90,7 +90,7 @@ Status block(Cursor& c, Block& out);
 
 // A fresh expression in an empty box or optional, to parse into.
 Expr& fill(Box<Expr>& b);
-Expr& fill(std::optional<Box<Expr>>& o);
+Expr& fill(plovis::Optional<Box<Expr>>& o);
 // Moves `e` into a new box, leaving `e` to be overwritten.
 Box<Expr> take(Expr& e);
 

@@ -195,13 +195,13 @@ Status closure(Cursor& c, ExprCtx ctx, Expr& out) {
 }
 
 // An optional value after `return`, `break` or `yield`.
-Status jump_value(Cursor& c, ExprCtx ctx, std::optional<Box<Expr>>& value) {
+Status jump_value(Cursor& c, ExprCtx ctx, plovis::Optional<Box<Expr>>& value) {
   if (!can_begin_expr(c, ctx)) return ok_status();
   return expr(c, ctx.operand(), fill(value));
 }
 
 // `'a` after `break` or `continue`.
-Status jump_label(Cursor& c, std::optional<Lifetime>& label) {
+Status jump_label(Cursor& c, plovis::Optional<Lifetime>& label) {
   if (c.peek_lifetime()) PLOVIS_TRY(label, parse_lifetime(c));
   return ok_status();
 }

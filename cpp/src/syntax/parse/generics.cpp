@@ -14,7 +14,7 @@ Result<Punctuated<Lifetime>> parse_lifetime_bounds(Cursor& c) {
   while (c.peek_lifetime()) {
     PLOVIS_BIND(lt, parse_lifetime(c));
     bounds.items.push_back(std::move(lt));
-    std::optional<Token> plus = c.eat_punct('+');
+    plovis::Optional<Token> plus = c.eat_punct('+');
     if (!plus) break;
     bounds.puncts.push_back(std::move(*plus));
   }
@@ -128,7 +128,7 @@ Result<Generics> parse_generics(Cursor& c) {
   while (!c.peek_punct('>')) {
     PLOVIS_BIND(param, detail::parse_generic_param(c));
     g.params.items.push_back(std::move(param));
-    std::optional<Token> comma = c.eat_punct(',');
+    plovis::Optional<Token> comma = c.eat_punct(',');
     if (!comma) break;
     g.params.puncts.push_back(std::move(*comma));
   }
@@ -138,18 +138,18 @@ Result<Generics> parse_generics(Cursor& c) {
 }
 
 // `where T: Clone, for<'a> F: Fn(&'a u8), 'a: 'b,`; stops before `{`, `;`, `=` and the end.
-Result<std::optional<WhereClause>> parse_where_clause(Cursor& c) {
-  if (!c.peek_keyword("where")) return std::optional<WhereClause>();
+Result<plovis::Optional<WhereClause>> parse_where_clause(Cursor& c) {
+  if (!c.peek_keyword("where")) return plovis::Optional<WhereClause>();
   WhereClause w;
   w.where_token = c.next();
   while (!at_where_end(c)) {
     PLOVIS_BIND(pred, parse_where_predicate(c));
     w.predicates.items.push_back(std::move(pred));
-    std::optional<Token> comma = c.eat_punct(',');
+    plovis::Optional<Token> comma = c.eat_punct(',');
     if (!comma) break;
     w.predicates.puncts.push_back(std::move(*comma));
   }
-  return std::optional<WhereClause>(std::move(w));
+  return plovis::Optional<WhereClause>(std::move(w));
 }
 
 }  // namespace plovis::syntax

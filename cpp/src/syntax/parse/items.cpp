@@ -43,7 +43,7 @@ bool peek_default_qualifier(const Cursor& c) {
 // fragment in front of an item.
 bool peek_visibility_group(const Cursor& c) {
   Cursor fork = c;
-  std::optional<Cursor::Group> g = fork.eat_group(Delimiter::None);
+  plovis::Optional<Cursor::Group> g = fork.eat_group(Delimiter::None);
   if (!g || fork.at_end()) return false;
   return g->inner.at_end() || g->inner.peek_keyword("pub");
 }
@@ -204,7 +204,7 @@ Result<Item> parse_mod_item(Cursor& c, ItemHead head) {
   item.unsafe_token = c.eat_keyword("unsafe");
   PLOVIS_TRY(item.mod_token, c.expect_keyword("mod"));
   PLOVIS_TRY(item.ident, detail::expect_item_name(c));
-  if (std::optional<Token> semi = c.eat_punct(';')) {
+  if (plovis::Optional<Token> semi = c.eat_punct(';')) {
     item.semi = std::move(semi);
     return Item{std::move(item)};
   }
@@ -251,7 +251,7 @@ Result<Item> parse_foreign_mod(Cursor& c, ItemHead head) {
   ForeignModItem item;
   item.attrs = std::move(head.attrs);
   item.unsafe_token = c.eat_keyword("unsafe");
-  std::optional<Abi> abi;
+  plovis::Optional<Abi> abi;
   PLOVIS_TRY(abi, parse_abi(c));
   if (!abi) return c.expected("`extern`");
   item.abi = std::move(*abi);

@@ -28,7 +28,7 @@ Result<Punctuated<FieldDef>> parse_field_list(Cursor& in, bool named) {
     FieldDef field;
     PLOVIS_TRY(field, parse_field(in, named));
     fields.items.push_back(std::move(field));
-    std::optional<Token> comma = in.eat_punct(',');
+    plovis::Optional<Token> comma = in.eat_punct(',');
     if (!comma) break;
     fields.puncts.push_back(std::move(*comma));
   }
@@ -65,7 +65,7 @@ Result<Variant> parse_variant(Cursor& c) {
     PLOVIS_TRY(fields, parse_fields(c));
     v.fields = std::move(fields);
   }
-  if (std::optional<Token> eq = c.eat_punct('=')) {
+  if (plovis::Optional<Token> eq = c.eat_punct('=')) {
     Expr value;
     PLOVIS_TRY(value, parse_expr(c));
     v.discriminant = Discriminant{std::move(*eq), std::move(value)};
@@ -124,7 +124,7 @@ Result<Item> parse_enum_item(Cursor& c, ItemHead head) {
     Variant v;
     PLOVIS_TRY(v, parse_variant(in));
     e.variants.items.push_back(std::move(v));
-    std::optional<Token> comma = in.eat_punct(',');
+    plovis::Optional<Token> comma = in.eat_punct(',');
     if (!comma) break;
     e.variants.puncts.push_back(std::move(*comma));
   }

@@ -48,7 +48,7 @@ Result<FnArg> parse_fn_arg(Cursor& c) {
     PLOVIS_TRY(r, parse_receiver(c, std::move(attrs)));
     return FnArg{std::move(r)};
   }
-  if (std::optional<Token3> dots = c.eat_op3("...")) {
+  if (plovis::Optional<Token3> dots = c.eat_op3("...")) {
     VariadicArg v;
     v.attrs = std::move(attrs);
     v.dots = std::move(*dots);
@@ -62,7 +62,7 @@ Result<FnArg> parse_fn_arg(Cursor& c) {
         "supported: write `_: Type`)");
   }
   Token colon = c.next();
-  if (std::optional<Token3> dots = c.eat_op3("...")) {
+  if (plovis::Optional<Token3> dots = c.eat_op3("...")) {
     VariadicArg v;
     v.attrs = std::move(attrs);
     v.pat = std::move(pat);
@@ -84,7 +84,7 @@ Result<Punctuated<FnArg>> parse_fn_args(Cursor& in) {
     FnArg arg;
     PLOVIS_TRY(arg, parse_fn_arg(in));
     args.items.push_back(std::move(arg));
-    std::optional<Token> comma = in.eat_punct(',');
+    plovis::Optional<Token> comma = in.eat_punct(',');
     if (!comma) break;
     args.puncts.push_back(std::move(*comma));
   }
@@ -127,7 +127,7 @@ Result<Item> parse_fn_item(Cursor& c, ItemHead head) {
   fn.vis = std::move(head.vis);
   fn.default_token = std::move(head.default_token);
   PLOVIS_TRY(fn.sig, parse_signature(c));
-  if (std::optional<Token> semi = c.eat_punct(';')) {
+  if (plovis::Optional<Token> semi = c.eat_punct(';')) {
     fn.semi = std::move(semi);
   } else if (c.peek_open(Delimiter::Brace) || c.peek_invisible()) {
     Block body;

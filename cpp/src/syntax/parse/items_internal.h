@@ -2,7 +2,7 @@
 // the item parsers that run once the attributes and visibility in front of an item are read.
 #pragma once
 
-#include <optional>
+#include "util/optional.h"
 #include <vector>
 
 #include "syntax/parse/parse.h"
@@ -19,7 +19,7 @@ namespace plovis::syntax::detail {
 struct ItemHead {
   std::vector<Attribute> attrs;
   Visibility vis;
-  std::optional<Token> default_token;
+  plovis::Optional<Token> default_token;
 };
 
 // Each parses from the item's first qualifier or keyword on.

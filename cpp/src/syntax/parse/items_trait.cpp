@@ -29,8 +29,8 @@ namespace detail {
 // `unsafe auto trait T<U>: Super where U: X { items }` or `trait A<T> = B + C where T: X;`
 Result<Item> parse_trait_item(Cursor& c, ItemHead head) {
   PLOVIS_NEST(c);
-  std::optional<Token> unsafe_token = c.eat_keyword("unsafe");
-  std::optional<Token> auto_token = c.eat_keyword("auto");
+  plovis::Optional<Token> unsafe_token = c.eat_keyword("unsafe");
+  plovis::Optional<Token> auto_token = c.eat_keyword("auto");
   Token trait_token;
   PLOVIS_TRY(trait_token, c.expect_keyword("trait"));
   Token ident;
@@ -90,13 +90,13 @@ Result<ImplBlock> parse_impl_rest(Cursor& c, ItemHead head) {
     PLOVIS_TRY(impl.generics, parse_generics(c));
   }
   // `!Tr for`, unless the `!` is the never type itself (`impl ! { }`).
-  std::optional<Token> bang;
+  plovis::Optional<Token> bang;
   if (c.peek_punct('!') && !c.peek_open(Delimiter::Brace, 1) && !c.peek_keyword("where", 1)) {
     bang = c.next();
   }
   Type first;
   PLOVIS_TRY(first, parse_type(c));
-  if (std::optional<Token> for_token = c.eat_keyword("for")) {
+  if (plovis::Optional<Token> for_token = c.eat_keyword("for")) {
     impl.trait_part = ImplTraitPart{std::move(bang), std::move(first), std::move(*for_token)};
     PLOVIS_TRY(impl.self_ty, parse_type(c));
   } else if (bang) {

@@ -32,7 +32,7 @@ Result<UseTree> parse_use_tree(Cursor& c) {
       UseTree inner;
       PLOVIS_TRY(inner, parse_use_tree(in));
       group.trees.items.push_back(std::move(inner));
-      std::optional<Token> comma = in.eat_punct(',');
+      plovis::Optional<Token> comma = in.eat_punct(',');
       if (!comma) break;
       group.trees.puncts.push_back(std::move(*comma));
     }
@@ -43,7 +43,7 @@ Result<UseTree> parse_use_tree(Cursor& c) {
   }
   if (!is_use_segment(*t)) return c.expected("a path, `*` or `{`");
   Token ident = c.next();
-  if (std::optional<Token2> colon2 = c.eat_op2("::")) {
+  if (plovis::Optional<Token2> colon2 = c.eat_op2("::")) {
     UseTree rest;
     PLOVIS_TRY(rest, parse_use_tree(c));
     if (rest.leading_colon) {
@@ -53,7 +53,7 @@ Result<UseTree> parse_use_tree(Cursor& c) {
     tree.node = UsePath{std::move(ident), std::move(*colon2), std::move(rest)};
     return tree;
   }
-  if (std::optional<Token> as_token = c.eat_keyword("as")) {
+  if (plovis::Optional<Token> as_token = c.eat_keyword("as")) {
     const Token* r = c.peek();
     if (r == nullptr || !(r->is_ident("_") || (r->is_ident() && !is_reserved_keyword(r->text)))) {
       return c.expected("a name or `_` after `as`");

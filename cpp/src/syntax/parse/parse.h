@@ -5,7 +5,7 @@
 // would want to retry (callers fork the cursor when they speculate).
 #pragma once
 
-#include <optional>
+#include "util/optional.h"
 #include <vector>
 
 #include "syntax/parse/cursor.h"
@@ -32,17 +32,17 @@ Result<Type> parse_type(Cursor& c);
 // A type that `+` may not follow: after `&`, `*const`, `as`, and as a `->` type in bounds.
 Result<Type> parse_type_no_bounds(Cursor& c);
 // `-> T` if present.
-Result<std::optional<ReturnType>> parse_return_type(Cursor& c);
+Result<plovis::Optional<ReturnType>> parse_return_type(Cursor& c);
 // `A + B + 'a` (possibly empty); stops before `,`, `>`, `{`, `=`, `;`, `where` and the end.
 Result<Punctuated<TypeParamBound>> parse_bounds(Cursor& c);
 // `for<'a, 'b>` if present.
-Result<std::optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& c);
+Result<plovis::Optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& c);
 // `<'a, T: Clone, const N: usize>`, or empty Generics when no `<` follows.
 Result<Generics> parse_generics(Cursor& c);
 // `where T: Clone, 'a: 'b` if present; stops before `{`, `;` and `=`.
-Result<std::optional<WhereClause>> parse_where_clause(Cursor& c);
+Result<plovis::Optional<WhereClause>> parse_where_clause(Cursor& c);
 // `extern "C"` if present.
-Result<std::optional<Abi>> parse_abi(Cursor& c);
+Result<plovis::Optional<Abi>> parse_abi(Cursor& c);
 // All `#[...]` at the front (doc comments arrive in this form).
 Result<std::vector<Attribute>> parse_outer_attrs(Cursor& c);
 // All `#![...]` at the front.

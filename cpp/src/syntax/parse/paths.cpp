@@ -69,8 +69,8 @@ bool peek_assoc_tail(const Cursor& c, std::uint32_t n) {
 
 // What follows `Item` or `Item<'a>`: `= u8`, `= 3`, `: Bound`.
 Result<GenericArgument> parse_assoc_rest(Cursor& c, Token ident,
-                                         std::optional<AngleBracketedArgs> generics) {
-  if (std::optional<Token> colon = c.eat_punct(':')) {
+                                         plovis::Optional<AngleBracketedArgs> generics) {
+  if (plovis::Optional<Token> colon = c.eat_punct(':')) {
     ConstraintArg arg{std::move(ident), std::move(generics), std::move(*colon), {}};
     PLOVIS_TRY(arg.bounds, parse_bounds(c));
     return GenericArgument{std::move(arg)};
@@ -220,7 +220,7 @@ Result<AngleBracketedArgs> parse_angle_bracketed_args(Cursor& c, bool turbofish)
   while (!c.peek_punct('>')) {
     PLOVIS_BIND(arg, parse_generic_argument(c));
     a.args.items.push_back(std::move(arg));
-    std::optional<Token> comma = c.eat_punct(',');
+    plovis::Optional<Token> comma = c.eat_punct(',');
     if (!comma) break;
     a.args.puncts.push_back(std::move(*comma));
   }

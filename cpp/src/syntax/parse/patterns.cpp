@@ -79,7 +79,7 @@ Result<Pat> parse_const_block_pat(Cursor& c) {
 
 // A pattern in an invisible group, as `$p:pat` (or `$l:literal`, `$e:expr`) arrives.
 Result<Pat> parse_group_pat(Cursor& c) {
-  std::optional<Cursor::Group> g = c.eat_group(Delimiter::None);
+  plovis::Optional<Cursor::Group> g = c.eat_group(Delimiter::None);
   if (!g) return c.expected("pattern");
   GroupPat group;
   group.open = g->open;
@@ -116,7 +116,7 @@ Result<Punctuated<Pat>> parse_pat_list(Cursor& inner) {
     Pat p;
     PLOVIS_TRY(p, parse_pat(inner));
     list.items.push_back(std::move(p));
-    std::optional<Token> comma = inner.eat_punct(',');
+    plovis::Optional<Token> comma = inner.eat_punct(',');
     if (!comma) break;
     list.puncts.push_back(std::move(*comma));
   }
@@ -191,7 +191,7 @@ Result<Pat> parse_struct_pat_rest(Cursor& c, PathExpr path) {
     FieldPat field;
     PLOVIS_TRY(field, parse_field_pat(in, std::move(attrs)));
     pat.fields.items.push_back(std::move(field));
-    std::optional<Token> comma = in.eat_punct(',');
+    plovis::Optional<Token> comma = in.eat_punct(',');
     if (!comma) break;
     pat.fields.puncts.push_back(std::move(*comma));
   }
@@ -234,7 +234,7 @@ Result<Pat> parse_ident_pat(Cursor& c) {
   const Token* t = c.peek();
   if (t != nullptr && t->is_ident("_")) return c.expected("identifier");
   PLOVIS_TRY(pat.ident, c.expect_ident());
-  if (std::optional<Token> at = c.eat_punct('@')) {
+  if (plovis::Optional<Token> at = c.eat_punct('@')) {
     Pat sub;
     PLOVIS_TRY(sub, parse_single(c, true));
     pat.subpat = SubPat{std::move(*at), std::move(sub)};
@@ -349,14 +349,14 @@ Result<Pat> parse_single(Cursor& c, bool allow_range) {
 //   Some(0) | None
 Result<Pat> parse_pat(Cursor& c) {
   PLOVIS_NEST(c);
-  std::optional<Token> leading = c.eat_punct('|');
+  plovis::Optional<Token> leading = c.eat_punct('|');
   Pat first;
   PLOVIS_TRY(first, parse_single(c, true));
   if (!leading && !c.peek_punct('|')) return first;
   OrPat alt;
   alt.leading_vert = std::move(leading);
   alt.cases.items.push_back(std::move(first));
-  while (std::optional<Token> bar = c.eat_punct('|')) {
+  while (plovis::Optional<Token> bar = c.eat_punct('|')) {
     alt.cases.puncts.push_back(std::move(*bar));
     Pat next;
     PLOVIS_TRY(next, parse_single(c, true));

@@ -129,7 +129,7 @@ namespace exprs {
 
 Status block(Cursor& c, Block& out) {
   PLOVIS_NEST(c);
-  std::optional<Cursor::Group> outer;
+  plovis::Optional<Cursor::Group> outer;
   Cursor* at = &c;
   if (c.peek_open(Delimiter::None)) {
     outer = c.eat_group(Delimiter::None);

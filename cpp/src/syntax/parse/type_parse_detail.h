@@ -2,7 +2,7 @@
 // attrs.cpp; the rest of the parser uses parse.h and parse_support.h.
 #pragma once
 
-#include <optional>
+#include "util/optional.h"
 #include <string>
 
 #include "syntax/parse/parse.h"
@@ -28,13 +28,13 @@ Result<Path> parse_path_rest(Cursor& c, PathStyle style, Path path);
 Result<Type> parse_path_type_rest(Cursor& c, Path path, bool allow_plus);
 
 // `-> T` with the type read without `+`, as in `Fn(u8) -> u8 + Send` and `fn() -> u8`.
-Result<std::optional<ReturnType>> parse_return_type_no_bounds(Cursor& c);
+Result<plovis::Optional<ReturnType>> parse_return_type_no_bounds(Cursor& c);
 
 // One bound: a lifetime, `use<..>`, or a trait bound, parenthesized or in an invisible group.
 Result<TypeParamBound> parse_bound(Cursor& c);
 
 // A trait bound whose `for<..>` was already read: `for<'a> Fn(&'a u8)` as a bare trait object.
-Result<TraitBound> parse_trait_bound_rest(Cursor& c, std::optional<BoundLifetimes> binder);
+Result<TraitBound> parse_trait_bound_rest(Cursor& c, plovis::Optional<BoundLifetimes> binder);
 
 // One generic parameter with its attributes: `'a: 'b`, `T: Tr = u8`, `const N: usize = 3`.
 Result<GenericParam> parse_generic_param(Cursor& c);
@@ -56,7 +56,7 @@ Result<Punctuated<T>> parse_comma_list(Cursor& c, F&& parse_item, char close) {
     if (!item.ok()) return std::move(item).error();
     list.items.push_back(std::move(item).value());
     if (c.at_end()) break;
-    std::optional<Token> comma = c.eat_punct(',');
+    plovis::Optional<Token> comma = c.eat_punct(',');
     if (!comma) return c.expected(std::string("`,` or `") + close + "`");
     list.puncts.push_back(std::move(*comma));
   }

@@ -34,7 +34,7 @@ Result<Type> bare_trait_object(Cursor& c, TypeParamBound first, bool allow_plus)
   TraitObjectType obj;
   obj.bounds.items.push_back(std::move(first));
   if (allow_plus) {
-    if (std::optional<Token> plus = c.eat_punct('+')) {
+    if (plovis::Optional<Token> plus = c.eat_punct('+')) {
       obj.bounds.puncts.push_back(std::move(*plus));
       PLOVIS_BIND(rest, parse_bounds(c));
       for (std::size_t i = 0; i < rest.items.size(); ++i) {
@@ -57,7 +57,7 @@ Result<Type> parse_paren_or_tuple_type(Cursor& c) {
   TupleType tuple;
   tuple.open = std::move(g.open);
   tuple.elems.items.push_back(std::move(first));
-  std::optional<Token> comma = g.inner.eat_punct(',');
+  plovis::Optional<Token> comma = g.inner.eat_punct(',');
   if (!comma) return g.inner.expected("`,` or `)`");
   tuple.elems.puncts.push_back(std::move(*comma));
   PLOVIS_BIND(rest, parse_comma_list<Type>(g.inner, parse_type, ')'));
@@ -73,7 +73,7 @@ Result<Type> parse_paren_or_tuple_type(Cursor& c) {
 Result<Type> parse_slice_or_array(Cursor& c) {
   Cursor::Group g = *c.eat_group(Delimiter::Bracket);
   PLOVIS_BIND(elem, parse_type(g.inner));
-  if (std::optional<Token> semi = g.inner.eat_punct(';')) {
+  if (plovis::Optional<Token> semi = g.inner.eat_punct(';')) {
     PLOVIS_BIND(len, parse_expr(g.inner));
     PLOVIS_CHECK(g.inner.expect_end());
     return Type{ArrayType{std::move(g.open), std::move(elem), std::move(*semi), std::move(len),
@@ -110,15 +110,15 @@ Status parse_bare_fn_args(Cursor::Group& g, BareFnType& f) {
   Cursor& in = g.inner;
   while (!in.at_end()) {
     PLOVIS_BIND(attrs, parse_outer_attrs(in));
-    std::optional<Token> name;
-    std::optional<Token> colon;
+    plovis::Optional<Token> name;
+    plovis::Optional<Token> colon;
     const Token* t = in.peek();
     if (t != nullptr && t->is_ident() && (t->text == "_" || !is_reserved_keyword(t->text)) &&
         in.peek_punct(':', 1) && !peek_op_at(in, 1, "::")) {
       name = in.next();
       colon = in.next();
     }
-    if (std::optional<Token3> dots = in.eat_op3("...")) {
+    if (plovis::Optional<Token3> dots = in.eat_op3("...")) {
       f.variadic = BareVariadic{std::move(attrs), std::move(name), std::move(colon),
                                 std::move(*dots), in.eat_punct(',')};
       if (!in.at_end()) return in.error("`...` must be the last argument of a function type");
@@ -128,7 +128,7 @@ Status parse_bare_fn_args(Cursor::Group& g, BareFnType& f) {
     PLOVIS_TRY(arg.ty, parse_type(in));
     f.inputs.items.push_back(std::move(arg));
     if (in.at_end()) break;
-    std::optional<Token> comma = in.eat_punct(',');
+    plovis::Optional<Token> comma = in.eat_punct(',');
     if (!comma) return in.expected("`,` or `)`");
     f.inputs.puncts.push_back(std::move(*comma));
   }
@@ -136,7 +136,7 @@ Status parse_bare_fn_args(Cursor::Group& g, BareFnType& f) {
 }
 
 // `for<'a> unsafe extern "C" fn(&'a u8, ...) -> u8`, once any `for<..>` was read.
-Result<Type> parse_bare_fn(Cursor& c, std::optional<BoundLifetimes> binder) {
+Result<Type> parse_bare_fn(Cursor& c, plovis::Optional<BoundLifetimes> binder) {
   BareFnType f;
   f.for_lifetimes = std::move(binder);
   f.unsafe_token = c.eat_keyword("unsafe");
@@ -228,11 +228,11 @@ Result<Type> parse_path_type_rest(Cursor& c, Path path, bool allow_plus) {
   return Type{PathType{std::nullopt, std::move(path)}};
 }
 
-Result<std::optional<ReturnType>> parse_return_type_no_bounds(Cursor& c) {
-  std::optional<Token2> arrow = c.eat_op2("->");
-  if (!arrow) return std::optional<ReturnType>();
+Result<plovis::Optional<ReturnType>> parse_return_type_no_bounds(Cursor& c) {
+  plovis::Optional<Token2> arrow = c.eat_op2("->");
+  if (!arrow) return plovis::Optional<ReturnType>();
   PLOVIS_BIND(ty, parse_type_with(c, false));
-  return std::optional<ReturnType>(ReturnType{std::move(*arrow), std::move(ty)});
+  return plovis::Optional<ReturnType>(ReturnType{std::move(*arrow), std::move(ty)});
 }
 
 }  // namespace detail
@@ -244,11 +244,11 @@ Result<Type> parse_type(Cursor& c) { return parse_type_with(c, true); }
 Result<Type> parse_type_no_bounds(Cursor& c) { return parse_type_with(c, false); }
 
 // `-> impl Iterator<Item = u8> + '_`, or nothing.
-Result<std::optional<ReturnType>> parse_return_type(Cursor& c) {
-  std::optional<Token2> arrow = c.eat_op2("->");
-  if (!arrow) return std::optional<ReturnType>();
+Result<plovis::Optional<ReturnType>> parse_return_type(Cursor& c) {
+  plovis::Optional<Token2> arrow = c.eat_op2("->");
+  if (!arrow) return plovis::Optional<ReturnType>();
   PLOVIS_BIND(ty, parse_type(c));
-  return std::optional<ReturnType>(ReturnType{std::move(*arrow), std::move(ty)});
+  return plovis::Optional<ReturnType>(ReturnType{std::move(*arrow), std::move(ty)});
 }
 
 }  // namespace plovis::syntax

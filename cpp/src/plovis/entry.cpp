@@ -30,7 +30,7 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ite
   std::vector<Token> out;
   // The expansion of a typical trait or impl is about three times its size; growing the
   // vector step by step would move every token several times.
-  out.reserve(3 * std::size_t{item.size()} + 64);
+  out.reserve(4 * std::size_t{item.size()} + 64);
   parse::print(node, out);
   return out;
 }

@@ -1,5 +1,6 @@
 #include "syntax/quote.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace plovis::syntax {
@@ -13,6 +14,11 @@ bool is_delimiter(char c) {
 }  // namespace
 
 Quote& Quote::text(std::string_view t) {
+  // A template has fewer tokens than characters: one reservation instead of growing step by
+  // step, still doubling so that many short texts stay linear.
+  if (out_.capacity() - out_.size() < t.size()) {
+    out_.reserve(std::max(out_.size() + t.size(), 2 * out_.capacity()));
+  }
   std::size_t i = 0;
   while (i < t.size()) {
     char c = t[i];
@@ -22,12 +28,12 @@ Quote& Quote::text(std::string_view t) {
       out_.push_back(make_punct('\'', Spacing::Joint, span_));
       std::size_t j = i + 1;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      out_.push_back(make_ident(std::string(t.substr(i + 1, j - i - 1)), span_));
+      out_.push_back(make_ident(t.substr(i + 1, j - i - 1), span_));
       i = j;
     } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      out_.push_back(make_ident(std::string(t.substr(i, j - i)), span_));
+      out_.push_back(make_ident(t.substr(i, j - i), span_));
       i = j;
     } else if (c == '(' || c == '{' || c == '[') {
       Delimiter d = c == '(' ? Delimiter::Paren : c == '{' ? Delimiter::Brace : Delimiter::Bracket;

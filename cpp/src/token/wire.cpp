@@ -1,9 +1,10 @@
 #include "token/wire.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <unordered_map>
-
-#include <limits>
 
 namespace plovis::wire {
 namespace {
@@ -50,20 +51,35 @@ class Reader {
   const std::uint8_t* end_;
 };
 
+// Appends to a byte vector through an index into storage kept ahead of it: a record is a few
+// bytes and the encoder writes one per output token, where push_back's growth check would be a
+// call each time in the core's build.
 class Writer {
  public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
-  void byte(std::uint8_t b) { out_.push_back(b); }
+  explicit Writer(std::vector<std::uint8_t>& out) : out_(out), size_(out.size()) {}
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  // Cuts the room off; the vector then holds exactly what was written.
+  void finish() { out_.resize(size_); }
+
+  void byte(std::uint8_t b) {
+    room(1);
+    out_[size_++] = b;
+  }
   void varint(std::uint32_t v) {
+    room(5);
     while (v >= 0x80) {
-      out_.push_back(static_cast<std::uint8_t>(v | 0x80));
+      out_[size_++] = static_cast<std::uint8_t>(v | 0x80);
       v >>= 7;
     }
-    out_.push_back(static_cast<std::uint8_t>(v));
+    out_[size_++] = static_cast<std::uint8_t>(v);
   }
   void text(std::string_view s) {
     varint(static_cast<std::uint32_t>(s.size()));
-    out_.insert(out_.end(), s.begin(), s.end());
+    room(s.size());
+    if (!s.empty()) std::memcpy(out_.data() + size_, s.data(), s.size());
+    size_ += s.size();
   }
   void span(Span s) {
     varint(s.location);
@@ -71,7 +87,16 @@ class Writer {
   }
 
  private:
+  void room(std::size_t n) {
+    // Into the capacity reserved first, then doubling.
+    if (out_.size() - size_ < n) {
+      out_.resize(std::max({2 * out_.size(), size_ + n + 64, out_.capacity()}));
+    }
+  }
+
   std::vector<std::uint8_t>& out_;
+  // Bytes written; out_ beyond them is room, until finish().
+  std::size_t size_;
 };
 
 bool delimiter_from_byte(std::uint8_t b, Delimiter& out) {
@@ -322,12 +347,13 @@ std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
     }
     w.byte(kEnd);
   }
+  w.finish();
   return bytes;
 }
 
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input) {
   std::vector<std::uint8_t> bytes;
-  bytes.reserve(out.size() * 4 + 1);
+  bytes.reserve(out.size() * 4 + 64);
   Writer w(bytes);
   std::vector<std::uint32_t> match = match_groups(out);
   // Each SOURCE text written so far, with its number.
@@ -377,6 +403,7 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
     }
   }
   w.byte(kEnd);
+  w.finish();
   return bytes;
 }
 

@@ -80,20 +80,16 @@ class Variant {
     return *this;
   }
 
+  // Always by taking the value out and building it again, never by the alternative's own
+  // move assignment: `other` may live inside the value this one holds (a node replaced by its
+  // own child), and one construction per alternative is less code than a construction and an
+  // assignment.
   Variant& operator=(Variant&& other) noexcept {
     if (this == &other) return *this;
-    if (index_ == other.index_) {
-      using Fn = void (*)(void*, void*);
-      static constexpr Fn kAssign[] = {&move_assign_as<Ts>...};
-      kAssign[index_](storage_, other.storage_);
-    } else {
-      // `other` may live inside the value this one holds (a node replaced by its own child),
-      // so it is moved out before that value is dropped.
-      Variant taken(std::move(other));
-      destroy();
-      index_ = taken.index_;
-      move_from(taken);
-    }
+    Variant taken(std::move(other));
+    destroy();
+    index_ = taken.index_;
+    move_from(taken);
     return *this;
   }
 
@@ -191,10 +187,6 @@ class Variant {
   template <typename T>
   static void move_as(void* to, void* from) noexcept {
     new (to) T(std::move(*static_cast<T*>(from)));
-  }
-  template <typename T>
-  static void move_assign_as(void* to, void* from) noexcept {
-    *static_cast<T*>(to) = std::move(*static_cast<T*>(from));
   }
   template <typename T>
   static void destroy_as(void* at) noexcept {

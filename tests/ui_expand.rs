@@ -4,7 +4,6 @@
 
 /// `lifetime` fragments reach the attribute inside invisible groups.
 #[test]
-#[ignore = "the attribute rejects a `lifetime` fragment (an invisible group holding `'a`)"]
 fn lifetime_fragment() {
     trybuild::TestCases::new().pass("tests/ui_expand/fragment_lifetime.rs");
 }

@@ -251,6 +251,62 @@ TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
   }
 }
 
+// Whole call-site groups go inside the text (`#[allow(a, b)]`); a group that holds a user's
+// token, an invisible group, or one opened before the run, is left to the records around it.
+TEST_F(WireOutput, CallSiteGroupsGoInsideSourceText) {
+  const Span c = Span::call_site();
+  const auto punct = [c](char ch, Spacing sp = Spacing::Alone) { return make_punct(ch, sp, c); };
+  const auto ident = [c](const char* name) { return make_ident(name, c); };
+  const auto open = [c](Delimiter d) { return make_open(d, c); };
+  const auto close = [c](Delimiter d) { return make_close(d, c); };
+  const Token user = input_[find("a")];
+
+  struct Case {
+    std::vector<Token> tokens;
+    const char* text;  // the one SOURCE expected, or nullptr for none
+  };
+  const Case cases[] = {
+      {{punct('#'), open(Delimiter::Bracket), ident("allow"), open(Delimiter::Paren), ident("x"),
+        punct(','), ident("y"), close(Delimiter::Paren), close(Delimiter::Bracket)},
+       "# [ allow ( x , y ) ] "},
+      {{ident("a"), ident("b"), open(Delimiter::Brace), ident("c"), punct(';'),
+        close(Delimiter::Brace)},
+       "a b { c ; } "},
+      // The group holds a user token: only the run before it is text.
+      {{ident("a"), ident("b"), ident("c"), ident("d"), open(Delimiter::Paren), user,
+        close(Delimiter::Paren)},
+       "a b c d "},
+      // A joint character before a close would not lex back as joint.
+      {{ident("a"), ident("b"), ident("c"), ident("d"), open(Delimiter::Paren), ident("e"),
+        punct(':', Spacing::Joint), close(Delimiter::Paren)},
+       "a b c d "},
+      {{ident("a"), ident("b"), ident("c"), open(Delimiter::None), ident("d"), ident("e"),
+        close(Delimiter::None)},
+       nullptr},
+  };
+  for (const Case& k : cases) {
+    std::vector<std::uint8_t> bytes = wire::encode_output(k.tokens, input_);
+    if (k.text) {
+      Bytes expected;
+      expected.tag(wire::kSource).text(k.text);
+      ASSERT_GE(bytes.size(), expected.b.size()) << k.text;
+      EXPECT_TRUE(std::equal(expected.b.begin(), expected.b.end(), bytes.begin())) << k.text;
+    } else {
+      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), wire::kSource), 0);
+    }
+    std::vector<Token> back = decode(bytes);
+    ASSERT_EQ(back.size(), k.tokens.size()) << (k.text ? k.text : "none");
+    for (std::size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(same_token(back[i], k.tokens[i])) << i;
+  }
+
+  // A run that starts inside a group stops at its close.
+  std::vector<Token> inside = {open(Delimiter::Paren), user, ident("a"), ident("b"), ident("c"),
+                               ident("d"), close(Delimiter::Paren)};
+  std::vector<Token> back = decode(wire::encode_output(inside, input_));
+  ASSERT_EQ(back.size(), inside.size());
+  for (std::size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(same_token(back[i], inside[i])) << i;
+}
+
 TEST_F(WireOutput, MalformedAnswersAreRejected) {
   using namespace wire;
   struct Case {
@@ -267,6 +323,9 @@ TEST_F(WireOutput, MalformedAnswersAreRejected) {
       {"source text that is not tokens", Bytes().tag(kSource).text("a \"b\"").tag(kEnd)},
       {"empty source text", Bytes().tag(kSource).text("").tag(kEnd)},
       {"unknown source number", Bytes().tag(kSource).text("a b c d").tag(kSourceAgain).varint(1).tag(kEnd)},
+      {"source text with an unclosed group", Bytes().tag(kSource).text("a ( b c").tag(kEnd)},
+      {"source text with a stray close", Bytes().tag(kSource).text("a b ) c").tag(kEnd)},
+      {"source text with crossed groups", Bytes().tag(kSource).text("( a [ b ) ]").tag(kEnd)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(wire::decode_output(c.bytes.b.data(), c.bytes.b.size(), input_).has_value()) << c.what;

@@ -234,9 +234,17 @@ bool punct_char(char c) {
   }
 }
 
-// An ASCII identifier, raw or not, or a punctuation character, at the call site.
+char open_char(Delimiter d) { return d == Delimiter::Paren ? '(' : d == Delimiter::Brace ? '{' : '['; }
+char close_char(Delimiter d) { return d == Delimiter::Paren ? ')' : d == Delimiter::Brace ? '}' : ']'; }
+
+// An ASCII identifier, raw or not, a punctuation character, or a visible delimiter, at the call
+// site. (An invisible group has no text.)
 bool sourceable(const Token& t) {
-  if (t.span != Span::call_site() || t.text.empty()) return false;
+  if (t.span != Span::call_site()) return false;
+  if (t.kind == TokenKind::Open || t.kind == TokenKind::Close) {
+    return t.delimiter != Delimiter::None && t.group_span == Span::call_site();
+  }
+  if (t.text.empty()) return false;
   // An apostrophe only as the start of a lifetime: alone it would start a character literal.
   if (t.kind == TokenKind::Punct) {
     return t.text.size() == 1 && punct_char(t.text[0]) && (t.text[0] != '\'' || t.joint());
@@ -261,36 +269,64 @@ bool glues_back(const Token& a, const Token& b) {
 }
 
 // The end of the longest run of call-site tokens at `begin` that prints and lexes back as
-// itself; `begin` when there is none of at least kMinSourceRun tokens.
+// itself, whole groups included; `begin` when there is none of at least kMinSourceRun tokens.
 std::uint32_t source_run_end(const std::vector<Token>& out, std::uint32_t begin) {
-  std::uint32_t end = begin;
-  while (end < out.size() && sourceable(out[end]) &&
-         (end == begin || glues_back(out[end - 1], out[end]))) {
-    ++end;
+  // Where the run could last end: after a token outside every group it opened, and not
+  // after a joint character, which has nothing in the text to glue it to.
+  std::uint32_t good_end = begin;
+  std::uint32_t depth = 0;
+  for (std::uint32_t end = begin; end < out.size(); ++end) {
+    const Token& t = out[end];
+    if (!sourceable(t) || (end > begin && !glues_back(out[end - 1], t))) break;
+    if (t.kind == TokenKind::Open) {
+      ++depth;
+    } else if (t.kind == TokenKind::Close) {
+      // A group opened before the run closes in it: not the run's to print.
+      if (depth == 0) break;
+      --depth;
+    }
+    if (depth == 0 && !(t.kind == TokenKind::Punct && t.joint())) good_end = end + 1;
   }
-  // A run cannot end on a joint character: there is nothing in the text to glue it to.
-  while (end > begin && out[end - 1].kind == TokenKind::Punct && out[end - 1].joint()) --end;
-  return end - begin >= kMinSourceRun ? end : begin;
+  return good_end - begin >= kMinSourceRun ? good_end : begin;
 }
 
 std::string source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end) {
   std::string text;
   for (std::uint32_t k = begin; k < end; ++k) {
-    text += out[k].text.view();
-    if (!(out[k].kind == TokenKind::Punct && out[k].joint())) text += ' ';
+    const Token& t = out[k];
+    if (t.kind == TokenKind::Open) {
+      text += open_char(t.delimiter);
+    } else if (t.kind == TokenKind::Close) {
+      text += close_char(t.delimiter);
+    } else {
+      text += t.text.view();
+    }
+    if (!(t.kind == TokenKind::Punct && t.joint())) text += ' ';
   }
   return text;
 }
 
 // The tokens of a SOURCE text, as the compiler lexes it: identifiers (raw ones too),
-// lifetimes, and punctuation characters joint to a directly following one.
+// lifetimes, punctuation characters joint to a directly following one, and balanced groups.
 plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
   std::vector<Token> tokens;
   const Span span = Span::call_site();
+  std::vector<Delimiter> open;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
     if (c == ' ') {
+      ++i;
+    } else if (c == '(' || c == '[' || c == '{') {
+      const Delimiter d = c == '(' ? Delimiter::Paren : c == '[' ? Delimiter::Bracket : Delimiter::Brace;
+      open.push_back(d);
+      tokens.push_back(make_open(d, span));
+      ++i;
+    } else if (c == ')' || c == ']' || c == '}') {
+      const Delimiter d = c == ')' ? Delimiter::Paren : c == ']' ? Delimiter::Bracket : Delimiter::Brace;
+      if (open.empty() || open.back() != d) return std::nullopt;
+      open.pop_back();
+      tokens.push_back(make_close(d, span));
       ++i;
     } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
@@ -312,6 +348,7 @@ plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
       return std::nullopt;
     }
   }
+  if (!open.empty()) return std::nullopt;
   return tokens;
 }
 

@@ -1,7 +1,7 @@
 // Traits and impls written by `macro_rules!`: the attribute then receives the macro's fragments
 // (`ident`, `ty`, `vis`, `expr`, `pat`, `block`, `item`) as they were matched, and must keep
 // each one whole: an `expr` fragment keeps its own precedence, a `ty` fragment holding a
-// reference still has its lifetime named, a `vis` fragment (possibly empty) may lead the trait.
+// reference still has its lifetime named, a `vis` fragment (possibly empty) may lead the trait, and an empty one the impl.
 // (`lifetime` fragments are in tests/ui_expand.)
 
 use plovis::plovis;
@@ -36,12 +36,20 @@ mod shapes {
         }
     }
 
-    #[plovis]
-    impl Negate for Unit {
-        async fn negate(&self, input: i16) -> i16 {
-            -input
-        }
+    // An empty `vis` fragment in front of an impl, as a macro that writes traits and impls
+    // alike may leave it.
+    macro_rules! negate_impl {
+        ($v:vis $ty:ident) => {
+            #[plovis]
+            $v impl Negate for $ty {
+                async fn negate(&self, input: i16) -> i16 {
+                    -input
+                }
+            }
+        };
     }
+
+    negate_impl!(Unit);
 
     pub async fn private(input: i16) -> i16 {
         Negate::twice(&Unit, input).await

@@ -15,26 +15,33 @@
 namespace plovis {
 namespace {
 
-// A `$lt:lifetime` fragment of a macro_rules macro reaches the attribute as an invisible group
-// around `'a`. A lifetime is one unit wherever it stands, so nothing can depend on the group:
-// it is dropped, and the parser sees the bare lifetime with its own spans and origins.
-bool is_lifetime_group(const TokenBuffer& item, std::uint32_t i) {
-  return item[i].is_open(Delimiter::None) && item.match(i) == i + 3 && item[i + 1].is_punct('\'') &&
-         item[i + 1].joint() && item[i + 2].is_ident();
+// Macro fragments reach the attribute inside invisible groups. Two kinds carry nothing that a
+// parse could depend on, and the grammar expects neither, so they are dropped before parsing:
+// an empty group (an empty `$v:vis`, before `impl` say), and a group around a lifetime (a
+// `$lt:lifetime`), which is one unit wherever it stands. The tokens inside keep their spans
+// and origins.
+// The length of such a group at `i`, Open and Close included, or 0.
+std::uint32_t needless_group_size(const TokenBuffer& item, std::uint32_t i) {
+  if (!item[i].is_open(Delimiter::None)) return 0;
+  const std::uint32_t close = item.match(i);
+  if (close == i + 1) return 2;
+  if (close == i + 3 && item[i + 1].is_punct('\'') && item[i + 1].joint() && item[i + 2].is_ident()) {
+    return 4;
+  }
+  return 0;
 }
 
 // The item without such groups, or nothing when it has none.
-Optional<TokenBuffer> without_lifetime_groups(const TokenBuffer& item) {
+Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
   std::uint32_t first = 0;
-  while (first < item.size() && !is_lifetime_group(item, first)) ++first;
+  while (first < item.size() && needless_group_size(item, first) == 0) ++first;
   if (first == item.size()) return std::nullopt;
   std::vector<Token> tokens(item.tokens().begin(), item.tokens().begin() + first);
   tokens.reserve(item.size());
   for (std::uint32_t i = first; i < item.size(); ++i) {
-    if (is_lifetime_group(item, i)) {
-      tokens.push_back(item[i + 1]);
-      tokens.push_back(item[i + 2]);
-      i += 3;
+    if (const std::uint32_t size = needless_group_size(item, i); size != 0) {
+      tokens.insert(tokens.end(), item.tokens().begin() + i + 1, item.tokens().begin() + i + size - 1);
+      i += size - 1;
     } else {
       tokens.push_back(item[i]);
     }
@@ -52,7 +59,7 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
   if (!parsed_args.ok()) return render_error(parsed_args.error());
 
   // Balanced before, balanced after: the build cannot fail, but falls back to the item as is.
-  const Optional<TokenBuffer> flattened = without_lifetime_groups(original_item);
+  const Optional<TokenBuffer> flattened = without_needless_groups(original_item);
   const TokenBuffer& item = flattened ? *flattened : original_item;
   syntax::ParseState item_state;
   syntax::Cursor item_cursor(item, item_state, Span::call_site());

@@ -25,7 +25,11 @@ const CORE_DIR: &str = "cpp/src";
 //   2 units at -O2            50 CPU s, 27 s wall
 // One unit is cheapest, but nothing else runs beside it; two units use cargo's second job and
 // cut the wall time by a third for 5 CPU seconds. A unit's cost is mostly what its files share,
-// so more units only add CPU time.
+// so more units only add CPU time. Measured again later that day, once the syntax tree used the
+// core's own variant and optional (util/variant.h, util/optional.h): 2 units 25.5 CPU s, 14.7 s
+// wall (median of three, beside 8.2 CPU s and 6.1 s for syn + quote + proc-macro2); 1 unit
+// 0.83 times the CPU and 1.36 times the wall of 2 units. -O0 would save only a third of the
+// core's compile time and makes its work 2.3 times as long.
 const UNITS: usize = 2;
 
 fn main() {

@@ -28,8 +28,9 @@
 // SOURCE records are numbered from 0 in order. The shim has the compiler lex each one once
 // (every token at the call site) and reuses the result, so that the boilerplate the expansion
 // repeats in every method does not cross the compiler's bridge token by token. Their text is
-// identifiers and punctuation only, one space after each token but a joint punctuation
-// character, so it lexes back to the same tokens with the same spacing.
+// identifiers, punctuation and whole balanced groups with visible delimiters, one space after
+// each token but a joint punctuation character, so it lexes back to the same tokens with the
+// same spacing.
 // Delimiter bytes: 0 parenthesis, 1 brace, 2 bracket, 3 invisible.
 #pragma once
 

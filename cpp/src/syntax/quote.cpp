@@ -35,13 +35,11 @@ Quote& Quote::text(std::string_view t) {
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
       out_.push_back(make_ident(t.substr(i, j - i), span_));
       i = j;
-    } else if (c == '(' || c == '{' || c == '[') {
-      Delimiter d = c == '(' ? Delimiter::Paren : c == '{' ? Delimiter::Brace : Delimiter::Bracket;
+    } else if (const Delimiter d = delimiter_opened_by(c); d != Delimiter::None) {
       open_.push_back(d);
       out_.push_back(make_open(d, span_));
       ++i;
-    } else if (c == ')' || c == '}' || c == ']') {
-      Delimiter d = c == ')' ? Delimiter::Paren : c == '}' ? Delimiter::Brace : Delimiter::Bracket;
+    } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
       if (!open_.empty()) open_.pop_back();
       out_.push_back(make_close(d, span_));
       ++i;

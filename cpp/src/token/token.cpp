@@ -101,6 +101,24 @@ char delimiter_open_char(Delimiter d) {
   return 0;
 }
 
+Delimiter delimiter_opened_by(char c) {
+  switch (c) {
+    case '(': return Delimiter::Paren;
+    case '{': return Delimiter::Brace;
+    case '[': return Delimiter::Bracket;
+    default: return Delimiter::None;
+  }
+}
+
+Delimiter delimiter_closed_by(char c) {
+  switch (c) {
+    case ')': return Delimiter::Paren;
+    case '}': return Delimiter::Brace;
+    case ']': return Delimiter::Bracket;
+    default: return Delimiter::None;
+  }
+}
+
 char delimiter_close_char(Delimiter d) {
   switch (d) {
     case Delimiter::Paren: return ')';

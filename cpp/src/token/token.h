@@ -105,5 +105,8 @@ bool same_token(const Token& a, const Token& b);
 
 char delimiter_open_char(Delimiter d);
 char delimiter_close_char(Delimiter d);
+// The delimiter `c` opens (closes), or Delimiter::None for any other character.
+Delimiter delimiter_opened_by(char c);
+Delimiter delimiter_closed_by(char c);
 
 }  // namespace plovis

@@ -234,9 +234,6 @@ bool punct_char(char c) {
   }
 }
 
-char open_char(Delimiter d) { return d == Delimiter::Paren ? '(' : d == Delimiter::Brace ? '{' : '['; }
-char close_char(Delimiter d) { return d == Delimiter::Paren ? ')' : d == Delimiter::Brace ? '}' : ']'; }
-
 // An ASCII identifier, raw or not, a punctuation character, or a visible delimiter, at the call
 // site. (An invisible group has no text.)
 bool sourceable(const Token& t) {
@@ -295,9 +292,9 @@ std::string source_text(const std::vector<Token>& out, std::uint32_t begin, std:
   for (std::uint32_t k = begin; k < end; ++k) {
     const Token& t = out[k];
     if (t.kind == TokenKind::Open) {
-      text += open_char(t.delimiter);
+      text += delimiter_open_char(t.delimiter);
     } else if (t.kind == TokenKind::Close) {
-      text += close_char(t.delimiter);
+      text += delimiter_close_char(t.delimiter);
     } else {
       text += t.text.view();
     }
@@ -317,13 +314,11 @@ plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
     const char c = text[i];
     if (c == ' ') {
       ++i;
-    } else if (c == '(' || c == '[' || c == '{') {
-      const Delimiter d = c == '(' ? Delimiter::Paren : c == '[' ? Delimiter::Bracket : Delimiter::Brace;
+    } else if (const Delimiter d = delimiter_opened_by(c); d != Delimiter::None) {
       open.push_back(d);
       tokens.push_back(make_open(d, span));
       ++i;
-    } else if (c == ')' || c == ']' || c == '}') {
-      const Delimiter d = c == ')' ? Delimiter::Paren : c == ']' ? Delimiter::Bracket : Delimiter::Brace;
+    } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
       if (open.empty() || open.back() != d) return std::nullopt;
       open.pop_back();
       tokens.push_back(make_close(d, span));

@@ -20,8 +20,7 @@ class Optional {
   template <typename U>
   static constexpr bool kFromValue =
       std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Optional> &&
-      !std::is_same_v<std::decay_t<U>, std::nullopt_t> &&
-      !std::is_same_v<std::decay_t<U>, std::in_place_t>;
+      !std::is_same_v<std::decay_t<U>, std::nullopt_t>;
 
  public:
   using value_type = T;
@@ -31,10 +30,6 @@ class Optional {
   template <typename U = T, typename = std::enable_if_t<kFromValue<U>>>
   Optional(U&& value) : has_(true) {  // NOLINT: as std::optional
     new (&value_) T(std::forward<U>(value));
-  }
-  template <typename... Args>
-  explicit Optional(std::in_place_t, Args&&... args) : has_(true) {
-    new (&value_) T(std::forward<Args>(args)...);
   }
   Optional(const Optional& other) : has_(other.has_) {
     if (has_) new (&value_) T(other.value_);
@@ -100,11 +95,6 @@ class Optional {
   const T& value() const& { return checked(), value_; }
   T&& value() && { return checked(), std::move(value_); }
 
-  template <typename U>
-  T value_or(U&& fallback) const& {
-    return has_ ? value_ : static_cast<T>(std::forward<U>(fallback));
-  }
-
  private:
   template <typename U>
   void assign(U&& value) {
@@ -124,14 +114,5 @@ class Optional {
   };
   bool has_;
 };
-
-template <typename T>
-bool operator==(const Optional<T>& a, const Optional<T>& b) {
-  return a.has_value() == b.has_value() && (!a.has_value() || *a == *b);
-}
-template <typename T>
-bool operator!=(const Optional<T>& a, const Optional<T>& b) {
-  return !(a == b);
-}
 
 }  // namespace plovis

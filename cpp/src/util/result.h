@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 #include <new>
+#include <stdexcept>
 #include <type_traits>
 
 #include "token/token.h"
@@ -43,13 +44,19 @@ class [[nodiscard]] Result {
 
   bool ok() const { return ok_; }
   explicit operator bool() const { return ok(); }
-  T& value() & { return value_; }
-  T&& value() && { return std::move(value_); }
-  const T& value() const& { return value_; }
-  const SyntaxError& error() const& { return error_; }
-  SyntaxError&& error() && { return std::move(error_); }
+  // Checked, as std::get was: reading the other member would be undefined, and a throw
+  // reaches the user as an internal error.
+  T& value() & { return holding(true), value_; }
+  T&& value() && { return holding(true), std::move(value_); }
+  const T& value() const& { return holding(true), value_; }
+  const SyntaxError& error() const& { return holding(false), error_; }
+  SyntaxError&& error() && { return holding(false), std::move(error_); }
 
  private:
+  void holding(bool ok) const {
+    if (ok_ != ok) throw std::logic_error(ok ? "Result: no value" : "Result: no error");
+  }
+
   void take(Result& other) noexcept {
     if (ok_) {
       new (&value_) T(std::move(other.value_));

@@ -1,6 +1,7 @@
 #include "token/wire.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -190,32 +191,18 @@ void write_leaf(Writer& w, const Token& t) {
   }
 }
 
-// Index of each Open's Close in `out`, or npos where `out` is unbalanced.
-std::vector<std::uint32_t> match_groups(const std::vector<Token>& out) {
-  std::vector<std::uint32_t> match(out.size(), TokenBuffer::npos);
-  std::vector<std::uint32_t> open;
-  for (std::uint32_t i = 0; i < out.size(); ++i) {
-    if (out[i].kind == TokenKind::Open) {
-      open.push_back(i);
-    } else if (out[i].kind == TokenKind::Close && !open.empty()) {
-      match[open.back()] = i;
-      open.pop_back();
-    }
-  }
-  return match;
-}
-
-// Whether out[begin..=end] is exactly the input group that out[begin] was decoded from.
-bool group_unchanged(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end,
-                     const TokenBuffer& input, std::uint32_t at) {
-  std::uint32_t input_end = input.match(at);
-  if (input_end - at != end - begin) return false;
-  for (std::uint32_t k = 0; k <= end - begin; ++k) {
+// The length of the input group at `at` when out[begin...] starts with exactly that group,
+// token for token (so its nested groups match as well); 0 otherwise.
+std::uint32_t unchanged_group_size(const std::vector<Token>& out, std::uint32_t begin,
+                                   const TokenBuffer& input, std::uint32_t at) {
+  const std::uint32_t size = input.match(at) - at + 1;
+  if (out.size() - begin < size) return 0;
+  for (std::uint32_t k = 0; k < size; ++k) {
     const Token& a = out[begin + k];
     const Token& b = input[at + k];
-    if (a.origin != b.origin || !same_token(a, b)) return false;
+    if (a.origin != b.origin || !same_token(a, b)) return 0;
   }
-  return true;
+  return size;
 }
 
 // Runs of call-site tokens shorter than this go token by token: a SOURCE costs the compiler
@@ -234,6 +221,15 @@ bool punct_char(char c) {
   }
 }
 
+constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Looked up for every character of every call-site identifier of the answer.
+constexpr std::array<bool, 256> kAsciiIdentContinue = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) table[c] = is_ascii_ident_continue(static_cast<char>(c));
+  return table;
+}();
+
 // An ASCII identifier, raw or not, a punctuation character, or a visible delimiter, at the call
 // site. (An invisible group has no text.)
 bool sourceable(const Token& t) {
@@ -247,11 +243,11 @@ bool sourceable(const Token& t) {
     return t.text.size() == 1 && punct_char(t.text[0]) && (t.text[0] != '\'' || t.joint());
   }
   if (t.kind != TokenKind::Ident) return false;
-  std::string_view name = t.text;
+  std::string_view name = t.text.view();
   if (t.is_raw_ident()) name.remove_prefix(2);
-  if (name.empty() || !is_ascii_ident_start(name[0])) return false;
+  if (name.empty() || is_ascii_digit(name[0])) return false;
   for (char c : name) {
-    if (!is_ascii_ident_continue(c)) return false;
+    if (!kAsciiIdentContinue[static_cast<unsigned char>(c)]) return false;
   }
   return true;
 }
@@ -261,8 +257,8 @@ bool sourceable(const Token& t) {
 // than an apostrophe, or, after an apostrophe, the name of a lifetime.
 bool glues_back(const Token& a, const Token& b) {
   if (a.kind != TokenKind::Punct || !a.joint()) return true;
-  if (a.text == "'") return b.kind == TokenKind::Ident && !b.is_raw_ident();
-  return b.kind == TokenKind::Punct && b.text != "'";
+  if (a.is_punct('\'')) return b.kind == TokenKind::Ident && !b.is_raw_ident();
+  return b.kind == TokenKind::Punct && !b.is_punct('\'');
 }
 
 // The end of the longest run of call-site tokens at `begin` that prints and lexes back as
@@ -287,8 +283,9 @@ std::uint32_t source_run_end(const std::vector<Token>& out, std::uint32_t begin)
   return good_end - begin >= kMinSourceRun ? good_end : begin;
 }
 
-std::string source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end) {
-  std::string text;
+// Appends the text of out[begin, end) to `text`: tokens apart, joint characters glued on.
+void append_source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end,
+                        std::string& text) {
   for (std::uint32_t k = begin; k < end; ++k) {
     const Token& t = out[k];
     if (t.kind == TokenKind::Open) {
@@ -300,7 +297,6 @@ std::string source_text(const std::vector<Token>& out, std::uint32_t begin, std:
     }
     if (!(t.kind == TokenKind::Punct && t.joint())) text += ' ';
   }
-  return text;
 }
 
 // The tokens of a SOURCE text, as the compiler lexes it: identifiers (raw ones too),
@@ -387,31 +383,36 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
   std::vector<std::uint8_t> bytes;
   bytes.reserve(out.size() * 4 + 64);
   Writer w(bytes);
-  std::vector<std::uint32_t> match = match_groups(out);
-  // Each SOURCE text written so far, with its number.
+  // Each SOURCE text written so far, with its number; a run's text is built in `text`, whose
+  // room is kept from run to run, and copied only when it is new.
   std::unordered_map<std::string, std::uint32_t> sources;
+  std::string text;
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
     if (const std::uint32_t end = source_run_end(out, i); end != i) {
-      std::string text = source_text(out, i, end);
-      auto [it, added] = sources.try_emplace(std::move(text), sources.size());
-      if (added) {
-        w.byte(kSource);
-        w.text(it->first);
-      } else {
+      text.clear();
+      append_source_text(out, i, end, text);
+      if (auto seen = sources.find(text); seen != sources.end()) {
         w.byte(kSourceAgain);
-        w.varint(it->second);
+        w.varint(seen->second);
+      } else {
+        const auto number = static_cast<std::uint32_t>(sources.size());
+        sources.emplace(text, number);
+        w.byte(kSource);
+        w.text(text);
       }
       i = end - 1;
       continue;
     }
     std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {
-      if (at != TokenBuffer::npos && match[i] != TokenBuffer::npos &&
-          group_unchanged(out, i, match[i], input, at)) {
+      if (const std::uint32_t size = at != TokenBuffer::npos && input[at].kind == TokenKind::Open
+                                         ? unchanged_group_size(out, i, input, at)
+                                         : 0;
+          size != 0) {
         w.byte(kRef);
         w.varint(t.origin);
-        i = match[i];
+        i += size - 1;
         continue;
       }
       w.byte(kOpen);

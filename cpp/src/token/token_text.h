@@ -55,7 +55,7 @@ class TokenText {
   std::string str() const { return std::string(view()); }
 
  private:
-  static constexpr std::size_t kInline = 20;
+  static constexpr std::size_t kInline = 28;
 
   // `text` may point into this object's own storage.
   void assign(std::string_view text) {

@@ -132,7 +132,8 @@ plovis::Optional<TokenBuffer> decode_stream(Reader& r, std::uint32_t& handle, st
         if (!r.byte(c) || c == 0) return std::nullopt;
         t.kind = TokenKind::Punct;
         t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
-        t.text = std::string(1, static_cast<char>(c));
+        const char ch = static_cast<char>(c);
+        t.text = std::string_view(&ch, 1);
         break;
       }
       case kLiteral:
@@ -283,19 +284,29 @@ std::uint32_t source_run_end(const std::vector<Token>& out, std::uint32_t begin)
   return good_end - begin >= kMinSourceRun ? good_end : begin;
 }
 
-// Appends the text of out[begin, end) to `text`: tokens apart, joint characters glued on.
-void append_source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end,
-                        std::string& text) {
+// The text of out[begin, end) in `text`: tokens apart, joint characters glued on. Sized first
+// and then filled, since appending would check the room once per character.
+void source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end,
+                 std::string& text) {
+  std::size_t size = 0;
+  for (std::uint32_t k = begin; k < end; ++k) {
+    const Token& t = out[k];
+    size += (t.kind == TokenKind::Open || t.kind == TokenKind::Close ? 1 : t.text.size()) +
+            (t.kind == TokenKind::Punct && t.joint() ? 0 : 1);
+  }
+  text.resize(size);
+  char* p = text.data();
   for (std::uint32_t k = begin; k < end; ++k) {
     const Token& t = out[k];
     if (t.kind == TokenKind::Open) {
-      text += delimiter_open_char(t.delimiter);
+      *p++ = delimiter_open_char(t.delimiter);
     } else if (t.kind == TokenKind::Close) {
-      text += delimiter_close_char(t.delimiter);
+      *p++ = delimiter_close_char(t.delimiter);
     } else {
-      text += t.text.view();
+      std::memcpy(p, t.text.data(), t.text.size());
+      p += t.text.size();
     }
-    if (!(t.kind == TokenKind::Punct && t.joint())) text += ' ';
+    if (!(t.kind == TokenKind::Punct && t.joint())) *p++ = ' ';
   }
 }
 
@@ -390,8 +401,7 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
     if (const std::uint32_t end = source_run_end(out, i); end != i) {
-      text.clear();
-      append_source_text(out, i, end, text);
+      source_text(out, i, end, text);
       if (auto seen = sources.find(text); seen != sources.end()) {
         w.byte(kSourceAgain);
         w.varint(seen->second);
@@ -496,7 +506,8 @@ plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std
         if (!r.byte(c) || !r.span(t.span)) return std::nullopt;
         t.kind = TokenKind::Punct;
         t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
-        t.text = std::string(1, static_cast<char>(c));
+        const char ch = static_cast<char>(c);
+        t.text = std::string_view(&ch, 1);
         break;
       }
       case kOpen: {

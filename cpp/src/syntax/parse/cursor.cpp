@@ -13,20 +13,10 @@ std::uint32_t Cursor::tree_end(std::uint32_t at) const {
   return t.kind == TokenKind::Open ? buf_->match(at) + 1 : at + 1;
 }
 
-const Token* Cursor::peek(std::uint32_t n) const {
+const Token* Cursor::peek_ahead(std::uint32_t n) const {
   std::uint32_t at = pos_;
   for (std::uint32_t i = 0; i < n && at < end_; ++i) at = tree_end(at);
   return at < end_ ? &(*buf_)[at] : nullptr;
-}
-
-bool Cursor::peek_punct(char c, std::uint32_t n) const {
-  const Token* t = peek(n);
-  return t != nullptr && t->is_punct(c);
-}
-
-bool Cursor::peek_keyword(std::string_view text, std::uint32_t n) const {
-  const Token* t = peek(n);
-  return t != nullptr && t->is_ident(text);
 }
 
 bool Cursor::peek_keyword_in_group(std::string_view text) const {

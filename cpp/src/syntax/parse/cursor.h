@@ -45,11 +45,21 @@ class Cursor {
   ParseState& state() const { return *state_; }
   Span scope() const { return scope_; }
 
-  // The first token of the n-th token tree ahead (a group counts as one tree), or null.
-  const Token* peek(std::uint32_t n = 0) const;
-  bool peek_punct(char c, std::uint32_t n = 0) const;
+  // The first token of the n-th token tree ahead (a group counts as one tree), or null. The
+  // parser asks mostly of the next token, so that case is inline.
+  const Token* peek(std::uint32_t n = 0) const {
+    if (n != 0) return peek_ahead(n);
+    return pos_ < end_ ? &(*buf_)[pos_] : nullptr;
+  }
+  bool peek_punct(char c, std::uint32_t n = 0) const {
+    const Token* t = peek(n);
+    return t != nullptr && t->is_punct(c);
+  }
   // An identifier with exactly this text, keyword or not.
-  bool peek_keyword(std::string_view text, std::uint32_t n = 0) const;
+  bool peek_keyword(std::string_view text, std::uint32_t n = 0) const {
+    const Token* t = peek(n);
+    return t != nullptr && t->is_ident(text);
+  }
   // The same, seen through invisible groups at the head (a `$v:vis` fragment, possibly
   // empty, in front of `trait`), as a lookahead sees macro fragments.
   bool peek_keyword_in_group(std::string_view text) const;
@@ -108,6 +118,7 @@ class Cursor {
          Span scope)
       : buf_(buffer), state_(state), pos_(pos), end_(end), scope_(scope) {}
   std::uint32_t tree_end(std::uint32_t at) const;
+  const Token* peek_ahead(std::uint32_t n) const;
 
   const TokenBuffer* buf_;
   ParseState* state_;

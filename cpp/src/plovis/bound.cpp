@@ -12,18 +12,7 @@ std::string_view as_str(InferredBound bound) {
 }
 
 syntax::Path path(InferredBound bound) {
-  const Span span = Span::call_site();
-  auto colon2 = [span] {
-    return syntax::Token2{make_punct(':', Spacing::Joint, span),
-                          make_punct(':', Spacing::Alone, span)};
-  };
-  syntax::Path p;
-  p.leading_colon = colon2();
-  for (std::string_view name : {std::string_view("core"), std::string_view("marker"), as_str(bound)}) {
-    if (!p.segments.items.empty()) p.segments.puncts.push_back(colon2());
-    p.segments.items.push_back(syntax::PathSegment{make_ident(std::string(name), span), std::nullopt});
-  }
-  return p;
+  return syntax::Path::of_names(true, {"core", "marker", as_str(bound)}, Span::call_site());
 }
 
 void print(InferredBound bound, std::vector<Token>& out) { syntax::print(path(bound), out); }

@@ -28,10 +28,6 @@ Token punct(char c, Span span, Spacing spacing = Spacing::Alone) {
   return make_punct(c, spacing, span);
 }
 
-syntax::Token2 colon2() {
-  return {punct(':', kCallSite, Spacing::Joint), punct(':', kCallSite)};
-}
-
 syntax::Lifetime make_lifetime(std::string name, Span span) {
   return syntax::Lifetime{punct('\'', span, Spacing::Joint), make_ident(std::move(name), span)};
 }
@@ -67,20 +63,6 @@ void insert_lifetime_param(syntax::Generics& generics, syntax::Lifetime lifetime
                       syntax::GenericParam{std::move(param)});
   params.puncts.insert(params.puncts.begin() + static_cast<std::ptrdiff_t>(at),
                        punct(',', kCallSite));
-}
-
-syntax::PathSegment segment(const char* name, Span span = kCallSite) {
-  return syntax::PathSegment{make_ident(name, span), std::nullopt};
-}
-
-syntax::Path make_path(bool leading_colon, std::vector<syntax::PathSegment> segments) {
-  syntax::Path path;
-  if (leading_colon) path.leading_colon = colon2();
-  for (syntax::PathSegment& s : segments) {
-    if (!path.segments.items.empty()) path.segments.puncts.push_back(colon2());
-    path.segments.items.push_back(std::move(s));
-  }
-  return path;
 }
 
 syntax::PathArguments angle_args(syntax::GenericArgument arg) {
@@ -293,7 +275,7 @@ syntax::Type boxed_future_type(syntax::Type output, bool maybe_send) {
   binding.ident = make_ident("Output", kCallSite);
   binding.eq = punct('=', kCallSite);
   binding.ty = std::move(output);
-  syntax::Path future = make_path(true, {segment("core"), segment("future"), segment("Future")});
+  syntax::Path future = syntax::Path::of_names(true, {"core", "future", "Future"}, kCallSite);
   future.segments.items.back().arguments = angle_args(syntax::GenericArgument{std::move(binding)});
 
   syntax::TraitObjectType object;
@@ -306,10 +288,10 @@ syntax::Type boxed_future_type(syntax::Type output, bool maybe_send) {
   object.bounds.puncts.push_back(punct('+', kCallSite));
   object.bounds.items.push_back(syntax::TypeParamBound{plovis_lifetime(kCallSite)});
 
-  syntax::Path box = make_path(false, {segment("Box")});
+  syntax::Path box = syntax::Path::of_names(false, {"Box"}, kCallSite);
   box.segments.items.back().arguments =
       angle_args(syntax::GenericArgument{syntax::Type{std::move(object)}});
-  syntax::Path pin = make_path(true, {segment("core"), segment("pin"), segment("Pin")});
+  syntax::Path pin = syntax::Path::of_names(true, {"core", "pin", "Pin"}, kCallSite);
   pin.segments.items.back().arguments =
       angle_args(syntax::GenericArgument{path_type(std::move(box))});
   return path_type(std::move(pin));

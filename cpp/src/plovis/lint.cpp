@@ -10,12 +10,10 @@ namespace detail {
 
 syntax::Attribute outer_attribute(std::string_view name, std::string_view args) {
   const Span span = Span::call_site();
-  syntax::Path path;
-  path.segments.items.push_back(syntax::PathSegment{make_ident(std::string(name), span), {}});
   syntax::Attribute attr;
   attr.pound = make_punct('#', Spacing::Alone, span);
   attr.open = make_open(Delimiter::Bracket, span);
-  attr.meta.path = std::move(path);
+  attr.meta.path = syntax::Path::of_names(false, {name}, span);
   attr.meta.args.tokens = syntax::Quote(span).text(args).take();
   attr.close = make_close(Delimiter::Bracket, span);
   return attr;

@@ -17,4 +17,19 @@ namespace plovis::syntax {
   Family::~Family() = default;
 #include "syntax/node_kinds.def"
 
+Path Path::of_names(bool leading_colon, std::initializer_list<std::string_view> names, Span span) {
+  auto colon2 = [span] {
+    return Token2{make_punct(':', Spacing::Joint, span), make_punct(':', Spacing::Alone, span)};
+  };
+  Path path;
+  if (leading_colon) path.leading_colon = colon2();
+  path.segments.items.reserve(names.size());
+  if (names.size() > 1) path.segments.puncts.reserve(names.size() - 1);
+  for (std::string_view name : names) {
+    if (!path.segments.items.empty()) path.segments.puncts.push_back(colon2());
+    path.segments.items.push_back(PathSegment{make_ident(name, span), std::nullopt});
+  }
+  return path;
+}
+
 }  // namespace plovis::syntax

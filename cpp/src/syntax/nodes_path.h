@@ -2,9 +2,11 @@
 // invocations and bounds. Every written token is a named field, in source order.
 #pragma once
 
-#include "util/optional.h"
+#include <initializer_list>
 #include <string_view>
 #include <vector>
+
+#include "util/optional.h"
 
 #include "syntax/fields.h"
 #include "token/token.h"
@@ -75,6 +77,10 @@ struct Path {
   plovis::Optional<Token2> leading_colon;
   Punctuated<PathSegment, Token2> segments;
   PLOVIS_FIELDS(leading_colon, segments)
+
+  // `::a::b::c` (or `a::b::c`) of plain identifiers, every token at `span`: the paths the
+  // expander writes itself (`::core::marker::Send`).
+  static Path of_names(bool leading_colon, std::initializer_list<std::string_view> names, Span span);
 
   // The identifier when the path is one segment without `::` or arguments, else null.
   const Token* single_ident() const {

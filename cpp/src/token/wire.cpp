@@ -235,22 +235,29 @@ constexpr std::array<bool, 256> kAsciiIdentContinue = [] {
 // site. (An invisible group has no text.)
 bool sourceable(const Token& t) {
   if (t.span != Span::call_site()) return false;
-  if (t.kind == TokenKind::Open || t.kind == TokenKind::Close) {
-    return t.delimiter != Delimiter::None && t.group_span == Span::call_site();
+  switch (t.kind) {
+    case TokenKind::Open:
+    case TokenKind::Close:
+      return t.delimiter != Delimiter::None && t.group_span == Span::call_site();
+    case TokenKind::Punct: {
+      // An apostrophe only as the start of a lifetime: alone it would start a character
+      // literal.
+      if (t.text.size() != 1) return false;
+      const char c = t.text.view()[0];
+      return punct_char(c) && (c != '\'' || t.joint());
+    }
+    case TokenKind::Ident: {
+      std::string_view name = t.text.view();
+      if (name.size() > 2 && name[0] == 'r' && name[1] == '#') name.remove_prefix(2);
+      if (name.empty() || is_ascii_digit(name[0])) return false;
+      for (char c : name) {
+        if (!kAsciiIdentContinue[static_cast<unsigned char>(c)]) return false;
+      }
+      return true;
+    }
+    default:
+      return false;
   }
-  if (t.text.empty()) return false;
-  // An apostrophe only as the start of a lifetime: alone it would start a character literal.
-  if (t.kind == TokenKind::Punct) {
-    return t.text.size() == 1 && punct_char(t.text[0]) && (t.text[0] != '\'' || t.joint());
-  }
-  if (t.kind != TokenKind::Ident) return false;
-  std::string_view name = t.text.view();
-  if (t.is_raw_ident()) name.remove_prefix(2);
-  if (name.empty() || is_ascii_digit(name[0])) return false;
-  for (char c : name) {
-    if (!kAsciiIdentContinue[static_cast<unsigned char>(c)]) return false;
-  }
-  return true;
 }
 
 // Whether `a` then `b` print so that the compiler lexes them back as the same two tokens: a

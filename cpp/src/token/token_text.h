@@ -55,6 +55,8 @@ class TokenText {
   std::string str() const { return std::string(view()); }
 
  private:
+  // Room for every identifier the expander writes itself (the longest are lint names of 28
+  // characters, on every rewritten method), which keeps a Token at 64 bytes.
   static constexpr std::size_t kInline = 28;
 
   // `text` may point into this object's own storage.

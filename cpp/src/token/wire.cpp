@@ -192,10 +192,12 @@ void write_leaf(Writer& w, const Token& t) {
   }
 }
 
-// The length of the input group at `at` when out[begin...] starts with exactly that group,
-// token for token (so its nested groups match as well); 0 otherwise.
+// The length of the input group opened at `at` when out[begin...] starts with exactly that
+// group, token for token (so its nested groups match as well); 0 otherwise, and when `at` is
+// no group's opening.
 std::uint32_t unchanged_group_size(const std::vector<Token>& out, std::uint32_t begin,
                                    const TokenBuffer& input, std::uint32_t at) {
+  if (at == TokenBuffer::npos || input[at].kind != TokenKind::Open) return 0;
   const std::uint32_t size = input.match(at) - at + 1;
   if (out.size() - begin < size) return 0;
   for (std::uint32_t k = 0; k < size; ++k) {
@@ -248,7 +250,7 @@ bool sourceable(const Token& t) {
     }
     case TokenKind::Ident: {
       std::string_view name = t.text.view();
-      if (name.size() > 2 && name[0] == 'r' && name[1] == '#') name.remove_prefix(2);
+      if (t.is_raw_ident()) name.remove_prefix(2);
       if (name.empty() || is_ascii_digit(name[0])) return false;
       for (char c : name) {
         if (!kAsciiIdentContinue[static_cast<unsigned char>(c)]) return false;
@@ -423,10 +425,7 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
     }
     std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {
-      if (const std::uint32_t size = at != TokenBuffer::npos && input[at].kind == TokenKind::Open
-                                         ? unchanged_group_size(out, i, input, at)
-                                         : 0;
-          size != 0) {
+      if (const std::uint32_t size = unchanged_group_size(out, i, input, at); size != 0) {
         w.byte(kRef);
         w.varint(t.origin);
         i += size - 1;

@@ -1,0 +1,75 @@
+#include "syntax/dump.h"
+
+#include "syntax/print.h"
+
+namespace plovis::syntax {
+namespace {
+
+void line(std::string& out, int depth, const std::string& text) {
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  out += text;
+  out += '\n';
+}
+
+void dump_child(const Tree& tree, const Child& child, int depth, std::string& out);
+
+void dump_node(const Tree& tree, NodeId node, int depth, std::string& out) {
+  line(out, depth, kind_name(tree.kind(node)));
+  for (const Child& child : tree.children(node)) dump_child(tree, child, depth + 1, out);
+}
+
+void dump_child(const Tree& tree, const Child& child, int depth, std::string& out) {
+  if (child.is_node()) {
+    dump_node(tree, child.ref, depth, out);
+    return;
+  }
+  std::vector<Token> tokens;
+  print(tree, child, tokens);
+  for (const Token& t : tokens) line(out, depth, token_text(t));
+}
+
+}  // namespace
+
+std::string span_text(Span span) {
+  auto one = [](std::uint32_t h) -> std::string {
+    if (h == kCallSiteHandle) return "call_site";
+    if (h == kMixedSiteHandle) return "mixed_site";
+    return std::to_string(h);
+  };
+  if (span.location == span.resolution) return "@" + one(span.location);
+  return "@" + one(span.location) + "/" + one(span.resolution);
+}
+
+std::string token_text(const Token& t) {
+  switch (t.kind) {
+    case TokenKind::Ident:
+      return "Ident \"" + t.text + "\" " + span_text(t.span);
+    case TokenKind::Punct:
+      return "Punct \"" + t.text + "\" " + span_text(t.span) + (t.joint() ? " joint" : "");
+    case TokenKind::Literal:
+      return "Literal " + t.text + " " + span_text(t.span);
+    case TokenKind::Open:
+    case TokenKind::Close: {
+      char c = t.kind == TokenKind::Open ? delimiter_open_char(t.delimiter)
+                                         : delimiter_close_char(t.delimiter);
+      std::string d = c != 0 ? std::string(1, c) : std::string(t.kind == TokenKind::Open ? "«" : "»");
+      return std::string(t.kind == TokenKind::Open ? "Open " : "Close ") + d + " " +
+             span_text(t.span);
+    }
+  }
+  return "?";
+}
+
+std::string dump(const Tree& tree, NodeId node) {
+  std::string out;
+  dump_node(tree, node, 0, out);
+  return out;
+}
+
+std::string dump(const Tree& tree, const Child& child) {
+  std::string out;
+  dump_child(tree, child, 0, out);
+  return out;
+}
+
+}  // namespace plovis::syntax

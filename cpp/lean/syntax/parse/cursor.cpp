@@ -1,0 +1,165 @@
+#include "syntax/parse/cursor.h"
+
+#include <initializer_list>
+
+namespace plovis::syntax {
+
+const Token* Cursor::peek_ahead(std::uint32_t n) const {
+  std::uint32_t at = pos_;
+  for (std::uint32_t i = 0; i < n && at < end_; ++i) at = tree_end(at);
+  return at < end_ ? &(*buf_)[at] : nullptr;
+}
+
+bool Cursor::peek_keyword_in_group(std::string_view text) const {
+  // Walks into invisible groups at the head, and past empty ones, without consuming.
+  std::uint32_t at = pos_;
+  std::uint32_t end = end_;
+  while (at < end) {
+    const Token& t = (*buf_)[at];
+    if (!t.is_open(Delimiter::None)) return t.is_ident(text);
+    const std::uint32_t close = buf_->match(at);
+    if (close == at + 1) {
+      at = close + 1;
+    } else {
+      end = close;
+      ++at;
+    }
+  }
+  return false;
+}
+
+bool Cursor::peek_op(std::string_view op) const {
+  if (op.empty() || end_ - pos_ < op.size()) return false;
+  for (std::size_t i = 0; i < op.size(); ++i) {
+    const Token& t = (*buf_)[pos_ + static_cast<std::uint32_t>(i)];
+    if (!t.is_punct(op[i])) return false;
+    if (i + 1 < op.size() && !t.joint()) return false;
+  }
+  return true;
+}
+
+bool Cursor::peek_lifetime(std::uint32_t n) const {
+  const Token* t = peek(n);
+  if (t == nullptr || !t->is_punct('\'') || !t->joint()) return false;
+  const Token* name = peek(n + 1);
+  return name != nullptr && name->is_ident();
+}
+
+Optional<TokenId> Cursor::eat_op(std::string_view op) {
+  if (!peek_op(op)) return std::nullopt;
+  const TokenId first = pos_;
+  pos_ += static_cast<std::uint32_t>(op.size());
+  return first;
+}
+
+Optional<Cursor::Group> Cursor::eat_group(Delimiter d) {
+  if (!peek_open(d)) return std::nullopt;
+  const std::uint32_t open = pos_;
+  const std::uint32_t close = buf_->match(open);
+  Group g{open, Cursor(buf_, open + 1, close, (*buf_)[close].span), close};
+  pos_ = close + 1;
+  return g;
+}
+
+SyntaxError Cursor::expected_group(Delimiter d) const {
+  switch (d) {
+    case Delimiter::Paren: return expected("parentheses");
+    case Delimiter::Brace: return expected("curly braces");
+    case Delimiter::Bracket: return expected("square brackets");
+    case Delimiter::None: break;
+  }
+  return expected("a macro fragment");
+}
+
+std::string quoted(std::string_view what) {
+  std::string out = "`";
+  out += what;
+  out += "`";
+  return out;
+}
+
+SyntaxError Cursor::expected(std::string_view what) const {
+  std::string message = "expected ";
+  message += what;
+  return error(std::move(message));
+}
+
+SyntaxError Cursor::error(std::string message) const {
+  if (at_end()) return SyntaxError::at("unexpected end of input, " + message, scope_);
+  return SyntaxError::at(std::move(message), (*buf_)[pos_].span);
+}
+
+Optional<SyntaxError> Cursor::unexpected_rest() const {
+  if (at_end()) return std::nullopt;
+  return SyntaxError::at("unexpected token", (*buf_)[pos_].span);
+}
+
+bool Lookahead::peek_keyword(std::string_view text) {
+  return peek(cursor_.peek_keyword(text) || cursor_.peek_keyword_in_group(text), text);
+}
+
+bool Lookahead::peek_punct(char c) { return peek(cursor_.peek_punct(c), std::string_view(&c, 1)); }
+
+bool Lookahead::peek(bool found, std::string_view display) {
+  if (!found) expected_.push_back(quoted(display));
+  return found;
+}
+
+SyntaxError Lookahead::error() const {
+  std::string message;
+  if (expected_.empty()) {
+    message = "unexpected token";
+  } else if (expected_.size() == 1) {
+    message = "expected " + expected_[0];
+  } else if (expected_.size() == 2) {
+    message = "expected " + expected_[0] + " or " + expected_[1];
+  } else {
+    message = "expected one of: ";
+    for (std::size_t i = 0; i < expected_.size(); ++i) {
+      if (i > 0) message += ", ";
+      message += expected_[i];
+    }
+  }
+  return cursor_.error(std::move(message));
+}
+
+namespace {
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words) {
+    if (w == text) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// Strict and reserved keywords. Called for nearly every identifier the parser looks at, so the
+// first character picks the few words to compare against.
+bool is_reserved_keyword(std::string_view text) {
+  if (text.size() < 2 || text.size() > 8) return false;
+  switch (text[0]) {
+    case 'S': return text == "Self";
+    case 'a': return is_one_of(text, {"abstract", "as", "async", "await"});
+    case 'b': return is_one_of(text, {"become", "box", "break"});
+    case 'c': return is_one_of(text, {"const", "continue", "crate"});
+    case 'd': return is_one_of(text, {"do", "dyn"});
+    case 'e': return is_one_of(text, {"else", "enum", "extern"});
+    case 'f': return is_one_of(text, {"false", "final", "fn", "for"});
+    case 'i': return is_one_of(text, {"if", "impl", "in"});
+    case 'l': return is_one_of(text, {"let", "loop"});
+    case 'm': return is_one_of(text, {"macro", "match", "mod", "move", "mut"});
+    case 'o': return text == "override";
+    case 'p': return is_one_of(text, {"priv", "pub"});
+    case 'r': return is_one_of(text, {"ref", "return"});
+    case 's': return is_one_of(text, {"self", "static", "struct", "super"});
+    case 't': return is_one_of(text, {"trait", "true", "try", "type", "typeof"});
+    case 'u': return is_one_of(text, {"unsafe", "unsized", "use"});
+    case 'v': return text == "virtual";
+    case 'w': return is_one_of(text, {"where", "while"});
+    case 'y': return text == "yield";
+    default: return false;
+  }
+}
+
+}  // namespace plovis::syntax

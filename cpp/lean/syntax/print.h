@@ -1,0 +1,21 @@
+// Printing appends a node's tokens, in source order and with their own spans, to a flat token
+// vector. It never picks a span: generated tokens carry the spans they were made with.
+#pragma once
+
+#include <vector>
+
+#include "syntax/tree.h"
+
+namespace plovis::syntax {
+
+void print(const Tree& tree, NodeId node, std::vector<Token>& out);
+// One child: a token, a whole token tree, or a node.
+void print(const Tree& tree, const Child& child, std::vector<Token>& out);
+
+inline std::vector<Token> to_tokens(const Tree& tree, NodeId node) {
+  std::vector<Token> out;
+  print(tree, node, out);
+  return out;
+}
+
+}  // namespace plovis::syntax

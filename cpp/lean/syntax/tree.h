@@ -1,0 +1,180 @@
+// One call's syntax tree: a flat arena of uniform node records. A node is a kind and a range of
+// children; a child is a token of the input buffer (or of the tree's generated tokens), a whole
+// token tree of the input (a macro's input, an attribute's arguments), or another node, each
+// with the role it fills in its parent. Nothing is copied out of the input: children name
+// tokens by index.
+//
+// Nodes are built bottom up (Builder) and never point upward. An edit appends nodes and
+// generated tokens and gives a node a new child range (copy on write: the old range stays
+// where it was, unused), so indices held by a pass stay valid across edits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "token/token_buffer.h"
+#include "util/optional.h"
+
+namespace plovis::syntax {
+
+enum class Kind : std::uint8_t {
+#define PLOVIS_NODE(Family, Type, hook) Type,
+#include "syntax/node_kinds.def"
+  Count
+};
+
+enum class Role : std::uint8_t {
+#define PLOVIS_ROLE(Name) Name,
+#include "syntax/roles.def"
+  Count
+};
+
+const char* kind_name(Kind kind);
+const char* role_name(Role role);
+
+using NodeId = std::uint32_t;
+using TokenId = std::uint32_t;
+
+// What a child refers to.
+enum class ChildKind : std::uint8_t {
+  Token,  // one token
+  Tree,   // a whole token tree of the input: a leaf, or a group from its Open to its Close
+  Node,
+};
+
+struct Child {
+  std::uint32_t ref = 0;
+  Role role = Role::None;
+  ChildKind what = ChildKind::Token;
+
+  bool is_node() const { return what == ChildKind::Node; }
+  bool is_token() const { return what == ChildKind::Token; }
+  bool is_tree() const { return what == ChildKind::Tree; }
+
+  static Child token(TokenId id, Role role) { return {id, role, ChildKind::Token}; }
+  static Child tree(TokenId id, Role role) { return {id, role, ChildKind::Tree}; }
+  static Child node(NodeId id, Role role) { return {id, role, ChildKind::Node}; }
+};
+
+struct Node {
+  std::uint32_t first = 0;  // index of the first child in the tree's child arena
+  std::uint32_t count = 0;
+  Kind kind = Kind::Count;
+};
+
+// A run of children, for range-for.
+struct Children {
+  const Child* first;
+  const Child* last;
+  const Child* begin() const { return first; }
+  const Child* end() const { return last; }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(last - first); }
+  bool empty() const { return first == last; }
+  const Child& operator[](std::uint32_t i) const { return first[i]; }
+};
+
+class Tree {
+ public:
+  explicit Tree(const TokenBuffer& input) : input_(&input) {}
+
+  const TokenBuffer& input() const { return *input_; }
+
+  // Token ids below the input's size name input tokens; the rest name generated tokens.
+  const Token& token(TokenId id) const {
+    return id < input_->size() ? (*input_)[id] : generated_[id - input_->size()];
+  }
+  bool is_input_token(TokenId id) const { return id < input_->size(); }
+  TokenId add_token(Token token);
+
+  std::uint32_t node_count() const { return static_cast<std::uint32_t>(nodes_.size()); }
+  Kind kind(NodeId n) const { return nodes_[n].kind; }
+  Children children(NodeId n) const {
+    const Node& node = nodes_[n];
+    const Child* first = children_.data() + node.first;
+    return {first, first + node.count};
+  }
+
+  // The first child with `role`, or null.
+  const Child* find(NodeId n, Role role) const {
+    for (const Child& c : children(n)) {
+      if (c.role == role) return &c;
+    }
+    return nullptr;
+  }
+  bool has(NodeId n, Role role) const { return find(n, role) != nullptr; }
+  // The first child node with `role`.
+  Optional<NodeId> node(NodeId n, Role role) const {
+    const Child* c = find(n, role);
+    if (c == nullptr || !c->is_node()) return std::nullopt;
+    return c->ref;
+  }
+  // The first child token with `role`.
+  Optional<TokenId> token_of(NodeId n, Role role) const {
+    const Child* c = find(n, role);
+    if (c == nullptr || c->is_node()) return std::nullopt;
+    return c->ref;
+  }
+  // Every child node with `role`, in order (the items of a list).
+  std::vector<NodeId> nodes(NodeId n, Role role) const;
+
+  // A new node with the given children; its id.
+  NodeId add_node(Kind kind, const Child* first, std::uint32_t count);
+  NodeId add_node(Kind kind, const std::vector<Child>& children) {
+    return add_node(kind, children.data(), static_cast<std::uint32_t>(children.size()));
+  }
+  // Gives `n` a new child range (the old one is left unused).
+  void set_children(NodeId n, const std::vector<Child>& children);
+  void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
+  std::vector<Child> copy_children(NodeId n) const {
+    Children c = children(n);
+    return std::vector<Child>(c.begin(), c.end());
+  }
+
+  void reserve(std::uint32_t nodes, std::uint32_t children) {
+    nodes_.reserve(nodes);
+    children_.reserve(children);
+  }
+
+ private:
+  friend class Builder;
+  const TokenBuffer* input_;
+  std::vector<Token> generated_;
+  std::vector<Node> nodes_;
+  std::vector<Child> children_;
+};
+
+// Bottom-up construction. Children of the nodes being built wait on a stack; `finish` makes
+// the children pushed since a checkpoint into one node, which takes their place on the stack
+// as a single child. A postfix or binary chain wraps a finished node by finishing again from
+// the checkpoint taken before it.
+class Builder {
+ public:
+  using Checkpoint = std::uint32_t;
+
+  explicit Builder(Tree& tree) : tree_(tree) {}
+
+  Checkpoint start() const { return static_cast<Checkpoint>(stack_.size()); }
+  void token(TokenId id, Role role) { stack_.push_back(Child::token(id, role)); }
+  void tree(TokenId open, Role role) { stack_.push_back(Child::tree(open, role)); }
+  void push(Child child) { stack_.push_back(child); }
+  // Children pushed since `cp` become a node of `kind`, pushed in their place with `role`.
+  NodeId finish(Kind kind, Checkpoint cp, Role role);
+  // Drops everything pushed since `cp` (a failed speculation).
+  void rollback(Checkpoint cp) { stack_.resize(cp); }
+  // The role of the child pushed last, for a node whose place is known only afterwards.
+  void set_last_role(Role role) { stack_.back().role = role; }
+  const Child& last() const { return stack_.back(); }
+  Child pop() {
+    Child c = stack_.back();
+    stack_.pop_back();
+    return c;
+  }
+  std::uint32_t size() const { return static_cast<std::uint32_t>(stack_.size()); }
+  const Child& at(std::uint32_t i) const { return stack_[i]; }
+
+ private:
+  Tree& tree_;
+  std::vector<Child> stack_;
+};
+
+}  // namespace plovis::syntax

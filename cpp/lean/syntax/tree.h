@@ -163,6 +163,7 @@ class Builder {
   void rollback(Checkpoint cp) { stack_.resize(cp); }
   // The role of the child pushed last, for a node whose place is known only afterwards.
   void set_last_role(Role role) { stack_.back().role = role; }
+  void set_role(std::uint32_t index, Role role) { stack_[index].role = role; }
   const Child& last() const { return stack_.back(); }
   Child pop() {
     Child c = stack_.back();

@@ -1,19 +1,26 @@
 // Compiles the C++ expander core (every .cpp under cpp/src) into one static library that the
-// proc-macro shim links. A user needs nothing but a C++17 compiler: `cc` finds it and the
-// matching C++ runtime for the target.
+// proc-macro shim links. A user needs nothing but a C++17 compiler.
+//
+// The compiler is run directly rather than through a build-dependency: a proc macro's build
+// script and its dependencies are built before anything else in every clean build of every
+// user, and a crate to find the compiler costs more than the three commands it would run. The
+// compiler is `$CXX` (or `$CXX_<target>`), else `c++`, or `cl.exe` for MSVC targets; extra flags
+// come from `$CXXFLAGS`; the archiver is `$AR`, else `ar`, or `lib.exe` for MSVC.
 //
 // The core is compiled as a few unity ("jumbo") translation units, each #including a run of the
-// core's files, rather than file by file: most of a file's compile time goes to the syntax
-// tree's templates that every file instantiates again, and a unit instantiates them once. The
+// core's files, rather than file by file: a unit pays for the headers its files share once. The
 // core's files are written to be included together (no clashing internal names, no macros left
 // defined); the CMake build still compiles them one by one.
 
 use std::env;
+use std::ffi::OsString;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
+use std::process::{Child, Command};
 
 const CORE_DIR: &str = "cpp/src";
+const LIBRARY: &str = "plovis_core";
 
 // Measured on 2026-12-22 with g++ 12 on a shared machine (load 5 to 12, so +-10 %): clean
 // `cargo check -j 2` of a crate depending only on plovis, fresh target directory, CPU = user +
@@ -25,22 +32,28 @@ const CORE_DIR: &str = "cpp/src";
 //   2 units at -O2            50 CPU s, 27 s wall
 // One unit is cheapest, but nothing else runs beside it; two units use cargo's second job and
 // cut the wall time by a third for 5 CPU seconds. A unit's cost is mostly what its files share,
-// so more units only add CPU time. Measured again later that day, once the syntax tree used the
-// core's own variant and optional (util/variant.h, util/optional.h): 2 units 25.5 CPU s, 14.7 s
-// wall (median of three, beside 8.2 CPU s and 6.1 s for syn + quote + proc-macro2); 1 unit
-// 0.83 times the CPU and 1.36 times the wall of 2 units. -O0 would save only a third of the
-// core's compile time and makes its work 2.3 times as long.
+// so more units only add CPU time. -O0 would save only a third of the core's compile time and
+// makes its work 2.3 times as long.
 const UNITS: usize = 2;
+
+// Fixed rather than taken from the cargo profile: the expander runs inside every compilation of
+// a user's crate, debug builds included. On the 200x10 benchmark crate (bench/) the core's own
+// work under callgrind is 1,849M instructions at -O1 in two units and 1,742M at -O2, 6 % less for
+// 25 % more build CPU; -O0 expands 3x slower, -Os and -O3 gain nothing.
+const GNU_OPT: &str = "-O1";
+const MSVC_OPT: &str = "/O1";
 
 fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
     println!("cargo:rerun-if-changed=build.rs");
-    println!("cargo:rerun-if-env-changed=PLOVIS_INJECT_FAULTS");
+    for var in ["PLOVIS_INJECT_FAULTS", "CXX", "CXXFLAGS", "AR"] {
+        println!("cargo:rerun-if-env-changed={var}");
+    }
 
-    let manifest_dir =
-        PathBuf::from(env::var_os("CARGO_MANIFEST_DIR").expect("CARGO_MANIFEST_DIR"));
-    let out_dir = PathBuf::from(env::var_os("OUT_DIR").expect("OUT_DIR"));
+    let manifest_dir = PathBuf::from(env_var("CARGO_MANIFEST_DIR"));
+    let out_dir = PathBuf::from(env_var("OUT_DIR"));
+    let target = env_var("TARGET").into_string().unwrap_or_default();
     let core_dir = manifest_dir.join(CORE_DIR);
 
     let sources = cpp_sources(&core_dir);
@@ -51,35 +64,178 @@ fn main() {
     );
     let units = write_units(&sources, UNITS, &out_dir);
 
-    let mut build = cc::Build::new();
-    // Tests only (tests/faults.rs): identifiers that make the core throw, to show that a fault
-    // inside it reaches the user as a compile error.
-    if std::env::var_os("PLOVIS_INJECT_FAULTS").is_some() {
-        build.define("PLOVIS_FAULT_INJECTION", None);
+    let toolchain = Toolchain::for_target(&target);
+    let objects = compile_all(&toolchain, &units, &core_dir, &out_dir);
+    let library = toolchain.archive(&objects, &out_dir);
+    println!("cargo:rustc-link-search=native={}", out_dir.display());
+    println!("cargo:rustc-link-lib=static={LIBRARY}");
+    if let Some(runtime) = cxx_runtime(&target) {
+        println!("cargo:rustc-link-lib={runtime}");
     }
-    build
-        .cpp(true)
-        .flag_if_supported("-std=c++17")
-        .flag_if_supported("/std:c++17")
-        .include(&core_dir)
-        // Users cannot act on the core's warnings; the core's own CMake build shows them.
-        .warnings(false)
-        // Fixed rather than taken from the cargo profile: the expander runs inside every
-        // compilation of a user's crate, debug builds included. On the 200x10 benchmark crate
-        // (bench/) the core's own work under callgrind (the plovis_expand calls of
-        // plovis-expand) is 1,849M instructions at -O1 in two units and 1,742M at -O2, 6 %
-        // less for 25 % more build CPU (above); file by file it was 1,827M at -O1. Earlier
-        // sweeps: -O0 expands 3x slower, -Os and -O3 gain nothing.
-        .opt_level(1)
-        // Debug info for the core would double its build time and helps no user.
-        .debug(false)
-        .files(&units)
-        .compile("plovis_core");
+    assert!(library.exists(), "{} was not made", library.display());
+}
+
+fn env_var(name: &str) -> OsString {
+    env::var_os(name).unwrap_or_else(|| panic!("cargo did not set {name}"))
+}
+
+/// The C++ compiler and archiver for the target, and how to call them.
+struct Toolchain {
+    compiler: OsString,
+    archiver: OsString,
+    msvc: bool,
+    // The target asks for the static C runtime (`-C target-feature=+crt-static`): MSVC objects
+    // must then be compiled against it too.
+    static_crt: bool,
+    extra_flags: Vec<String>,
+}
+
+impl Toolchain {
+    fn for_target(target: &str) -> Toolchain {
+        let msvc = target.contains("msvc");
+        let underscored = target.replace('-', "_");
+        let compiler = [format!("CXX_{target}"), format!("CXX_{underscored}"), "CXX".into()]
+            .iter()
+            .find_map(|name| env::var_os(name).filter(|v| !v.is_empty()))
+            .unwrap_or_else(|| if msvc { "cl.exe" } else { "c++" }.into());
+        let archiver = env::var_os("AR")
+            .filter(|v| !v.is_empty())
+            .unwrap_or_else(|| if msvc { "lib.exe" } else { "ar" }.into());
+        let extra_flags = env::var("CXXFLAGS")
+            .map(|flags| flags.split_whitespace().map(String::from).collect())
+            .unwrap_or_default();
+        let static_crt = env::var("CARGO_CFG_TARGET_FEATURE")
+            .map(|features| features.split(',').any(|f| f == "crt-static"))
+            .unwrap_or(false);
+        Toolchain {
+            compiler,
+            archiver,
+            msvc,
+            static_crt,
+            extra_flags,
+        }
+    }
+
+    /// The command that compiles `source` into `object`.
+    fn compile_command(&self, source: &Path, object: &Path, include: &Path) -> Command {
+        let mut cmd = Command::new(&self.compiler);
+        if self.msvc {
+            cmd.args(["/nologo", "/std:c++17", "/EHsc", MSVC_OPT, "/W0"]);
+            cmd.arg(if self.static_crt { "/MT" } else { "/MD" });
+            cmd.arg(format!("/I{}", include.display()));
+            if fault_injection() {
+                cmd.arg("/DPLOVIS_FAULT_INJECTION");
+            }
+            cmd.args(&self.extra_flags);
+            cmd.arg("/c").arg(source).arg(format!("/Fo{}", object.display()));
+        } else {
+            // Users cannot act on the core's warnings (`-w`); the core's own CMake build shows
+            // them. Position-independent code, since the proc macro is a shared library.
+            cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w"]);
+            cmd.arg("-I").arg(include);
+            if fault_injection() {
+                cmd.arg("-DPLOVIS_FAULT_INJECTION");
+            }
+            cmd.args(&self.extra_flags);
+            cmd.arg("-c").arg(source).arg("-o").arg(object);
+        }
+        cmd
+    }
+
+    /// Archives `objects` into the static library; returns its path.
+    fn archive(&self, objects: &[PathBuf], out_dir: &Path) -> PathBuf {
+        let library = out_dir.join(if self.msvc {
+            format!("{LIBRARY}.lib")
+        } else {
+            format!("lib{LIBRARY}.a")
+        });
+        // An archive is only ever added to: start from nothing so no stale member stays.
+        let _ = fs::remove_file(&library);
+        let mut cmd = Command::new(&self.archiver);
+        if self.msvc {
+            cmd.arg("/nologo").arg(format!("/OUT:{}", library.display()));
+        } else {
+            cmd.arg("crs").arg(&library);
+        }
+        cmd.args(objects);
+        run(cmd, "archive the C++ core");
+        library
+    }
+}
+
+/// Tests only (tests/faults.rs): identifiers that make the core throw, to show that a fault
+/// inside it reaches the user as a compile error.
+fn fault_injection() -> bool {
+    env::var_os("PLOVIS_INJECT_FAULTS").is_some()
+}
+
+/// Compiles every unit, as many at once as cargo allows this build script (`NUM_JOBS`).
+fn compile_all(tool: &Toolchain, units: &[PathBuf], include: &Path, out_dir: &Path) -> Vec<PathBuf> {
+    let jobs = env::var("NUM_JOBS")
+        .ok()
+        .and_then(|n| n.parse::<usize>().ok())
+        .unwrap_or(1)
+        .max(1);
+    let objects: Vec<PathBuf> = units
+        .iter()
+        .map(|unit| unit.with_extension(if tool.msvc { "obj" } else { "o" }))
+        .collect();
+    let mut running: Vec<(Child, String)> = Vec::new();
+    for (unit, object) in units.iter().zip(&objects) {
+        if running.len() >= jobs {
+            let (child, what) = running.remove(0);
+            wait(child, &what);
+        }
+        let mut cmd = tool.compile_command(unit, object, include);
+        let what = format!("compile {}", unit.display());
+        let child = cmd.spawn().unwrap_or_else(|e| no_compiler(&tool.compiler, &e));
+        running.push((child, what));
+    }
+    for (child, what) in running {
+        wait(child, &what);
+    }
+    objects
+}
+
+fn no_compiler(compiler: &OsString, error: &std::io::Error) -> ! {
+    panic!(
+        "plovis needs a C++17 compiler to build its expander, and `{}` could not be run ({error}). \
+         Install one (g++ or clang++; MSVC's cl.exe from a developer prompt on Windows), or name \
+         it in the CXX environment variable.",
+        compiler.to_string_lossy()
+    )
+}
+
+fn wait(mut child: Child, what: &str) {
+    let status = child
+        .wait()
+        .unwrap_or_else(|e| panic!("could not {what}: {e}"));
+    assert!(status.success(), "could not {what}: the compiler exited with {status}");
+}
+
+fn run(mut cmd: Command, what: &str) {
+    let status = cmd
+        .status()
+        .unwrap_or_else(|e| panic!("could not {what}: cannot run {:?}: {e}", cmd.get_program()));
+    assert!(status.success(), "could not {what}: {:?} exited with {status}", cmd.get_program());
+}
+
+/// The C++ standard library to link, as the platform's compiler driver would.
+fn cxx_runtime(target: &str) -> Option<&'static str> {
+    if target.contains("msvc") {
+        None
+    } else if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {
+        Some("c++")
+    } else if target.contains("android") {
+        Some("c++_shared")
+    } else {
+        Some("stdc++")
+    }
 }
 
 /// Splits `sources` (sorted) into `count` runs of consecutive files of about equal size and
 /// writes one unity source per run to `out_dir`; returns their paths, the largest first so
-/// that it starts first when cc compiles them in parallel.
+/// that it starts first when they are compiled in parallel.
 fn write_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
     let sizes: Vec<u64> = sources
         .iter()

@@ -76,10 +76,9 @@ if CARGO_NET_RETRY=0 timeout 60 cargo generate-lockfile --quiet >/dev/null 2>&1;
 fi
 
 log "crates.io is not reachable: using Debian's packaged crates"
-# librust-cc+jobserver-dev is cc's `parallel` feature; the tokio package carries all of its
-# features' dependencies.
-apt_install librust-cc-dev librust-cc+jobserver-dev librust-tokio-dev librust-tokio-macros-dev \
-  librust-trybuild-dev
+# The crate itself has no dependencies; these are the tests'. The tokio package carries all of
+# its features' dependencies.
+apt_install librust-tokio-dev librust-tokio-macros-dev librust-trybuild-dev
 
 mkdir -p .cargo
 cat > .cargo/config.toml <<'EOF'

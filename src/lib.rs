@@ -464,11 +464,43 @@ type Sink = unsafe extern "C" fn(context: *mut c_void, data: *const u8, size: us
 
 extern "C" {
     // cpp/src/ffi.h. Declared noexcept there: nothing unwinds into Rust.
-    fn plovis_expand(input: *const u8, size: usize, sink: Sink, context: *mut c_void);
+    fn plovis_expand(
+        input: *const u8,
+        size: usize,
+        sink: Sink,
+        context: *mut c_void,
+        stack_bytes: usize,
+    );
 }
 
-/// Runs the core on a flattened message and returns its answer (empty if it gave none).
+/// The stack of the thread the core runs on: enough for anything nested as deeply as the
+/// compiler itself accepts. It is address space only; pages are committed as they are touched.
+const CORE_THREAD_STACK: usize = 256 << 20;
+/// What the core may use of it: the thread's start and the frames above the call take the rest.
+const CORE_THREAD_BUDGET: usize = CORE_THREAD_STACK - (1 << 20);
+/// What the core may use when it runs on the compiler's own thread instead, whose depth at the
+/// macro call is unknown: the compiler's threads have several MiB.
+const CURRENT_THREAD_BUDGET: usize = 2 << 20;
+
+/// Runs the core on a flattened message and returns its answer (empty if it gave none). The
+/// core recurses once per level of nesting, so it runs on a thread of its own with a large
+/// stack; only bytes cross to it, never the compiler's tokens. Should no thread start, it runs
+/// here, with a smaller budget.
 fn expand(message: &[u8]) -> Vec<u8> {
+    std::thread::scope(|scope| {
+        let core = std::thread::Builder::new()
+            .name("plovis".into())
+            .stack_size(CORE_THREAD_STACK)
+            .spawn_scoped(scope, || call_core(message, CORE_THREAD_BUDGET));
+        match core {
+            // The core cannot panic; a join error would be the sink's, which loses the answer.
+            Ok(handle) => handle.join().unwrap_or_default(),
+            Err(_) => call_core(message, CURRENT_THREAD_BUDGET),
+        }
+    })
+}
+
+fn call_core(message: &[u8], stack_bytes: usize) -> Vec<u8> {
     let mut answer: Vec<u8> = Vec::new();
     // SAFETY: `message` is valid for its length during the call, and the core hands `context`
     // back only to `receive`, before returning, as the `Vec<u8>` it is here.
@@ -478,6 +510,7 @@ fn expand(message: &[u8]) -> Vec<u8> {
             message.len(),
             receive,
             &mut answer as *mut Vec<u8> as *mut c_void,
+            stack_bytes,
         );
     }
     answer

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../tools/big_stack.h"
 #include "ffi.h"
 #include "heap_counter.h"
 #include "plovis/entry.h"
@@ -235,7 +236,7 @@ void BM_Attribute(benchmark::State& state, Input input) {
   std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
   for (auto _ : state) {
     std::vector<std::uint8_t> reply;
-    plovis_expand(bytes.data(), bytes.size(), &collect, &reply);
+    plovis_expand(bytes.data(), bytes.size(), &collect, &reply, tools::kCoreThreadBudget);
     benchmark::DoNotOptimize(reply);
   }
   count(state, tokens.size());
@@ -244,7 +245,7 @@ void BM_Attribute(benchmark::State& state, Input input) {
   std::vector<std::uint8_t> reply;
   const std::size_t before = bench::live_heap_bytes();
   bench::reset_peak_heap_bytes();
-  plovis_expand(bytes.data(), bytes.size(), &collect, &reply);
+  plovis_expand(bytes.data(), bytes.size(), &collect, &reply, tools::kCoreThreadBudget);
   const double peak = static_cast<double>(bench::peak_heap_bytes() - before);
   state.counters["peak KiB"] = peak / 1024;
   state.counters["peak B/tok"] = peak / static_cast<double>(tokens.size());
@@ -285,4 +286,17 @@ BENCHMARK_CAPTURE(BM_Attribute, growth_impl_methods, kImpl)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The benchmarks run on a thread with the shim's stack, so the core is called as the shim calls it.
+int main(int argc, char** argv) {
+  int status = 0;
+  plovis::tools::run_with_stack(plovis::tools::kCoreThreadStack, [&] {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+      status = 1;
+      return;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  });
+  return status;
+}

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "../tools/big_stack.h"
 #include "ffi.h"
 #include "token/token.h"
 
@@ -17,9 +18,12 @@ inline void collect(void* context, const std::uint8_t* data, std::size_t size) {
   static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
+// On a thread with the shim's stack, as the shim calls it.
 inline std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
   std::vector<std::uint8_t> reply;
-  plovis_expand(data, size, &collect, &reply);
+  tools::run_with_stack(tools::kCoreThreadStack, [&] {
+    plovis_expand(data, size, &collect, &reply, tools::kCoreThreadBudget);
+  });
   return reply;
 }
 

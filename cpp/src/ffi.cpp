@@ -9,8 +9,11 @@
 #include "plovis/entry.h"
 #include "plovis/internal_error.h"
 #include "token/wire.h"
+#include "util/stack_budget.h"
 
 namespace {
+
+using plovis::StackBudget;
 
 #ifdef PLOVIS_FAULT_INJECTION
 // Test builds only: identifiers in the item that make the expander fail in each way a fault
@@ -25,7 +28,11 @@ void inject_faults(const plovis::TokenBuffer& item) {
 }
 #endif
 
-std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size) {
+// What the entry's own frame, the sink, the allocator and an exception on its way out may
+// need beyond what the attribute measures: kept out of the attribute's budget.
+constexpr std::size_t kReserveBytes = std::size_t{64} << 10;
+
+std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, StackBudget stack) {
   plovis::Optional<plovis::wire::Input> decoded = plovis::wire::decode_input(input, size);
   if (!decoded) {
     return plovis::wire::encode_output(
@@ -35,17 +42,20 @@ std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size) {
 #ifdef PLOVIS_FAULT_INJECTION
   inject_faults(decoded->item);
 #endif
-  std::vector<plovis::Token> out = plovis::run_attribute(decoded->args, decoded->item);
+  std::vector<plovis::Token> out = plovis::run_attribute(decoded->args, decoded->item, stack);
   return plovis::wire::encode_output(out, decoded->item);
 }
 
 }  // namespace
 
-void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink,
-                   void* context) noexcept {
+void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink, void* context,
+                   std::size_t stack_bytes) noexcept {
   std::vector<std::uint8_t> bytes;
+  // Measured from here: the start of the call's stack.
+  const plovis::StackBudget stack(&bytes, stack_bytes > 2 * kReserveBytes ? stack_bytes - kReserveBytes
+                                                                          : stack_bytes / 2);
   try {
-    bytes = answer(input, size);
+    bytes = answer(input, size, stack);
   } catch (const std::exception& e) {
     try {
       bytes = plovis::wire::encode_output(plovis::internal_error_tokens(e.what()),

@@ -11,6 +11,9 @@ typedef void (*plovis_sink)(void* context, const std::uint8_t* data, std::size_t
 
 // Decodes a shim message (see token/wire.h), runs the attribute and hands the encoded answer
 // to `sink`. Internal faults become a compile_error! naming an internal error in plovis.
-void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink,
-                   void* context) noexcept;
+// `stack_bytes` is the stack the call may use from its own frame on (what is left of the
+// calling thread's stack, less what the sink needs); input nested deeper than that allows
+// gets a compile_error! saying so.
+void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink, void* context,
+                   std::size_t stack_bytes) noexcept;
 }

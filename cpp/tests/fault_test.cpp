@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ffi.h"
+#include "syntax/parse/cursor.h"
 #include "token/lexer.h"
 #include "expand_render.h"
 #include "token/token.h"
@@ -30,7 +31,7 @@ plovis::Optional<std::string> expand(const std::string& source) {
       plovis::wire::decode_input(request.data(), request.size());
   if (!input) return std::nullopt;
   std::vector<std::uint8_t> reply;
-  plovis_expand(request.data(), request.size(), &collect, &reply);
+  plovis_expand(request.data(), request.size(), &collect, &reply, plovis::syntax::kDefaultStackBytes);
   plovis::Optional<std::vector<plovis::Token>> out =
       plovis::wire::decode_output(reply.data(), reply.size(), input->item);
   if (!out) return std::nullopt;

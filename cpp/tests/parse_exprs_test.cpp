@@ -303,13 +303,13 @@ TEST(ParseExprs, DeepNestingFailsCleanly) {
       {"if a { ", "}"}, {"unsafe { ", "}"}, {"- #[a] ", ""},
   };
   for (const auto& [open, close] : cases) {
-    ParseOutcome p = run_parse(repeat(open, 1000) + "x" + repeat(close, 1000), &parse_expr);
+    ParseOutcome p = run_parse(repeat(open, 100000) + "x" + repeat(close, 100000), &parse_expr);
     EXPECT_FALSE(p.ok) << open;
     EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << open << ": " << p.error;
   }
   // Chains that nest in the tree count too.
-  for (const std::string& text : {"x" + repeat(" as u8", 1000),
-                                  "if a {}" + repeat(" else if a {}", 1000)}) {
+  for (const std::string& text : {"x" + repeat(" as u8", 100000),
+                                  "if a {}" + repeat(" else if a {}", 100000)}) {
     ParseOutcome p = run_parse(text, &parse_expr);
     EXPECT_FALSE(p.ok);
     EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << p.error;

@@ -70,9 +70,9 @@ TEST(ParsePatterns, StopsWhereThePatternEnds) {
 TEST(ParsePatterns, DeepNestingFailsCleanly) {
   for (const char* open : {"(", "&", "[", "Some(", "box "}) {
     std::string text;
-    for (int i = 0; i < 300; ++i) text += open;
+    for (int i = 0; i < 100000; ++i) text += open;
     text += "x";
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 100000; ++i) {
       if (std::string(open) == "(" || std::string(open) == "Some(") text += ")";
       if (std::string(open) == "[") text += "]";
     }

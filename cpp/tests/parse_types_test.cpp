@@ -176,7 +176,7 @@ Parsed run_parse(const std::string& tag, const std::string& input) {
   ParseState state;
   Cursor c(lexed.buffer, state);
   plovis::Optional<SyntaxError> error = it->second(c, out);
-  EXPECT_EQ(state.depth, 0) << input;
+  EXPECT_EQ(state.chain_bytes, 0u) << input;
   if (error) {
     out.error = where(*error, lexed.map) + ": " + error->message;
     return out;
@@ -432,10 +432,10 @@ std::string repeat(const std::string& s, int n) {
   return out;
 }
 
-// Nesting past the limit fails with the nesting error in every recursive form; nesting well
-// within it parses (and quickly: generic arguments are read once, never re-read).
+// Nesting past the stack budget fails with the nesting error in every recursive form; nesting
+// well within it parses (and quickly: generic arguments are read once, never re-read).
 TEST(ParseTypes, NestingLimit) {
-  const int deep = kMaxNesting + 10;
+  const int deep = 100000;
   const std::string inputs[] = {
       // References, generic arguments, parentheses, slices, Fn sugar with bounds, invisible
       // groups and qualified selves.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ffi.h"
+#include "syntax/parse/cursor.h"
 #include "token/lexer.h"
 #include "token/token.h"
 #include "token/wire.h"
@@ -59,7 +60,7 @@ void collect(void* context, const std::uint8_t* data, std::size_t size) {
 
 std::vector<std::uint8_t> expand(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> reply;
-  plovis_expand(bytes.data(), bytes.size(), &collect, &reply);
+  plovis_expand(bytes.data(), bytes.size(), &collect, &reply, plovis::syntax::kDefaultStackBytes);
   return reply;
 }
 

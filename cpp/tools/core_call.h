@@ -1,5 +1,5 @@
 // Runs the attribute on argument and item tokens taken from a lexed file, the way the compiler
-// does: through the wire format and the C ABI. Spans in the answer are turned back into the
+// does: through the wire format and the C ABI, on a thread with the shim's stack. Spans in the answer are turned back into the
 // file's handles; call-site and mixed-site spans, and any handle the file does not know, become
 // `fallback` (the attribute's `#`), where the compiler would report them.
 #pragma once
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "big_stack.h"
 #include "ffi.h"
 #include "token/token.h"
 #include "token/wire.h"
@@ -58,7 +59,9 @@ inline CoreAnswer call_core(const std::vector<Token>& args, const std::vector<To
                             Span fallback) {
   std::vector<std::uint8_t> request = wire::encode_input(args, item);
   std::vector<std::uint8_t> reply;
-  plovis_expand(request.data(), request.size(), &detail::collect_answer, &reply);
+  run_with_stack(kCoreThreadStack, [&] {
+    plovis_expand(request.data(), request.size(), &detail::collect_answer, &reply, kCoreThreadBudget);
+  });
   if (reply.empty()) return {{}, std::string("the core gave no answer")};
 
   plovis::Optional<wire::Input> input = wire::decode_input(request.data(), request.size());

@@ -11,6 +11,7 @@
 #include "plovis/expand.h"
 #include "plovis/parse.h"
 #include "plovis/render_error.h"
+#include "syntax/parse/cursor.h"
 
 namespace plovis {
 namespace {
@@ -51,9 +52,10 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
 
 }  // namespace
 
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item) {
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
+                                 StackBudget stack) {
   // The arguments come first: with both wrong, only the argument error is reported.
-  syntax::ParseState args_state;
+  syntax::ParseState args_state(stack);
   syntax::Cursor args_cursor(args, args_state, Span::call_site());
   Result<args::Args> parsed_args = args::parse(args_cursor);
   if (!parsed_args.ok()) return render_error(parsed_args.error());
@@ -61,20 +63,25 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
   // Balanced before, balanced after: the build cannot fail, but falls back to the item as is.
   const Optional<TokenBuffer> flattened = without_needless_groups(original_item);
   const TokenBuffer& item = flattened ? *flattened : original_item;
-  syntax::ParseState item_state;
+  syntax::ParseState item_state(stack);
   syntax::Cursor item_cursor(item, item_state, Span::call_site());
   Result<parse::Item> parsed_item = parse::parse_item(item_cursor);
   if (!parsed_item.ok()) return render_error(parsed_item.error());
   if (Status end = item_cursor.expect_end(); !end.ok()) return render_error(end.error());
 
   parse::Item& node = parsed_item.value();
-  expand::expand(node, parsed_args.value().maybe_send);
+  expand::expand(node, parsed_args.value().maybe_send, stack);
   std::vector<Token> out;
   // The expansion of a typical trait or impl is about three times its size; growing the
   // vector step by step would move every token several times.
   out.reserve(4 * std::size_t{item.size()} + 64);
   parse::print(node, out);
   return out;
+}
+
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item) {
+  const char here = 0;
+  return run_attribute(args, item, StackBudget(&here, syntax::kDefaultStackBytes));
 }
 
 }  // namespace plovis

@@ -66,9 +66,9 @@ Result<syntax::FnItem> parse_bodiless_method(syntax::Cursor& c) {
 // Raw tokens in an impl: rewritten when they parse, whole, as a bodiless `async` method, and
 // otherwise left exactly as they are.
 void expand_verbatim_impl_item(const Context& context, const MethodAttributes& attributes,
-                               syntax::VerbatimItem& item, bool maybe_send) {
+                               syntax::VerbatimItem& item, bool maybe_send, StackBudget stack) {
   Result<syntax::FnItem> parsed =
-      syntax::parse_generated(item.tokens.tokens, &parse_bodiless_method);
+      syntax::parse_generated(item.tokens.tokens, &parse_bodiless_method, stack);
   if (!parsed.ok() || !parsed.value().sig.async_token) return;
   syntax::FnItem& method = parsed.value();
   expand_impl_method(context, attributes, method, maybe_send);
@@ -98,7 +98,7 @@ std::set<std::string> impl_trait_assoc_types(const syntax::ImplBlock& impl_block
   return names;
 }
 
-void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send) {
+void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
   const std::set<std::string> assoc_types = impl_trait_assoc_types(impl_block);
   const Context context{ImplContext{&impl_block.generics, &assoc_types}};
@@ -107,19 +107,24 @@ void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send) {
     if (auto* method = plovis::get_if<syntax::FnItem>(&item.node)) {
       if (method->sig.async_token) expand_impl_method(context, attributes, *method, maybe_send);
     } else if (auto* verbatim = plovis::get_if<syntax::VerbatimItem>(&item.node)) {
-      expand_verbatim_impl_item(context, attributes, *verbatim, maybe_send);
+      expand_verbatim_impl_item(context, attributes, *verbatim, maybe_send, stack);
     }
   }
 }
 
 }  // namespace
 
-void expand(parse::Item& item, bool maybe_send) {
+void expand(parse::Item& item, bool maybe_send, StackBudget stack) {
   if (auto* trait_def = plovis::get_if<syntax::TraitDef>(&item.node)) {
     expand_trait(*trait_def, maybe_send);
   } else if (auto* impl_block = plovis::get_if<syntax::ImplBlock>(&item.node)) {
-    expand_impl(*impl_block, maybe_send);
+    expand_impl(*impl_block, maybe_send, stack);
   }
+}
+
+void expand(parse::Item& item, bool maybe_send) {
+  const char here = 0;
+  expand(item, maybe_send, StackBudget(&here, syntax::kDefaultStackBytes));
 }
 
 }  // namespace plovis::expand

@@ -9,6 +9,7 @@
 
 #include "plovis/parse.h"
 #include "syntax/syntax.h"
+#include "util/stack_budget.h"
 #include "util/variant.h"
 
 namespace plovis::expand {
@@ -34,7 +35,10 @@ struct Context {
       const std::vector<syntax::Lifetime>& used) const;
 };
 
-// Rewrites every `async` method of the item in place.
+// Rewrites every `async` method of the item in place, within the stack of the call `stack`
+// describes (raw tokens that may hold a method are parsed here).
+void expand(parse::Item& item, bool maybe_send, StackBudget stack);
+// The same with syntax::kDefaultStackBytes from here.
 void expand(parse::Item& item, bool maybe_send);
 
 // The signature of an `async` method becomes that of a method returning the boxed future.

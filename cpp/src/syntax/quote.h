@@ -47,14 +47,16 @@ class Quote {
   std::vector<Delimiter> open_;
 };
 
-// Parses generated tokens as a node with `parse` and a whole-stream check. Generated code is
-// well formed by construction, so a failure is an internal error the caller reports.
+// Parses generated tokens as a node with `parse` and a whole-stream check, within the stack of
+// the call `stack` describes. Generated code is well formed by construction, so a failure is an
+// internal error the caller reports.
 template <typename T>
-Result<T> parse_generated(const std::vector<Token>& tokens, Result<T> (*parse)(Cursor&)) {
+Result<T> parse_generated(const std::vector<Token>& tokens, Result<T> (*parse)(Cursor&),
+                          StackBudget stack) {
   plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer) return SyntaxError::at("internal error in plovis: unbalanced generated code",
                                       Span::call_site());
-  ParseState state;
+  ParseState state(stack);
   Cursor c(*buffer, state);
   Result<T> node = parse(c);
   if (!node.ok()) return node;

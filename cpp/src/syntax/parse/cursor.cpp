@@ -201,9 +201,7 @@ Status Cursor::expect_end() const {
 }
 
 SyntaxError Cursor::nesting_error() const {
-  return SyntaxError::at("this is nested too deeply for plovis to read (the limit is " +
-                             std::to_string(kMaxNesting) + " levels)",
-                         current_span());
+  return SyntaxError::at("this is nested too deeply for plovis to read", current_span());
 }
 
 bool Lookahead::peek_keyword(std::string_view text) {

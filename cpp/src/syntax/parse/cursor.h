@@ -6,6 +6,7 @@
 // stream, the closing delimiter inside a group.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include "util/optional.h"
 #include <string>
@@ -15,22 +16,44 @@
 #include "syntax/fields.h"
 #include "token/token_buffer.h"
 #include "util/result.h"
+#include "util/stack_budget.h"
 
 namespace plovis::syntax {
 
-// Deeper syntax than this is rejected with an error instead of risking the compiler's stack.
-inline constexpr int kMaxNesting = 128;
-// The stack one parse may use, measured rather than inferred from the nesting depth, because
-// frame sizes differ between compilers and optimisation levels. The compiler runs macros on a
-// thread with several MiB of stack.
-inline constexpr std::uintptr_t kMaxStackBytes = std::uintptr_t{2} << 20;
+// The stack a parse may use when its caller gives no budget, measured from the ParseState:
+// what an ordinary thread (the compiler runs macros on threads of several MiB) can spare.
+inline constexpr std::size_t kDefaultStackBytes = std::size_t{2} << 20;
+
+// The parser's share of the stack a call of the attribute may use. What runs after the parse
+// over the tree it built (the expander's walks, the printer, copies and the destruction of the
+// tree) recurses once per level the parser accepted, from about the same place on the stack,
+// and keeps the other half for itself. Stack per level, parser / the hungriest later pass,
+// measured with g++ 12 on every recursive form: at -O0 from 2,640 / 496 (parentheses) and
+// 336 / 496 (prefix operators, the closest) to 26,656 / 912 (nested functions); at -O1 at
+// least 10 to 1; with AddressSanitizer at -O2 at least 9 to 1. Half leaves a third more
+// than the closest case needs.
+inline constexpr std::size_t kParseShareNumerator = 1;
+inline constexpr std::size_t kParseShareDenominator = 2;
+
+// A chain that the parser reads in a loop but that nests in the tree (the `else if` chain,
+// casts) costs the parser no stack per link, but the passes after it recurse once per link:
+// up to 704 bytes per `else if` and 496 per cast at -O0, 640 with AddressSanitizer. Each link
+// is charged as this many bytes of parser stack, which under the share above leaves the later
+// passes 2,048 per link.
+inline constexpr std::size_t kChainLinkBytes = 1024;
 
 // Shared by a cursor and its copies for one parse.
-// Made as a local where a parse starts, so its own address marks the bottom of that parse's
-// stack.
 struct ParseState {
-  int depth = 0;
-  std::uintptr_t stack_base = reinterpret_cast<std::uintptr_t>(this);
+  // kDefaultStackBytes for the whole call, measured from this state, which a parse makes as a
+  // local where it starts.
+  ParseState() noexcept : ParseState(StackBudget(this, kDefaultStackBytes)) {}
+  // The parser's share of the stack of the call `call` describes.
+  explicit ParseState(StackBudget call) noexcept
+      : stack(call.share(kParseShareNumerator, kParseShareDenominator)) {}
+
+  StackBudget stack;
+  // Bytes charged for the links of the chains being read (kChainLinkBytes each).
+  std::size_t chain_bytes = 0;
 };
 
 class NestingGuard;
@@ -133,29 +156,21 @@ struct Cursor::Group {
   Token close;
 };
 
-// Counts one level of nesting for as long as it lives.
-// Guards live on the stack (PLOVIS_NEST), so a guard's own address tells how deep the stack is.
+// Checks, where a parse function that can recurse starts, that the stack it stands on and
+// the chains it is inside of leave it within the parse's budget. Guards live on the stack
+// (PLOVIS_NEST), so a guard's own address tells how deep the stack is.
 class NestingGuard {
  public:
-  explicit NestingGuard(ParseState& state) : state_(state) {
-    const auto here = reinterpret_cast<std::uintptr_t>(this);
-    std::uintptr_t used = distance(state_.stack_base, here);
+  explicit NestingGuard(ParseState& state) {
     // A state made elsewhere than on this stack tells nothing; measure from here on.
-    if (used > 16 * kMaxStackBytes) {
-      state_.stack_base = here;
-      used = 0;
-    }
-    ++state_.depth;
-    too_deep_ = state_.depth > kMaxNesting || used > kMaxStackBytes;
+    if (state.stack.used(this) / 16 > state.stack.bytes()) state.stack = state.stack.rebased(this);
+    too_deep_ = state.stack.exhausted(this, state.chain_bytes);
   }
-  ~NestingGuard() { --state_.depth; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
   bool too_deep() const { return too_deep_; }
 
  private:
-  static std::uintptr_t distance(std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; }
-  ParseState& state_;
   bool too_deep_ = false;
 };
 

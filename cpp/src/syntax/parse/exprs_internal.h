@@ -44,24 +44,24 @@ enum Level : int {
   kProduct = 11,
 };
 
-// Counts the links of a chain that the parser reads in a loop but that nests in the tree (the
-// `else if` chain, casts) as nesting levels, for as long as it lives.
+// Charges the links of a chain that the parser reads in a loop but that nests in the tree (the
+// `else if` chain, casts) against the parse's stack, for as long as it lives.
 class DepthRaise {
  public:
   explicit DepthRaise(ParseState& state) : state_(state) {}
-  ~DepthRaise() { state_.depth -= added_; }
+  ~DepthRaise() { state_.chain_bytes -= added_; }
   DepthRaise(const DepthRaise&) = delete;
   DepthRaise& operator=(const DepthRaise&) = delete;
-  // Adds a level; false when that is past the limit.
+  // Charges a link; false when that is past the budget.
   bool add() {
-    ++state_.depth;
-    ++added_;
-    return state_.depth <= kMaxNesting;
+    state_.chain_bytes += kChainLinkBytes;
+    added_ += kChainLinkBytes;
+    return !state_.stack.exhausted(this, state_.chain_bytes);
   }
 
  private:
   ParseState& state_;
-  int added_ = 0;
+  std::size_t added_ = 0;
 };
 
 // A whole expression (assignment level) under a nesting guard.

@@ -48,15 +48,17 @@ bool peek_visibility_group(const Cursor& c) {
   return g->inner.at_end() || g->inner.peek_keyword("pub");
 }
 
-bool peek_item_start_at(const Cursor& c, int depth) {
-  if (depth > kMaxNesting) return false;
+// Recurses once per invisible group at the head, within the parse's stack.
+bool peek_item_start_at(const Cursor& c) {
+  const char here = 0;
+  if (c.state().stack.exhausted(&here, c.state().chain_bytes)) return false;
   const Token* t = c.peek();
   if (t == nullptr) return false;
   if (t->is_open(Delimiter::None)) {
     if (peek_visibility_group(c)) {
       Cursor fork = c;
       fork.eat_group(Delimiter::None);
-      return peek_item_start_at(fork, depth + 1);
+      return peek_item_start_at(fork);
     }
     // An `$i:item` fragment: its own attributes, then an item.
     Cursor fork = c;
@@ -66,7 +68,7 @@ bool peek_item_start_at(const Cursor& c, int depth) {
       inner.take_tree(scratch);
       inner.take_tree(scratch);
     }
-    return peek_item_start_at(inner, depth + 1);
+    return peek_item_start_at(inner);
   }
   if (!t->is_ident()) return false;
   const std::string_view kw = t->text;
@@ -356,7 +358,7 @@ Status parse_item_body(Cursor& inner, std::vector<Attribute>& inner_attrs,
 
 }  // namespace detail
 
-bool peek_item_start(const Cursor& c) { return peek_item_start_at(c, 0); }
+bool peek_item_start(const Cursor& c) { return peek_item_start_at(c); }
 
 // One item with its outer attributes and visibility; an invisible group that is not a
 // `$v:vis` fragment is kept whole as a VerbatimItem.

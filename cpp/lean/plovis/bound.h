@@ -1,0 +1,20 @@
+// The auto-trait bounds a rewritten default method may require of `Self`.
+#pragma once
+
+#include <string_view>
+
+#include "syntax/tree.h"
+
+namespace plovis::bound {
+
+enum class InferredBound { Send, Sync };
+
+std::string_view as_str(InferredBound bound);
+// `::core::marker::Send` or `::core::marker::Sync` as a Path node, at the call site.
+syntax::NodeId path(syntax::Tree& tree, InferredBound bound);
+bool matches(const Token& ident, InferredBound bound);
+// Whether the supertraits of the TraitDef `trait_def` name `bound` as `Send`, or
+// `[::]std|core::marker::Send`.
+bool has_bound(const syntax::Tree& tree, syntax::NodeId trait_def, InferredBound bound);
+
+}  // namespace plovis::bound

@@ -1,0 +1,92 @@
+// The attribute's whole pipeline: arguments, item, expansion, printing. Both streams are parsed
+// whole, with the call site as the span of "end of input", and the first error becomes the
+// only output: a `::core::compile_error!` in place of the item.
+#include "plovis/entry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "plovis/args.h"
+#include "plovis/expand.h"
+#include "plovis/internal_error.h"
+#include "plovis/parse.h"
+#include "plovis/render_error.h"
+#include "syntax/print.h"
+
+namespace plovis {
+namespace {
+
+// Macro fragments reach the attribute inside invisible groups. Two kinds carry nothing that a
+// parse could depend on, and the grammar expects neither, so they are dropped before parsing:
+// an empty group (an empty `$v:vis`, before `impl` say), and a group around a lifetime (a
+// `$lt:lifetime`), which is one unit wherever it stands. The tokens inside keep their spans
+// and origins.
+// The length of such a group at `i`, Open and Close included, or 0.
+std::uint32_t needless_group_size(const TokenBuffer& item, std::uint32_t i) {
+  if (!item[i].is_open(Delimiter::None)) return 0;
+  const std::uint32_t close = item.match(i);
+  if (close == i + 1) return 2;
+  if (close == i + 3 && item[i + 1].is_punct('\'') && item[i + 1].joint() && item[i + 2].is_ident()) {
+    return 4;
+  }
+  return 0;
+}
+
+// The item without such groups, or nothing when it has none.
+Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
+  std::uint32_t first = 0;
+  while (first < item.size() && needless_group_size(item, first) == 0) ++first;
+  if (first == item.size()) return std::nullopt;
+  std::vector<Token> tokens(item.tokens().begin(), item.tokens().begin() + first);
+  tokens.reserve(item.size());
+  for (std::uint32_t i = first; i < item.size(); ++i) {
+    if (const std::uint32_t size = needless_group_size(item, i); size != 0) {
+      tokens.insert(tokens.end(), item.tokens().begin() + i + 1, item.tokens().begin() + i + size - 1);
+      i += size - 1;
+    } else {
+      tokens.push_back(item[i]);
+    }
+  }
+  return TokenBuffer::build(std::move(tokens));
+}
+
+}  // namespace
+
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
+                                 StackBudget /*stack*/) {
+  // The uniform-tree parser guards its depth by the stack it measures itself (parser.h), which
+  // is within any budget the shim gives.
+  return run_attribute(args, item);
+}
+
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item) {
+  // The arguments come first: with both wrong, only the argument error is reported.
+  syntax::Cursor args_cursor(args, Span::call_site());
+  Result<args::Args> parsed_args = args::parse(args_cursor);
+  if (!parsed_args.ok()) return render_error(parsed_args.error());
+
+  // Balanced before, balanced after: the build cannot fail, but falls back to the item as is.
+  const Optional<TokenBuffer> flattened = without_needless_groups(original_item);
+  const TokenBuffer& item = flattened ? *flattened : original_item;
+  syntax::Tree tree(item);
+  // About as many nodes as tokens, and a few children each; one reservation saves the growth.
+  tree.reserve(item.size() + 64, 2 * item.size() + 64);
+  syntax::Parser p(tree);
+  syntax::Cursor item_cursor(item, Span::call_site());
+  syntax::NodeId node = 0;
+  if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
+    if (!p.error()) return internal_error_tokens("a parse failed without an error");
+    return render_error(*p.error());
+  }
+
+  expand::expand(tree, node, parsed_args.value().maybe_send);
+  std::vector<Token> out;
+  // The expansion of a typical trait or impl is about three times its size; growing the
+  // vector step by step would move every token several times.
+  out.reserve(4 * std::size_t{item.size()} + 64);
+  syntax::print(tree, node, out);
+  return out;
+}
+
+}  // namespace plovis

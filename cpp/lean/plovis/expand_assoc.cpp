@@ -1,0 +1,65 @@
+// Return types that an impl defines through `type Name = impl Trait;`. Such a type cannot be
+// named again inside the method's future (the body would define the opaque type a second
+// time), so the body rewriting needs to know when the return type mentions one, and otherwise
+// restates a copy of the return type with every `impl Trait` turned into `_`.
+
+#include "plovis/expand.h"
+#include "syntax/quote.h"
+#include "syntax/views.h"
+
+namespace plovis::expand {
+namespace {
+
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Tree;
+
+// Finds `Self::Name` for a name of the set, anywhere under `n`: generic arguments included
+// (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
+bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const std::set<std::string>& set) {
+  if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
+    const syntax::PathView path(tree, *tree.node(n, syntax::Role::Path));
+    const std::vector<NodeId> segments = path.segments();
+    if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self" &&
+        set.count(tree.token(path.segment_ident(segments[1])).text.str()) != 0) {
+      return true;
+    }
+  }
+  for (const Child& c : tree.children(n)) {
+    if (c.is_node() && names_impl_trait_assoc_type(tree, c.ref, set)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool contains_associated_type_impl_trait(const Tree& tree, const Context& context, NodeId ty) {
+  if (context.is_trait || context.impl_trait_assoc_types == nullptr) return false;
+  return names_impl_trait_assoc_type(tree, ty, *context.impl_trait_assoc_types);
+}
+
+// `impl Trait` becomes `_` at the `impl` keyword's span, at any depth; whatever an `impl Trait`
+// held goes with it. The nodes on the way to a replaced one are copied, so the type as written
+// stays intact for the signature.
+NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
+  if (tree.kind(ty) == Kind::ImplTraitType) {
+    const Span span = tree.token(*tree.token_of(ty, syntax::Role::ImplToken)).span;
+    const Child underscore = Child::token(syntax::add_ident(tree, "_", span), syntax::Role::Underscore);
+    return tree.add_node(Kind::InferType, &underscore, 1);
+  }
+  std::vector<Child> children;
+  const std::uint32_t count = tree.children(ty).size();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Child c = tree.children(ty)[i];
+    if (!c.is_node()) continue;
+    const NodeId replaced = replace_impl_trait_with_infer(tree, c.ref);
+    if (replaced == c.ref) continue;
+    if (children.empty()) children = tree.copy_children(ty);
+    children[i].ref = replaced;
+  }
+  if (children.empty()) return ty;
+  return tree.add_node(tree.kind(ty), children);
+}
+
+}  // namespace plovis::expand

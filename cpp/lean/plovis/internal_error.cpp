@@ -1,0 +1,15 @@
+#include "plovis/internal_error.h"
+
+#include <string>
+
+#include "plovis/render_error.h"
+
+namespace plovis {
+
+std::vector<Token> internal_error_tokens(std::string_view detail) {
+  std::string message = "internal error in plovis: ";
+  message += detail;
+  return render_error(SyntaxError::at(std::move(message), Span::call_site()));
+}
+
+}  // namespace plovis

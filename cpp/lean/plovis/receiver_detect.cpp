@@ -1,0 +1,71 @@
+// Detecting whether a method uses `self`/`Self`, and whether an argument pattern binds
+// something as `mut`. The walks look but never edit; nested items are skipped because a
+// `Self` in them means that item's own type, and macro input holding `fn` is skipped because
+// it may declare a function whose `Self` is not ours.
+#include "plovis/receiver.h"
+
+#include "syntax/views.h"
+#include "syntax/walk.h"
+
+namespace plovis::receiver {
+namespace {
+
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Role;
+using syntax::Tree;
+
+bool path_starts_with_self(const Tree& tree, NodeId path) {
+  const Optional<NodeId> first = tree.node(path, Role::Segments);
+  return first && tree.token(*tree.token_of(*first, Role::Ident)).is_ident("Self");
+}
+
+bool uses_self(const Tree& tree, NodeId n) {
+  const Kind kind = tree.kind(n);
+  if (syntax::family_of(kind) == syntax::Family::Item) return false;
+  switch (kind) {
+    case Kind::MacroCall:
+      if (syntax::has_ident_in(tree, n, Role::Tokens, "fn")) return false;
+      return syntax::has_ident_in(tree, n, Role::Tokens, "Self");
+    case Kind::Receiver:
+      return true;
+    case Kind::PathExpr:
+    case Kind::PathType:
+      if (path_starts_with_self(tree, *tree.node(n, Role::Path))) return true;
+      break;
+    default:
+      break;
+  }
+  for (const Child& c : tree.children(n)) {
+    if (c.is_node() && uses_self(tree, c.ref)) return true;
+  }
+  return false;
+}
+
+// The last `mut` binding wins; what follows `@` belongs to this binding.
+void find_mut_binding(const Tree& tree, NodeId n, Optional<Span>& found) {
+  if (tree.kind(n) == Kind::IdentPat) {
+    if (const Optional<syntax::TokenId> mut = tree.token_of(n, Role::MutToken)) {
+      found = tree.token(*mut).span;
+      return;
+    }
+  }
+  for (const Child& c : tree.children(n)) {
+    if (c.is_node()) find_mut_binding(tree, c.ref, found);
+  }
+}
+
+}  // namespace
+
+bool has_self_in_sig(const Tree& tree, NodeId sig) { return uses_self(tree, sig); }
+
+bool has_self_in_block(const Tree& tree, NodeId block) { return uses_self(tree, block); }
+
+Optional<Span> mut_pat(const Tree& tree, NodeId pat) {
+  Optional<Span> found;
+  find_mut_binding(tree, pat, found);
+  return found;
+}
+
+}  // namespace plovis::receiver

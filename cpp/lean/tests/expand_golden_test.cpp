@@ -1,0 +1,50 @@
+// The whole attribute of the uniform-tree core on the expansion golden files the current core
+// is checked against: argument and item parsing with their errors, the driver's choice of
+// methods and attributes, body rewriting, `self` replacement, `impl Trait` associated types and
+// bodiless impl methods. Sections:
+//   output  the expanded item (or the compile error), one line per attribute and member
+//   spans   the same with the span of every generated or respanned token (see expand_render.h)
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "expand_render.h"
+#include "golden.h"
+
+namespace plovis {
+namespace {
+
+using testing::GoldenCase;
+
+bool wants(const GoldenCase& c, const char* section) {
+  for (const auto& s : c.sections) {
+    if (s.first == section) return true;
+  }
+  return false;
+}
+
+std::map<std::string, std::string> run_case(const GoldenCase& c) {
+  std::map<std::string, std::string> out;
+  expand_test::CaseRun run = expand_test::run_attribute_on(c.input);
+  if (!run.ok) {
+    out["output"] = "(the case does not lex)";
+    return out;
+  }
+  expand_test::SpanNames names(run.input);
+  out["output"] = expand_test::render_lines(run.output, nullptr);
+  if (wants(c, "spans")) out["spans"] = expand_test::render_lines(run.output, &names);
+  return out;
+}
+
+class LeanExpand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LeanExpand, MatchesGoldenFile) { testing::check_golden_file(GetParam(), run_case); }
+
+INSTANTIATE_TEST_SUITE_P(Files, LeanExpand,
+                         ::testing::Values("expand/args.txt", "expand/item_parse.txt",
+                                           "expand/driver.txt", "expand/body.txt",
+                                           "expand/replace_self.txt", "expand/assoc_types.txt"));
+
+}  // namespace
+}  // namespace plovis

@@ -1,0 +1,145 @@
+// expand-dump-old / expand-dump-lean FILE...: runs the attribute of one of the two cores on
+// every trait and trait impl of each Rust file, at any depth of items and bodies, once as
+// `#[plovis]` and once as `#[plovis(?Send)]`, and prints every output token with its span (and
+// its input origin, which the wire encoder relies on), or the error. The two cores agree when
+// the two outputs are equal. Files the core's parser rejects print one error line.
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plovis/entry.h"
+#include "syntax/dump.h"
+#include "syntax/parse/parse.h"
+#include "syntax/print.h"
+#include "token/lexer.h"
+#include "token/source_map.h"
+#include "token/token_buffer.h"
+
+#ifndef PLOVIS_LEAN
+#include "syntax/visit_mut.h"
+#endif
+
+namespace {
+
+using plovis::Token;
+
+#ifdef PLOVIS_LEAN
+// Every trait and trait impl under `n`, outermost first, as printed.
+void find_items(const plovis::syntax::Tree& tree, plovis::syntax::NodeId n,
+                std::vector<std::vector<Token>>& out) {
+  using plovis::syntax::Kind;
+  const Kind kind = tree.kind(n);
+  if (kind == Kind::TraitDef ||
+      (kind == Kind::ImplBlock && tree.has(n, plovis::syntax::Role::TraitPart))) {
+    out.push_back(plovis::syntax::to_tokens(tree, n));
+  }
+  for (const plovis::syntax::Child& c : tree.children(n)) {
+    if (c.is_node()) find_items(tree, c.ref, out);
+  }
+}
+
+bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<Token>>& out,
+                   plovis::SyntaxError& error) {
+  plovis::syntax::Tree tree(buffer);
+  plovis::syntax::Parser p(tree);
+  plovis::syntax::Cursor c(buffer);
+  if (!plovis::syntax::parse_file(p, c, plovis::syntax::Role::None) || !p.expect_end(c)) {
+    if (p.error()) error = *p.error();
+    return false;
+  }
+  find_items(tree, p.b.last().ref, out);
+  return true;
+}
+#else
+class FindItems final : public plovis::syntax::VisitMut {
+ public:
+  explicit FindItems(std::vector<std::vector<Token>>& out) : out_(out) {}
+  void visit_item(plovis::syntax::Item& node) override {
+    const auto* impl = plovis::get_if<plovis::syntax::ImplBlock>(&node.node);
+    if (plovis::holds_alternative<plovis::syntax::TraitDef>(node.node) ||
+        (impl != nullptr && impl->trait_part)) {
+      out_.push_back(plovis::syntax::to_tokens(node));
+    }
+    plovis::syntax::walk(*this, node);
+  }
+
+ private:
+  std::vector<std::vector<Token>>& out_;
+};
+
+bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<Token>>& out,
+                   plovis::SyntaxError& error) {
+  plovis::syntax::ParseState state;
+  plovis::syntax::Cursor c(buffer, state);
+  plovis::Result<plovis::syntax::File> file = plovis::syntax::parse_file(c);
+  if (!file.ok()) {
+    error = file.error();
+    return false;
+  }
+  if (plovis::Status end = c.expect_end(); !end.ok()) {
+    error = end.error();
+    return false;
+  }
+  FindItems find(out);
+  find.visit_file(file.value());
+  return true;
+}
+#endif
+
+void print_tokens(const std::vector<Token>& tokens) {
+  for (const Token& t : tokens) {
+    std::string line = plovis::syntax::token_text(t);
+    if (t.origin != plovis::kNoOrigin) line += " <" + std::to_string(t.origin);
+    std::printf("  %s\n", line.c_str());
+  }
+}
+
+void dump_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  plovis::SourceMap map;
+  plovis::Result<std::vector<Token>> lexed = plovis::lex(text.str(), map);
+  if (!lexed.ok()) {
+    std::printf("%s lex-error\n", path.c_str());
+    return;
+  }
+  std::vector<Token> tokens = std::move(lexed).value();
+  // Origins as the compiler shim gives them, so the dump shows which tokens stay references.
+  for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].origin = static_cast<std::uint32_t>(i);
+  plovis::Optional<plovis::TokenBuffer> buffer = plovis::TokenBuffer::build(std::move(tokens));
+  if (!buffer) {
+    std::printf("%s unbalanced\n", path.c_str());
+    return;
+  }
+  std::vector<std::vector<Token>> items;
+  plovis::SyntaxError error;
+  if (!collect_items(*buffer, items, error)) {
+    plovis::Optional<plovis::Position> at = map.position(error.start);
+    std::printf("%s error %u:%u %s\n", path.c_str(), at ? at->line : 0u, at ? at->column : 0u,
+                error.message.c_str());
+    return;
+  }
+  const plovis::TokenBuffer no_args = *plovis::TokenBuffer::build({});
+  const plovis::TokenBuffer maybe_send = *plovis::TokenBuffer::build(
+      {plovis::make_punct('?', plovis::Spacing::Alone, plovis::Span::call_site()),
+       plovis::make_ident("Send", plovis::Span::call_site())});
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    plovis::Optional<plovis::TokenBuffer> item = plovis::TokenBuffer::build(items[i]);
+    if (!item) continue;
+    for (const plovis::TokenBuffer* args : {&no_args, &maybe_send}) {
+      std::printf("%s item %zu%s\n", path.c_str(), i, args == &no_args ? "" : " ?Send");
+      print_tokens(plovis::run_attribute(*args, *item));
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) dump_file(argv[i]);
+  return 0;
+}

@@ -113,14 +113,14 @@ bool prefix_range(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, 
   return true;
 }
 
-// `x as u8 as u32` once `x` is the last child. Casts nest in the tree, so their number counts
-// against the nesting limit.
+// `x as u8 as u32` once `x` is the last child. Casts nest in the tree, so each is charged
+// against the parse's stack.
 bool casts(Parser& p, Cursor& c) {
   const Builder::Checkpoint cp = p.b.size() - 1;
   const Role role = p.b.last().role;
-  DepthRaise levels(p);
+  ChainCharge links(p);
   while (c.peek_keyword("as")) {
-    if (!levels.add()) return p.fail(p.nesting_error(c));
+    if (!links.add()) return p.fail(p.nesting_error(c));
     p.b.set_last_role(Role::Expr);
     p.take(c, Role::AsToken);
     if (!parse_type_no_bounds(p, c, Role::Ty)) return false;

@@ -59,13 +59,13 @@ bool while_loop(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
 }  // namespace
 
 // `if c { } else if d { } else { }`. The chain of `else if` is read in a loop; each link
-// nests in the tree, so the chain counts against the nesting limit.
+// nests in the tree, so each is charged against the parse's stack.
 bool if_expr(Parser& p, Cursor& c, Role role) {
   const Builder::Checkpoint first = p.b.start();
-  DepthRaise levels(p);
+  ChainCharge charge(p);
   std::uint32_t links = 0;
   for (;;) {
-    if (!levels.add()) return p.fail(p.nesting_error(c));
+    if (!charge.add()) return p.fail(p.nesting_error(c));
     ++links;
     p.take(c, Role::IfToken);
     if (!expr(p, c, kHead, Role::Cond) || !block(p, c, Role::ThenBranch)) return false;

@@ -43,26 +43,6 @@ enum Level : int {
   kProduct = 11,
 };
 
-// Counts the links of a chain that the parser reads in a loop but that nests in the tree (the
-// `else if` chain, casts) as nesting levels, for as long as it lives.
-class DepthRaise {
- public:
-  explicit DepthRaise(Parser& p) : p_(p) {}
-  ~DepthRaise() { p_.depth -= added_; }
-  DepthRaise(const DepthRaise&) = delete;
-  DepthRaise& operator=(const DepthRaise&) = delete;
-  // Adds a level; false when that is past the limit.
-  bool add() {
-    ++p_.depth;
-    ++added_;
-    return p_.depth <= kMaxNesting;
-  }
-
- private:
-  Parser& p_;
-  int added_ = 0;
-};
-
 // A whole expression (assignment level) under a nesting guard.
 bool expr(Parser& p, Cursor& c, ExprCtx ctx, Role role);
 // The same without a guard, with the outer attributes pushed since `attrs` (a statement's),

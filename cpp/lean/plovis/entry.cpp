@@ -9,6 +9,7 @@
 
 #include "plovis/args.h"
 #include "plovis/expand.h"
+#include "plovis/internal_error.h"
 #include "plovis/parse.h"
 #include "plovis/render_error.h"
 #include "syntax/print.h"
@@ -52,6 +53,13 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
 
 }  // namespace
 
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
+                                 StackBudget /*stack*/) {
+  // The uniform-tree parser guards its depth by the stack it measures itself (parser.h), which
+  // is within any budget the shim gives.
+  return run_attribute(args, item);
+}
+
 std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item) {
   // The arguments come first: with both wrong, only the argument error is reported.
   syntax::Cursor args_cursor(args, Span::call_site());
@@ -68,6 +76,7 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
   syntax::Cursor item_cursor(item, Span::call_site());
   syntax::NodeId node = 0;
   if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
+    if (!p.error()) return internal_error_tokens("a parse failed without an error");
     return render_error(*p.error());
   }
 

@@ -106,7 +106,7 @@ NodeId angle_args(Tree& t, NodeId arg) {
   return t.add_node(Kind::AngleBracketedArgs, children, 3);
 }
 
-NodeId path_type(Tree& t, NodeId path) {
+NodeId make_path_type(Tree& t, NodeId path) {
   const Child child = Child::node(path, Role::Path);
   return t.add_node(Kind::PathType, &child, 1);
 }
@@ -114,7 +114,7 @@ NodeId path_type(Tree& t, NodeId path) {
 NodeId ident_type(Tree& t, TokenId ident) {
   const Child segment_child = Child::token(ident, Role::Ident);
   const Child segment = Child::node(t.add_node(Kind::PathSegment, &segment_child, 1), Role::Segments);
-  return path_type(t, t.add_node(Kind::Path, &segment, 1));
+  return make_path_type(t, t.add_node(Kind::Path, &segment, 1));
 }
 
 NodeId trait_bound(Tree& t, NodeId path) {
@@ -359,8 +359,8 @@ NodeId boxed_future_type(Tree& t, NodeId output, bool maybe_send) {
   const NodeId box = syntax::path_of_names(t, false, {"Box"}, kCallSite,
                                            angle_args(t, t.add_node(Kind::TraitObjectType, object)));
   const NodeId pin = syntax::path_of_names(t, true, {"core", "pin", "Pin"}, kCallSite,
-                                           angle_args(t, path_type(t, box)));
-  return path_type(t, pin);
+                                           angle_args(t, make_path_type(t, box)));
+  return make_path_type(t, pin);
 }
 
 // The method is no longer `async`; `fn` takes the keyword's place for diagnostics. The written

@@ -53,14 +53,8 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
 
 }  // namespace
 
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
-                                 StackBudget /*stack*/) {
-  // The uniform-tree parser guards its depth by the stack it measures itself (parser.h), which
-  // is within any budget the shim gives.
-  return run_attribute(args, item);
-}
-
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item) {
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
+                                 StackBudget stack) {
   // The arguments come first: with both wrong, only the argument error is reported.
   syntax::Cursor args_cursor(args, Span::call_site());
   Result<args::Args> parsed_args = args::parse(args_cursor);
@@ -72,7 +66,7 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
   syntax::Tree tree(item);
   // About as many nodes as tokens, and a few children each; one reservation saves the growth.
   tree.reserve(item.size() + 64, 2 * item.size() + 64);
-  syntax::Parser p(tree);
+  syntax::Parser p(tree, stack);
   syntax::Cursor item_cursor(item, Span::call_site());
   syntax::NodeId node = 0;
   if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
@@ -80,13 +74,18 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
     return render_error(*p.error());
   }
 
-  expand::expand(tree, node, parsed_args.value().maybe_send);
+  expand::expand(tree, node, parsed_args.value().maybe_send, stack);
   std::vector<Token> out;
   // The expansion of a typical trait or impl is about three times its size; growing the
   // vector step by step would move every token several times.
   out.reserve(4 * std::size_t{item.size()} + 64);
   syntax::print(tree, node, out);
   return out;
+}
+
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item) {
+  const char here = 0;
+  return run_attribute(args, item, StackBudget(&here, syntax::kDefaultStackBytes));
 }
 
 }  // namespace plovis

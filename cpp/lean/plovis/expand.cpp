@@ -98,11 +98,12 @@ bool parse_bodiless_method(syntax::Parser& p, syntax::Cursor& c) {
 
 // Raw tokens in an impl: rewritten when they parse, whole, as a bodiless `async` method, and
 // otherwise left exactly as they are. They are parsed and rewritten as a tree of their own.
-void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, bool maybe_send) {
+void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, bool maybe_send,
+                               StackBudget stack) {
   Optional<TokenBuffer> buffer = TokenBuffer::build(syntax::to_tokens(t, item));
   if (!buffer) return;
   Tree method_tree(*buffer);
-  syntax::Parser p(method_tree);
+  syntax::Parser p(method_tree, stack);
   syntax::Cursor c(*buffer);
   if (!parse_bodiless_method(p, c)) return;
   const NodeId method = p.b.last().ref;
@@ -136,7 +137,7 @@ std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
   return names;
 }
 
-void expand_impl(Tree& t, NodeId impl_block, bool maybe_send) {
+void expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
   const std::set<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
   const Context context{&t, false, impl_block, &assoc_types};
@@ -145,18 +146,18 @@ void expand_impl(Tree& t, NodeId impl_block, bool maybe_send) {
     if (is_async_method(t, item)) {
       expand_impl_method(t, context, with_body, item, maybe_send);
     } else if (t.kind(item) == Kind::VerbatimItem) {
-      expand_verbatim_impl_item(t, context, item, maybe_send);
+      expand_verbatim_impl_item(t, context, item, maybe_send, stack);
     }
   }
 }
 
 }  // namespace
 
-void expand(Tree& t, NodeId item, bool maybe_send) {
+void expand(Tree& t, NodeId item, bool maybe_send, StackBudget stack) {
   if (t.kind(item) == Kind::TraitDef) {
     expand_trait(t, item, maybe_send);
   } else if (t.kind(item) == Kind::ImplBlock) {
-    expand_impl(t, item, maybe_send);
+    expand_impl(t, item, maybe_send, stack);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "syntax/tree.h"
+#include "util/stack_budget.h"
 
 namespace plovis::expand {
 
@@ -29,7 +30,8 @@ struct Context {
 };
 
 // Rewrites every `async` method of the TraitDef or ImplBlock `item`.
-void expand(syntax::Tree& tree, syntax::NodeId item, bool maybe_send);
+// `stack` is the stack the call may use, for what the driver parses again (raw impl items).
+void expand(syntax::Tree& tree, syntax::NodeId item, bool maybe_send, StackBudget stack);
 
 // The signature of an `async` method becomes that of a method returning the boxed future.
 void transform_sig(syntax::Tree& tree, const Context& context, syntax::NodeId sig, bool has_self,

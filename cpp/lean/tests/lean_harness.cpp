@@ -56,7 +56,7 @@ std::string describe_error(const SyntaxError& e, const SourceMap& map, EndText e
 ParseRun::ParseRun(const std::string& text, ParseFn parse, bool merge_crate)
     : in(lex_input(text, merge_crate)), tree(in.buffer), parser(tree), cursor(in.buffer) {
   ok = parse(parser, cursor, syntax::Role::None);
-  EXPECT_EQ(parser.depth, 0) << text;
+  EXPECT_EQ(parser.chain_bytes, 0u) << text;
   if (ok) {
     EXPECT_FALSE(parser.failed()) << "succeeded with an error recorded: " << text << ": "
                                   << parser.error()->message;

@@ -98,7 +98,7 @@ Outcome run(const Entry& entry, const std::string& input, ErrorStyle style, bool
   Parser p(tree);
   Cursor c(lexed.buffer);
   const bool ok = entry(p, c);
-  EXPECT_EQ(p.depth, 0) << input;
+  EXPECT_EQ(p.chain_bytes, 0u) << input;
   if (!ok) {
     EXPECT_TRUE(p.failed()) << "failed without an error: " << input;
     if (p.error()) out.error = where(*p.error(), lexed.map, style) + ": " + p.error()->message;

@@ -50,25 +50,25 @@ bool peek_visibility_group(const Cursor& c) {
   return g->inner.at_end() || g->inner.peek_keyword("pub");
 }
 
-bool peek_item_start_at(const Cursor& c, int depth) {
-  if (depth > kMaxNesting) return false;
+// Looks through invisible groups at the head in a loop, so no depth of them can exhaust the
+// stack.
+bool peek_item_start_at(Cursor c) {
   const Token* t = c.peek();
-  if (t == nullptr) return false;
-  if (t->is_open(Delimiter::None)) {
+  while (t != nullptr && t->is_open(Delimiter::None)) {
     if (peek_visibility_group(c)) {
-      Cursor fork = c;
-      fork.eat_group(Delimiter::None);
-      return peek_item_start_at(fork, depth + 1);
+      c.eat_group(Delimiter::None);
+    } else {
+      // An `$i:item` fragment: its own attributes, then an item.
+      Cursor inner = c.eat_group(Delimiter::None)->inner;
+      while (inner.peek_punct('#') && inner.peek_open(Delimiter::Bracket, 1)) {
+        inner.take_tree();
+        inner.take_tree();
+      }
+      c = inner;
     }
-    // An `$i:item` fragment: its own attributes, then an item.
-    Cursor fork = c;
-    Cursor inner = fork.eat_group(Delimiter::None)->inner;
-    while (inner.peek_punct('#') && inner.peek_open(Delimiter::Bracket, 1)) {
-      inner.take_tree();
-      inner.take_tree();
-    }
-    return peek_item_start_at(inner, depth + 1);
+    t = c.peek();
   }
+  if (t == nullptr) return false;
   if (!t->is_ident()) return false;
   const std::string_view kw = t->text;
   if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" || kw == "mod" ||
@@ -343,7 +343,7 @@ bool parse_item_body(Parser& p, Cursor& inner) {
 
 }  // namespace detail
 
-bool peek_item_start(const Cursor& c) { return peek_item_start_at(c, 0); }
+bool peek_item_start(const Cursor& c) { return peek_item_start_at(c); }
 
 // One item with its outer attributes and visibility; an invisible group that is not a
 // `$v:vis` fragment is kept whole as a VerbatimItem.

@@ -61,9 +61,7 @@ Optional<Cursor::Group> Parser::expect_group(Cursor& c, Delimiter d, Role open_r
 }
 
 SyntaxError Parser::nesting_error(const Cursor& c) const {
-  return SyntaxError::at("this is nested too deeply for plovis to read (the limit is " +
-                             std::to_string(kMaxNesting) + " levels)",
-                         c.current_span());
+  return SyntaxError::at("this is nested too deeply for plovis to read", c.current_span());
 }
 
 }  // namespace plovis::syntax

@@ -6,6 +6,7 @@
 // the attempt failed, which drops what it pushed and the error it recorded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,18 +14,33 @@
 #include "syntax/tree.h"
 #include "util/optional.h"
 #include "util/result.h"
+#include "util/stack_budget.h"
 
 namespace plovis::syntax {
 
-// Deeper syntax than this is rejected with an error instead of risking the compiler's stack.
-inline constexpr int kMaxNesting = 128;
-// The stack one parse may use, measured rather than inferred from the nesting depth, because
-// frame sizes differ between compilers and optimisation levels.
-inline constexpr std::uintptr_t kMaxStackBytes = std::uintptr_t{2} << 20;
+// The stack a parse may use when its caller gives no budget, measured from the Parser: what an
+// ordinary thread (the compiler runs macros on threads of several MiB) can spare.
+inline constexpr std::size_t kDefaultStackBytes = std::size_t{2} << 20;
+
+// The parser's share of the stack a call of the attribute may use. What runs after the parse
+// over the tree it built (the expander's walks, the printer) recurses once per level the parser
+// accepted, from about the same place on the stack, and keeps the other half for itself.
+inline constexpr std::size_t kParseShareNumerator = 1;
+inline constexpr std::size_t kParseShareDenominator = 2;
+
+// A chain that the parser reads in a loop but that nests in the tree (the `else if` chain,
+// casts) costs the parser no stack per link, but the passes after it recurse once per link.
+// Each link is charged as this many bytes of parser stack.
+inline constexpr std::size_t kChainLinkBytes = 1024;
 
 class Parser {
  public:
-  explicit Parser(Tree& tree) : tree_(tree), b(tree) {}
+  // kDefaultStackBytes for the whole call, measured from this parser, which a parse makes as a
+  // local where it starts.
+  explicit Parser(Tree& tree) : Parser(tree, StackBudget(this, kDefaultStackBytes)) {}
+  // The parser's share of the stack of the call `call` describes.
+  Parser(Tree& tree, StackBudget call)
+      : stack(call.share(kParseShareNumerator, kParseShareDenominator)), tree_(tree), b(tree) {}
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
 
@@ -100,9 +116,9 @@ class Parser {
 
   SyntaxError nesting_error(const Cursor& c) const;
 
-  // Nesting, counted by the guards below.
-  int depth = 0;
-  std::uintptr_t stack_base = reinterpret_cast<std::uintptr_t>(this);
+  StackBudget stack;
+  // Bytes charged for the links of the chains being read (kChainLinkBytes each).
+  std::size_t chain_bytes = 0;
 
  private:
   Tree& tree_;
@@ -114,30 +130,42 @@ class Parser {
   Optional<SyntaxError> error_;
 };
 
-// Counts one level of nesting for as long as it lives. Guards live on the stack (PLOVIS_NEST),
-// so a guard's own address tells how deep the stack is.
+// Checks, where a parse function that can recurse starts, that the stack it stands on and the
+// chains it is inside of leave it within the parse's budget. Guards live on the stack
+// (PLOVIS_NEST), so a guard's own address tells how deep the stack is.
 class NestingGuard {
  public:
-  explicit NestingGuard(Parser& p) : p_(p) {
-    const auto here = reinterpret_cast<std::uintptr_t>(this);
-    std::uintptr_t used = distance(p_.stack_base, here);
+  explicit NestingGuard(Parser& p) {
     // A parser made elsewhere than on this stack tells nothing; measure from here on.
-    if (used > 16 * kMaxStackBytes) {
-      p_.stack_base = here;
-      used = 0;
-    }
-    ++p_.depth;
-    too_deep_ = p_.depth > kMaxNesting || used > kMaxStackBytes;
+    if (p.stack.used(this) / 16 > p.stack.bytes()) p.stack = p.stack.rebased(this);
+    too_deep_ = p.stack.exhausted(this, p.chain_bytes);
   }
-  ~NestingGuard() { --p_.depth; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
   bool too_deep() const { return too_deep_; }
 
  private:
-  static std::uintptr_t distance(std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; }
-  Parser& p_;
   bool too_deep_ = false;
+};
+
+// Charges the links of a chain that the parser reads in a loop but that nests in the tree (the
+// `else if` chain, casts) against the parse's stack, for as long as it lives.
+class ChainCharge {
+ public:
+  explicit ChainCharge(Parser& p) : p_(p) {}
+  ~ChainCharge() { p_.chain_bytes -= added_; }
+  ChainCharge(const ChainCharge&) = delete;
+  ChainCharge& operator=(const ChainCharge&) = delete;
+  // Charges a link; false when that is past the budget.
+  bool add() {
+    p_.chain_bytes += kChainLinkBytes;
+    added_ += kChainLinkBytes;
+    return !p_.stack.exhausted(this, p_.chain_bytes);
+  }
+
+ private:
+  Parser& p_;
+  std::size_t added_ = 0;
 };
 
 // Put at the top of every parse function that can recurse.

@@ -53,8 +53,12 @@ std::string describe_error(const SyntaxError& e, const SourceMap& map, EndText e
   return where + ": " + e.message;
 }
 
-ParseRun::ParseRun(const std::string& text, ParseFn parse, bool merge_crate)
-    : in(lex_input(text, merge_crate)), tree(in.buffer), parser(tree), cursor(in.buffer) {
+ParseRun::ParseRun(const std::string& text, ParseFn parse, bool merge_crate,
+                   std::size_t stack_bytes)
+    : in(lex_input(text, merge_crate)),
+      tree(in.buffer),
+      parser(tree, StackBudget(this, stack_bytes)),
+      cursor(in.buffer) {
   ok = parse(parser, cursor, syntax::Role::None);
   EXPECT_EQ(parser.chain_bytes, 0u) << text;
   if (ok) {

@@ -37,10 +37,12 @@ std::string describe_error(const SyntaxError& e, const SourceMap& map,
 using ParseFn = bool (*)(syntax::Parser&, syntax::Cursor&, syntax::Role);
 
 // One parse of lexed text, kept whole so that a test can look at the tree it built: the
-// children pushed at the root are `parser.b.at(i)`.
+// children pushed at the root are `parser.b.at(i)`. The call may use `stack_bytes` of stack from
+// where the run stands, of which the parser takes its share.
 class ParseRun {
  public:
-  ParseRun(const std::string& text, ParseFn parse, bool merge_crate = false);
+  ParseRun(const std::string& text, ParseFn parse, bool merge_crate = false,
+           std::size_t stack_bytes = syntax::kDefaultStackBytes);
   ParseRun(const ParseRun&) = delete;
   ParseRun& operator=(const ParseRun&) = delete;
 

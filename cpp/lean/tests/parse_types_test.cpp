@@ -309,6 +309,18 @@ TEST(LeanTypes, NestingLimit) {
   }
 }
 
+// The limit is the budget the parser is given: nesting that parses within the default one is
+// the nesting error within a budget far too small for it.
+TEST(LeanTypes, NestingFollowsTheGivenBudget) {
+  const std::string input = testing::repeat("Vec<", 40) + "u8" + testing::repeat(">", 40);
+  testing::ParseRun roomy(input, &parse_type, true);
+  EXPECT_TRUE(roomy.ok) << roomy.error_message();
+  testing::ParseRun tight(input, &parse_type, true, 1024);
+  EXPECT_FALSE(tight.ok);
+  EXPECT_NE(tight.error_message().find("nested too deeply"), std::string::npos)
+      << tight.error_message();
+}
+
 // The lookahead helpers agree with what the parse functions accept.
 TEST(LeanTypes, LookaheadHelpers) {
   struct Peek {

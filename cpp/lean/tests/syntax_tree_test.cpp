@@ -1,12 +1,14 @@
 // The uniform tree's own machinery: the builder's checkpoints (finish, rollback, wrapping a
-// finished node), copy-on-write edits, generated tokens, lookups by role, and printing of the
-// three kinds of child.
+// finished node), copy-on-write edits, generated tokens, lookups by role, printing of the three
+// kinds of child and the dump of a hand-built tree; and the reserved keywords.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lean_harness.h"
+#include "syntax/parse/cursor.h"
 #include "syntax/print.h"
 #include "token/text.h"
 
@@ -255,6 +257,91 @@ TEST(LeanTree, PrintingChildren) {
   const std::string d = dump(tree, Child::tree(4, Role::Tokens));
   EXPECT_EQ(d, token_text(in.buffer[4]) + "\n" + token_text(in.buffer[5]) + "\n" +
                    token_text(in.buffer[6]) + "\n");
+}
+
+// `( &'a mut T )` with spans @1 to @7, and a ParenType around a RefType built over it.
+struct SampleRef {
+  TokenBuffer input = *TokenBuffer::build({
+      make_punct('(', Spacing::Alone, Span::from_handle(1)),
+      make_punct('&', Spacing::Alone, Span::from_handle(2)),
+      make_punct('\'', Spacing::Joint, Span::from_handle(3)),
+      make_ident("a", Span::from_handle(4)),
+      make_ident("mut", Span::from_handle(5)),
+      make_ident("T", Span::from_handle(6)),
+      make_punct(')', Spacing::Alone, Span::from_handle(7)),
+  });
+  Tree tree{input};
+  NodeId ref = 0;
+  NodeId paren = 0;
+
+  SampleRef() {
+    const std::vector<Child> lifetime = {Child::token(2, Role::Apostrophe),
+                                         Child::token(3, Role::Ident)};
+    const NodeId segment = tree.add_node(Kind::PathSegment, {Child::token(5, Role::Ident)});
+    const NodeId path = tree.add_node(Kind::Path, {Child::node(segment, Role::Segments)});
+    const NodeId elem = tree.add_node(Kind::PathType, {Child::node(path, Role::Path)});
+    ref = tree.add_node(Kind::RefType, {Child::token(1, Role::Amp),
+                                        Child::node(tree.add_node(Kind::Lifetime, lifetime),
+                                                    Role::Lifetime),
+                                        Child::token(4, Role::MutToken),
+                                        Child::node(elem, Role::Elem)});
+    paren = tree.add_node(Kind::ParenType, {Child::token(0, Role::Open), Child::node(ref, Role::Elem),
+                                            Child::token(6, Role::Close)});
+  }
+};
+
+TEST(LeanTree, PrintsChildrenInSourceOrder) {
+  SampleRef s;
+  EXPECT_EQ(texts(to_tokens(s.tree, s.ref)), "& ' a mut T ");
+  EXPECT_EQ(texts(to_tokens(s.tree, s.paren)), "( & ' a mut T ) ");
+}
+
+TEST(LeanTree, DumpShowsKindsAndSpans) {
+  SampleRef s;
+  EXPECT_EQ(dump(s.tree, s.ref),
+            "RefType\n"
+            "  Punct \"&\" @2\n"
+            "  Lifetime\n"
+            "    Punct \"'\" @3 joint\n"
+            "    Ident \"a\" @4\n"
+            "  Ident \"mut\" @5\n"
+            "  PathType\n"
+            "    Path\n"
+            "      PathSegment\n"
+            "        Ident \"T\" @6\n");
+  EXPECT_EQ(dump(s.tree, Child::node(s.ref, Role::Elem)), dump(s.tree, s.ref));
+}
+
+// A node replaced by its own child in its parent: the child's id stays valid after the edit,
+// and the old parent node is left intact.
+TEST(LeanTree, ANodeCanBeReplacedByItsOwnChild) {
+  SampleRef s;
+  const NodeId holder = s.tree.add_node(Kind::SliceType, {Child::node(s.paren, Role::Elem)});
+  std::vector<Child> children = s.tree.copy_children(holder);
+  children[0] = *s.tree.find(s.paren, Role::Elem);
+  s.tree.set_children(holder, children);
+  EXPECT_EQ(texts(to_tokens(s.tree, holder)), "& ' a mut T ");
+  EXPECT_EQ(or_none(s.tree.node(holder, Role::Elem)), std::int64_t{s.ref});
+  EXPECT_EQ(texts(to_tokens(s.tree, s.paren)), "( & ' a mut T ) ");
+}
+
+// Every strict and reserved keyword of the language, and words that only resemble one.
+TEST(LeanTree, ReservedKeywordsAreExactlyTheLanguages) {
+  for (std::string_view kw :
+       {"Self",  "abstract", "as",     "async",  "await",    "become", "box",     "break",
+        "const", "continue", "crate",  "do",     "dyn",      "else",   "enum",    "extern",
+        "false", "final",    "fn",     "for",    "if",       "impl",   "in",      "let",
+        "loop",  "macro",    "match",  "mod",    "move",     "mut",    "override", "priv",
+        "pub",   "ref",      "return", "self",   "static",   "struct", "super",   "trait",
+        "true",  "try",      "type",   "typeof", "unsafe",   "unsized", "use",    "virtual",
+        "where", "while",    "yield"}) {
+    EXPECT_TRUE(is_reserved_keyword(kw)) << kw;
+  }
+  for (std::string_view word : {"", "_", "a", "s", "S", "Selfish", "self_", "types", "Fn", "r#fn",
+                                "union", "macro_rules", "raw", "safe", "default", "auto",
+                                "abstracts", "continues", "$crate"}) {
+    EXPECT_FALSE(is_reserved_keyword(word)) << word;
+  }
 }
 
 TEST(LeanTree, KindAndRoleNames) {

@@ -54,7 +54,7 @@ Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
                            tokens.empty() ? Span::call_site() : tokens.front().span);
   }
   Tree tree(*buffer);
-  Parser p(tree);
+  Parser p(tree, StackBudget(&tree, kDefaultStackBytes));
   Cursor c(*buffer);
   if (!parse_file(p, c, Role::None) || !p.expect_end(c)) return *p.error();
   const Child& file = p.b.at(0);

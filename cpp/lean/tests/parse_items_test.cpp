@@ -145,9 +145,10 @@ TEST(LeanItems, SurvivesMissingTokens) {
 }
 
 TEST(LeanItems, DeepNestingFailsCleanly) {
+  // Far past what the default budget holds, however small the frames.
   std::string mods;
-  for (int i = 0; i < 300; ++i) mods += "mod m { ";
-  for (int i = 0; i < 300; ++i) mods += "} ";
+  for (int i = 0; i < 20000; ++i) mods += "mod m { ";
+  for (int i = 0; i < 20000; ++i) mods += "} ";
   ParseOutcome p = run_parse(mods, &parse_file);
   EXPECT_FALSE(p.ok);
   EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << p.error;

@@ -19,7 +19,8 @@
 #include "plovis/entry.h"
 #include "plovis/expand.h"
 #include "plovis/parse.h"
-#include "syntax/parse/cursor.h"
+#include "syntax/parse/parser.h"
+#include "syntax/print.h"
 #include "token/lexer.h"
 #include "token/token.h"
 #include "token/token_buffer.h"
@@ -124,15 +125,28 @@ TokenBuffer buffer_or_die(std::vector<Token> tokens) {
   return std::move(*b);
 }
 
-parse::Item parse_or_die(const TokenBuffer& item) {
-  syntax::ParseState state;
-  syntax::Cursor c(item, state, Span::call_site());
-  Result<parse::Item> parsed = parse::parse_item(c);
-  if (!parsed.ok()) {
-    std::fprintf(stderr, "core_bench: item does not parse: %s\n", parsed.error().message.c_str());
+// A parsed trait or impl: its tree and its node.
+struct ParsedItem {
+  syntax::Tree tree;
+  syntax::NodeId node = 0;
+};
+
+ParsedItem parse_or_die(const TokenBuffer& item) {
+  ParsedItem out{syntax::Tree(item)};
+  syntax::Parser p(out.tree);
+  syntax::Cursor c(item, Span::call_site());
+  if (!parse::parse_item(p, c, out.node)) {
+    std::fprintf(stderr, "core_bench: item does not parse: %s\n",
+                 p.error() ? p.error()->message.c_str() : "(no error)");
     std::abort();
   }
-  return std::move(parsed.value());
+  return out;
+}
+
+// The whole stack of an ordinary thread, as the expander would get without a budget.
+StackBudget default_stack() {
+  const char here = 0;
+  return StackBudget(&here, syntax::kDefaultStackBytes);
 }
 
 // The input of a benchmark by its argument: impl or trait of `n` methods, or a long body.
@@ -180,7 +194,7 @@ void BM_WireDecode(benchmark::State& state, Input input) {
 void BM_Parse(benchmark::State& state, Input input) {
   TokenBuffer item = buffer_or_die(lex_or_die(source(input, static_cast<int>(state.range(0)))));
   for (auto _ : state) {
-    parse::Item parsed = parse_or_die(item);
+    ParsedItem parsed = parse_or_die(item);
     benchmark::DoNotOptimize(parsed);
   }
   count(state, item.size());
@@ -190,12 +204,12 @@ void BM_Parse(benchmark::State& state, Input input) {
 // timed).
 void BM_Expand(benchmark::State& state, Input input) {
   TokenBuffer item = buffer_or_die(lex_or_die(source(input, static_cast<int>(state.range(0)))));
-  parse::Item parsed = parse_or_die(item);
+  ParsedItem parsed = parse_or_die(item);
   for (auto _ : state) {
     state.PauseTiming();
-    parse::Item copy = parsed;
+    ParsedItem copy = parsed;
     state.ResumeTiming();
-    expand::expand(copy, false);
+    expand::expand(copy.tree, copy.node, false, default_stack());
     benchmark::DoNotOptimize(copy);
   }
   count(state, item.size());
@@ -203,12 +217,12 @@ void BM_Expand(benchmark::State& state, Input input) {
 
 void BM_Print(benchmark::State& state, Input input) {
   TokenBuffer item = buffer_or_die(lex_or_die(source(input, static_cast<int>(state.range(0)))));
-  parse::Item parsed = parse_or_die(item);
-  expand::expand(parsed, false);
+  ParsedItem parsed = parse_or_die(item);
+  expand::expand(parsed.tree, parsed.node, false, default_stack());
   std::size_t out_tokens = 0;
   for (auto _ : state) {
     std::vector<Token> out;
-    parse::print(parsed, out);
+    syntax::print(parsed.tree, parsed.node, out);
     out_tokens = out.size();
     benchmark::DoNotOptimize(out);
   }

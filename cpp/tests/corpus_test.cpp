@@ -1,11 +1,11 @@
-// The parse corpus run: every file listed (one path a line) in the file named by the
-// environment variable PLOVIS_CORPUS_LIST is lexed, parsed as a File and printed back, and must
-// give back its tokens exactly. Each failure prints as `file:line:col: message`, then the
-// totals; with PLOVIS_CORPUS_REPORT set, the same lines also go to that file. Skipped when
-// PLOVIS_CORPUS_LIST is unset (scripts/corpus.sh sets it up over the installed crates).
-// With PLOVIS_CORPUS_MUTATE=N, each file is also parsed N more times with one token taken out
-// (spread over the file): those parses may fail, but must not crash (run it in a sanitizer
-// build) and must print back whatever they accept.
+// The parse corpus run of the uniform-tree parser: every file listed (one path a line) in the
+// file named by the environment variable PLOVIS_CORPUS_LIST is lexed, parsed as a File and
+// printed back, and must give back its tokens exactly. Each failure prints as
+// `file:line:col: message`, then the totals; with PLOVIS_CORPUS_REPORT set, the same lines also
+// go to that file. Skipped when PLOVIS_CORPUS_LIST is unset (scripts/corpus.sh sets it up over
+// the installed crates). With PLOVIS_CORPUS_MUTATE=N, each file is also parsed N more times
+// with one token taken out (spread over the file): those parses may fail, but must not crash
+// (run it in a sanitizer build) and must print back whatever they accept.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 // The pieces of the expansion that stand on their own: the argument grammar, the lint
-// attributes, the token-level `self` rewrite, and the two `impl Trait` return-type helpers.
+// attributes, the `self` rewrite of macro input, and the two `impl Trait` return-type helpers.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "expand_render.h"
+#include "parse_harness.h"
 #include "plovis/args.h"
-#include "plovis/parse.h"
 #include "plovis/expand.h"
-#include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
@@ -32,8 +31,7 @@ std::vector<Token> lex_tokens(const std::string& text) {
 std::string parse_args(const std::string& text) {
   plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens(text));
   if (!buffer) return "(unbalanced)";
-  syntax::ParseState state;
-  syntax::Cursor c(*buffer, state);
+  syntax::Cursor c(*buffer);
   Result<args::Args> args = args::parse(c);
   if (!args.ok()) {
     const SyntaxError& e = args.error();
@@ -64,8 +62,7 @@ TEST(ExpandParts, ArgumentsAcceptNothingOrQuestionSend) {
 TEST(ExpandParts, TryParseReadsOnlyTheQuestionSend) {
   plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("?Send x"));
   ASSERT_TRUE(buffer);
-  syntax::ParseState state;
-  syntax::Cursor c(*buffer, state);
+  syntax::Cursor c(*buffer);
   Result<args::Args> args = args::try_parse(c);
   ASSERT_TRUE(args.ok());
   EXPECT_TRUE(args.value().maybe_send);
@@ -73,21 +70,23 @@ TEST(ExpandParts, TryParseReadsOnlyTheQuestionSend) {
 
   plovis::Optional<TokenBuffer> wrong = TokenBuffer::build(lex_tokens("?Sync"));
   ASSERT_TRUE(wrong);
-  syntax::Cursor w(*wrong, state);
+  syntax::Cursor w(*wrong);
   Result<args::Args> failed = args::try_parse(w);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error().message, "expected `Send`");
 }
 
 TEST(ExpandParts, LintAttributesListTheirLintsInOrderAtTheCallSite) {
-  std::vector<Token> with = syntax::to_tokens(expand::lint_suppress_with_body());
+  const TokenBuffer none;
+  syntax::Tree tree(none);
+  std::vector<Token> with = syntax::to_tokens(tree, expand::lint_suppress_with_body(tree));
   EXPECT_EQ(expand_test::render(with),
             "#[allow(elided_named_lifetimes, clippy::async_yields_async, "
             "clippy::diverging_sub_expression, clippy::let_unit_value, "
             "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
             "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
             "clippy::used_underscore_binding)]");
-  std::vector<Token> without = syntax::to_tokens(expand::lint_suppress_without_body());
+  std::vector<Token> without = syntax::to_tokens(tree, expand::lint_suppress_without_body(tree));
   EXPECT_EQ(expand_test::render(without),
             "#[allow(elided_named_lifetimes, clippy::type_complexity, "
             "clippy::type_repetition_in_bounds)]");
@@ -104,12 +103,35 @@ TEST(ExpandParts, LintAttributesListTheirLintsInOrderAtTheCallSite) {
   }
 }
 
-// Token-level rewrite of macro input: each output token with its span, `self` replaced.
+// The `self` rewrite of a macro's input, seen through a body `{ m!(TEXT) }`: each token of
+// the input as rewritten, with its span, and whether anything changed.
 std::string rewrite_tokens(const std::string& text, bool* changed = nullptr) {
-  std::vector<Token> input = lex_tokens(text);
-  std::vector<Token> tokens = input;
-  bool rewritten = receiver::ReplaceSelf::visit_tokens(tokens);
-  if (changed != nullptr) *changed = rewritten;
+  const std::vector<Token> body = lex_tokens("{ m!(" + text + ") }");
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(body);
+  EXPECT_TRUE(buffer);
+  if (!buffer) return "";
+  syntax::Tree tree(*buffer);
+  syntax::Parser p(tree);
+  syntax::Cursor c(*buffer);
+  EXPECT_TRUE(syntax::parse_block(p, c, syntax::Role::None)) << text;
+  const syntax::NodeId block = p.b.last().ref;
+  receiver::replace_self(tree, block);
+  std::vector<Token> printed = syntax::to_tokens(tree, block);
+  // The input within `m!(` ... `)`, without the body's own braces.
+  // Origins count from the start of the input within `m!(`, as the span names expect.
+  std::vector<Token> input(body.begin() + 4, body.end() - 2);
+  std::vector<Token> tokens(printed.begin() + 4, printed.end() - 2);
+  for (std::vector<Token>* run : {&input, &tokens}) {
+    for (Token& t : *run) {
+      if (t.origin != kNoOrigin) t.origin -= 4;
+    }
+  }
+  if (changed != nullptr) {
+    *changed = tokens.size() != input.size();
+    for (std::size_t i = 0; !*changed && i < tokens.size(); ++i) {
+      *changed = !same_token(tokens[i], input[i]) || tokens[i].origin != input[i].origin;
+    }
+  }
   expand_test::SpanNames names(input);
   return expand_test::render(tokens, &names);
 }
@@ -128,26 +150,31 @@ TEST(ExpandParts, TokenRewriteRenamesSelfAtAnyDepthKeepingItsSpan) {
 }
 
 TEST(ExpandParts, TokenRewriteWithoutSelfLeavesTheStreamUntouched) {
-  std::vector<Token> input = lex_tokens("a (b [c]) { Self }");
-  std::vector<Token> tokens = input;
-  EXPECT_FALSE(receiver::ReplaceSelf::visit_tokens(tokens));
-  ASSERT_EQ(tokens.size(), input.size());
-  for (std::size_t i = 0; i < tokens.size(); ++i) {
-    EXPECT_TRUE(same_token(tokens[i], input[i]));
-    EXPECT_EQ(tokens[i].origin, input[i].origin);
-  }
+  bool changed = true;
+  EXPECT_EQ(rewrite_tokens("a (b [c]) { Self }", &changed), "a(b[c]) { Self }");
+  EXPECT_FALSE(changed);
 }
 
-TEST(ExpandParts, PrependUnderscoreOnlyToTheValueSelf) {
-  Token self_token = make_ident("self", Span::from_handle(7));
-  EXPECT_TRUE(receiver::prepend_underscore_to_self(self_token));
-  EXPECT_EQ(self_token.text, "__self");
-  EXPECT_EQ(self_token.span, Span::from_handle(7));
-  for (const char* other : {"Self", "selff", "r#self", "__self"}) {
-    Token t = make_ident(other, Span::from_handle(8));
-    EXPECT_FALSE(receiver::prepend_underscore_to_self(t));
-    EXPECT_EQ(t.text, other);
+TEST(ExpandParts, OnlyTheValueSelfIsRenamed) {
+  // In a body: the value `self` becomes `__self` where it was; `Self`, other names and a
+  // `self::` path do not.
+  const std::vector<Token> body = lex_tokens("{ self; Self; selff; r#selff; __self; self::f; }");
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(body);
+  ASSERT_TRUE(buffer);
+  syntax::Tree tree(*buffer);
+  syntax::Parser p(tree);
+  syntax::Cursor c(*buffer);
+  ASSERT_TRUE(syntax::parse_block(p, c, syntax::Role::None));
+  const syntax::NodeId block = p.b.last().ref;
+  receiver::replace_self(tree, block);
+  const std::vector<Token> out = syntax::to_tokens(tree, block);
+  std::string texts;
+  for (const Token& t : out) {
+    if (!t.is_open() && !t.is_close()) texts += (texts.empty() ? "" : " ") + t.text.str();
   }
+  EXPECT_EQ(texts, "__self ; Self ; selff ; r#selff ; __self ; self : : f ;");
+  ASSERT_EQ(out.size(), body.size());
+  EXPECT_EQ(out[1].span, body[1].span);
 }
 
 struct AssocCase {
@@ -177,21 +204,22 @@ TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
     std::vector<Token> input = lex_tokens(c.type);
     plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(input);
     ASSERT_TRUE(buffer);
-    syntax::ParseState state;
-    syntax::Cursor cursor(*buffer, state);
-    Result<syntax::Type> parsed = syntax::parse_type(cursor);
-    ASSERT_TRUE(parsed.ok()) << c.type << ": " << parsed.error().message;
-    syntax::Type ty = parsed.value();
+    syntax::Tree tree(*buffer);
+    syntax::Parser p(tree);
+    syntax::Cursor cursor(*buffer);
+    ASSERT_TRUE(syntax::parse_type(p, cursor, syntax::Role::None))
+        << c.type << ": " << (p.error() ? p.error()->message : "");
+    const syntax::NodeId ty = p.b.last().ref;
 
-    expand::Context impl_context{expand::ImplContext{nullptr, &names}};
-    expand::Context trait_context{expand::TraitContext{nullptr, nullptr}};
-    EXPECT_EQ(expand::contains_associated_type_impl_trait(impl_context, ty), c.found) << c.type;
-    EXPECT_FALSE(expand::contains_associated_type_impl_trait(trait_context, ty)) << c.type;
-    EXPECT_EQ(tokens_to_source(syntax::to_tokens(ty)), tokens_to_source(input)) << "unchanged";
+    expand::Context impl_context{&tree, false, 0, &names};
+    expand::Context trait_context{&tree, true, 0, nullptr};
+    EXPECT_EQ(expand::contains_associated_type_impl_trait(tree, impl_context, ty), c.found) << c.type;
+    EXPECT_FALSE(expand::contains_associated_type_impl_trait(tree, trait_context, ty)) << c.type;
 
-    expand::replace_impl_trait_with_infer(ty);
+    const syntax::NodeId inferred = expand::replace_impl_trait_with_infer(tree, ty);
+    EXPECT_EQ(tokens_to_source(syntax::to_tokens(tree, ty)), tokens_to_source(input)) << "unchanged";
     expand_test::SpanNames span_names(input);
-    std::vector<Token> out = syntax::to_tokens(ty);
+    std::vector<Token> out = syntax::to_tokens(tree, inferred);
     EXPECT_EQ(expand_test::render(out), c.inferred) << c.type;
     // Each `_` stands where its `impl` was.
     for (const Token& t : out) {
@@ -211,14 +239,6 @@ namespace {
 // Raw impl tokens (in the compiler's input, an item from an `$i:item` fragment) are rewritten
 // only when they are, whole, a bodiless `async` method.
 TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
-  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("impl T for S {}"));
-  ASSERT_TRUE(buffer);
-  syntax::ParseState state;
-  syntax::Cursor c(*buffer, state);
-  Result<parse::Item> parsed = parse::parse_item(c);
-  ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-  parse::Item item = parsed.value();
-  auto& impl = plovis::get<syntax::ImplBlock>(item.node);
   const std::vector<std::string> raw = {
       "#[doc = \"d\"] pub default async fn f(&self) -> u8;",
       "fn g(&self);",
@@ -226,13 +246,36 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
       "async fn h(&self); x",
       "async fn k(&self) {}",
   };
+  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(lex_tokens("impl T for S {}"));
+  ASSERT_TRUE(buffer);
+  syntax::Tree tree(*buffer);
+  syntax::Parser p(tree);
+  syntax::Cursor c(*buffer);
+  ASSERT_TRUE(syntax::parse_impl_block(p, c, syntax::Role::None))
+      << (p.error() ? p.error()->message : "");
+  const syntax::NodeId impl = p.b.last().ref;
+  // Each a VerbatimItem of generated tokens, before the closing brace.
+  std::vector<syntax::Child> members = tree.copy_children(impl);
+  ASSERT_TRUE(members.back().is_token() && tree.token(members.back().ref).is_close());
+  const syntax::Child close = members.back();
+  members.pop_back();
   for (const std::string& text : raw) {
-    impl.items.push_back(syntax::Item{syntax::VerbatimItem{syntax::TokenStream{lex_tokens(text)}}});
+    std::vector<syntax::Child> tokens;
+    for (const Token& t : lex_tokens(text)) {
+      tokens.push_back(syntax::Child::token(tree.add_token(t), syntax::Role::Tokens));
+    }
+    members.push_back(syntax::Child::node(tree.add_node(syntax::Kind::VerbatimItem, tokens),
+                                          syntax::Role::Items));
   }
-  expand::expand(item, false);
+  members.push_back(close);
+  tree.set_children(impl, members);
+  const char here = 0;
+  expand::expand(tree, impl, false, StackBudget(&here, syntax::kDefaultStackBytes));
   std::vector<std::string> lines;
-  for (const syntax::Item& member : impl.items) {
-    lines.push_back(expand_test::render(syntax::to_tokens(member)));
+  std::vector<syntax::Kind> kinds;
+  for (const syntax::NodeId member : tree.nodes(impl, syntax::Role::Items)) {
+    kinds.push_back(tree.kind(member));
+    lines.push_back(expand_test::render(syntax::to_tokens(tree, member)));
   }
   ASSERT_EQ(lines.size(), raw.size());
   EXPECT_EQ(lines[0],
@@ -243,11 +286,9 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
             "clippy::used_underscore_binding)] pub default fn f<'life0, 'plovis>(&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "
             "'plovis>> where 'life0: 'plovis, Self: 'plovis;");
-  EXPECT_TRUE(plovis::holds_alternative<syntax::VerbatimItem>(impl.items[0].node));
+  EXPECT_EQ(kinds[0], syntax::Kind::VerbatimItem);
   for (std::size_t i = 1; i < raw.size(); ++i) {
-    EXPECT_EQ(tokens_to_source(syntax::to_tokens(impl.items[i])),
-              tokens_to_source(lex_tokens(raw[i])))
-        << raw[i];
+    EXPECT_EQ(lines[i], expand_test::render(lex_tokens(raw[i]))) << raw[i];
   }
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ffi.h"
-#include "syntax/parse/cursor.h"
+#include "syntax/parse/parser.h"
 #include "token/lexer.h"
 #include "expand_render.h"
 #include "token/token.h"

@@ -13,7 +13,7 @@ namespace {
 
 std::string expand_text(const std::string& item) {
   testing::LexedInput input = testing::lex_input(item);
-  plovis::Optional<TokenBuffer> no_args = TokenBuffer::build({});
+  Optional<TokenBuffer> no_args = TokenBuffer::build({});
   return tokens_to_source(run_attribute(*no_args, input.buffer));
 }
 

@@ -1,8 +1,10 @@
-// Shared by the pattern and item parser tests: lexing test input (with `«..»` standing for an
-// invisible group, as a macro fragment arrives) and running one parse function over it, with
+// Shared by the parser tests of the uniform tree: lexing test input (with `«..»` standing for an
+// invisible group, as a macro fragment arrives, and optionally `$crate` as one identifier, as
+// the compiler hands it to a macro) and running one parse function over it at the root, with
 // the round trip of everything it consumed checked on the way.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,66 +21,67 @@ struct LexedInput {
   SourceMap map;
 };
 
-// Lexes `text`; `«` and `»` become the delimiters of an invisible group.
-LexedInput lex_input(std::string text);
+// Lexes `text`; `«` and `»` become the delimiters of an invisible group and, with
+// `merge_crate`, `$` followed by `crate` becomes the single identifier `$crate`.
+LexedInput lex_input(std::string text, bool merge_crate = false);
 
-// `line:col: message`, or `end: message` at the end of input.
-std::string describe_error(const SyntaxError& e, const SourceMap& map);
+// How an error at the end of input (the call site) is placed: `end: message` or
+// `at end: message`.
+enum class EndText { End, AtEnd };
+
+// `line:col: message`, or the end of input as `end_text` says.
+std::string describe_error(const SyntaxError& e, const SourceMap& map,
+                           EndText end_text = EndText::End);
+
+// A parse function of the grammar, called at the root.
+using ParseFn = bool (*)(syntax::Parser&, syntax::Cursor&, syntax::Role);
+
+// One parse of lexed text, kept whole so that a test can look at the tree it built: the
+// children pushed at the root are `parser.b.at(i)`. The call may use `stack_bytes` of stack from
+// where the run stands, of which the parser takes its share.
+class ParseRun {
+ public:
+  ParseRun(const std::string& text, ParseFn parse, bool merge_crate = false,
+           std::size_t stack_bytes = syntax::kDefaultStackBytes);
+  ParseRun(const ParseRun&) = delete;
+  ParseRun& operator=(const ParseRun&) = delete;
+
+  LexedInput in;
+  syntax::Tree tree;
+  syntax::Parser parser;
+  syntax::Cursor cursor;
+  bool ok = false;
+
+  // Every child pushed at the root, printed in turn.
+  std::vector<Token> printed() const;
+  // The root children's dumps in turn.
+  std::string dump() const;
+  // The recorded error's message, or "".
+  std::string error_message() const { return parser.error() ? parser.error()->message : ""; }
+};
 
 struct ParseOutcome {
   bool ok = false;
-  // The dump, then `rest: ...` when the parse left tokens.
+  // The dump (`(none)` when nothing was pushed), then `ROUND TRIP FAILED: ...` when the tree
+  // does not print back the tokens consumed, then `rest: ...` when the parse left tokens.
   std::string tree;
   std::string error;
 };
 
-// Checks that `printed` is exactly the first tokens of `input`; returns a failure message or "".
+// Checks that `printed` is exactly the first `consumed` tokens of `input`; a failure message
+// or "".
 std::string compare_printed(const std::vector<Token>& input, std::size_t consumed,
                             const std::vector<Token>& printed);
 
 // The source text of the tokens from `from` on.
 std::string remaining_text(const TokenBuffer& buffer, std::uint32_t from);
 
-// Dump and tokens of a node or of a list of nodes (`parse_stmts`, `parse_items`).
-template <typename T>
-std::string dump_any(const T& node) {
-  return syntax::dump(node);
-}
-template <typename T>
-std::string dump_any(const std::vector<T>& nodes) {
-  std::string out;
-  for (const T& n : nodes) out += syntax::dump(n);
-  return out;
-}
-template <typename T>
-void print_any(const T& node, std::vector<Token>& out) {
-  syntax::print(node, out);
-}
-template <typename T>
-void print_any(const std::vector<T>& nodes, std::vector<Token>& out) {
-  for (const T& n : nodes) syntax::print(n, out);
-}
+// Runs `parse` over `text` (see ParseOutcome). A failure must have recorded its error and a
+// success none.
+ParseOutcome run_parse(const std::string& text, ParseFn parse, bool merge_crate = false,
+                       EndText end_text = EndText::End);
 
-// Runs `parse` over `text`; on success the tree must print back the tokens consumed.
-template <typename T>
-ParseOutcome run_parse(const std::string& text, Result<T> (*parse)(syntax::Cursor&)) {
-  ParseOutcome out;
-  LexedInput in = lex_input(text);
-  syntax::ParseState state;
-  syntax::Cursor c(in.buffer, state);
-  Result<T> node = parse(c);
-  if (!node.ok()) {
-    out.error = describe_error(node.error(), in.map);
-    return out;
-  }
-  out.ok = true;
-  out.tree = dump_any(node.value());
-  std::vector<Token> printed;
-  print_any(node.value(), printed);
-  std::string mismatch = compare_printed(in.buffer.tokens(), c.position(), printed);
-  if (!mismatch.empty()) out.tree += "ROUND TRIP FAILED: " + mismatch + "\n";
-  if (!c.at_end()) out.tree += "rest: " + remaining_text(in.buffer, c.position()) + "\n";
-  return out;
-}
+// `s` `n` times over.
+std::string repeat(const std::string& s, int n);
 
 }  // namespace plovis::testing

@@ -1,10 +1,12 @@
-// The item parser: golden tree dumps and errors (cpp/testdata/parse/items.txt), a broad
-// round-trip table of whole files, and the nesting limit. A case name starts with its entry
-// point: `item` (parse_item), `file`, `sig` (parse_signature), `trait` (parse_trait_def) or
-// `impl` (parse_impl_block), then `fail` if it must fail.
+// The item parser on the uniform tree: a broad round-trip table of whole files, the lookahead
+// that tells items from expressions, the file round-trip check, and the nesting limit (the
+// golden file runs in parse_golden_test.cpp).
 #include <gtest/gtest.h>
 
-#include "golden.h"
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "parse_harness.h"
 #include "syntax/roundtrip.h"
 #include "token/lexer.h"
@@ -14,29 +16,6 @@ namespace {
 
 using testing::ParseOutcome;
 using testing::run_parse;
-
-bool starts_with(const std::string& s, const std::string& prefix) {
-  return s.rfind(prefix, 0) == 0;
-}
-
-ParseOutcome parse_case(const std::string& name, const std::string& input) {
-  if (starts_with(name, "file")) return run_parse(input, &parse_file);
-  if (starts_with(name, "sig")) return run_parse(input, &parse_signature);
-  if (starts_with(name, "trait")) return run_parse(input, &parse_trait_def);
-  if (starts_with(name, "impl")) return run_parse(input, &parse_impl_block);
-  if (!starts_with(name, "item")) ADD_FAILURE() << "case '" << name << "' names no entry point";
-  return run_parse(input, &parse_item);
-}
-
-TEST(ParseItems, Golden) {
-  testing::check_golden_file("parse/items.txt", [](const testing::GoldenCase& gc) {
-    ParseOutcome p = parse_case(gc.name, gc.input);
-    const bool must_fail = gc.name.find(" fail") != std::string::npos;
-    EXPECT_EQ(p.ok, !must_fail) << "case '" << gc.name << "': " << p.error;
-    if (p.ok) return std::map<std::string, std::string>{{"tree", p.tree}};
-    return std::map<std::string, std::string>{{"error", p.error}};
-  });
-}
 
 // Whole files that parse and print back token for token.
 const char* const kFiles[] = {
@@ -91,7 +70,7 @@ const char* const kFiles[] = {
 };
 
 // Through check_file_roundtrip.
-TEST(ParseItems, FilesRoundTrip) {
+TEST(Items, FilesRoundTrip) {
   for (const char* text : kFiles) {
     Result<LexedFile> lexed = lex(text);
     ASSERT_TRUE(lexed.ok()) << text;
@@ -102,7 +81,7 @@ TEST(ParseItems, FilesRoundTrip) {
 
 // Statement parsers ask whether an item starts: keywords that also start expressions must
 // not be taken for items.
-TEST(ParseItems, PeekItemStart) {
+TEST(Items, PeekItemStart) {
   const std::pair<const char*, bool> cases[] = {
       {"fn f", true},          {"pub x", true},           {"const X: u8", true},
       {"const _: u8", true},   {"const fn f", true},      {"const unsafe fn", true},
@@ -122,14 +101,13 @@ TEST(ParseItems, PeekItemStart) {
   };
   for (const auto& [text, expected] : cases) {
     testing::LexedInput in = testing::lex_input(text);
-    ParseState state;
-    Cursor c(in.buffer, state);
+    Cursor c(in.buffer);
     EXPECT_EQ(peek_item_start(c), expected) << text;
   }
 }
 
 // Parse errors and unbalanced input come back as errors with their place.
-TEST(ParseItems, RoundTripReportsErrors) {
+TEST(Items, RoundTripReportsErrors) {
   Result<LexedFile> lexed = lex("fn f() {} struct");
   ASSERT_TRUE(lexed.ok());
   std::vector<Token> tokens = lexed.value().tokens;
@@ -148,7 +126,7 @@ TEST(ParseItems, RoundTripReportsErrors) {
 
 // Dropping any one token (not a delimiter) from valid files gives a clean result, never a
 // crash or a read past the end (run under the sanitizers to see the difference).
-TEST(ParseItems, SurvivesMissingTokens) {
+TEST(Items, SurvivesMissingTokens) {
   for (const char* text : kFiles) {
     Result<LexedFile> lexed = lex(text);
     ASSERT_TRUE(lexed.ok());
@@ -166,10 +144,11 @@ TEST(ParseItems, SurvivesMissingTokens) {
   }
 }
 
-TEST(ParseItems, DeepNestingFailsCleanly) {
+TEST(Items, DeepNestingFailsCleanly) {
+  // Far past what the default budget holds, however small the frames.
   std::string mods;
-  for (int i = 0; i < 300; ++i) mods += "mod m { ";
-  for (int i = 0; i < 300; ++i) mods += "} ";
+  for (int i = 0; i < 20000; ++i) mods += "mod m { ";
+  for (int i = 0; i < 20000; ++i) mods += "} ";
   ParseOutcome p = run_parse(mods, &parse_file);
   EXPECT_FALSE(p.ok);
   EXPECT_NE(p.error.find("nested too deeply"), std::string::npos) << p.error;

@@ -1,9 +1,10 @@
-// The pattern parser: golden tree dumps and errors (cpp/testdata/parse/patterns.txt), a broad
-// round-trip table, and the nesting limit. A case whose name starts with `fail` must fail;
-// `nta` cases run parse_pat_no_top_alt (parameters), all others parse_pat.
+// The pattern parser on the uniform tree: a broad round-trip table, where parameter patterns
+// stop, and the nesting limit (the golden file runs in parse_golden_test.cpp).
 #include <gtest/gtest.h>
 
-#include "golden.h"
+#include <string>
+#include <utility>
+
 #include "parse_harness.h"
 
 namespace plovis::syntax {
@@ -12,23 +13,8 @@ namespace {
 using testing::ParseOutcome;
 using testing::run_parse;
 
-ParseOutcome parse_case(const std::string& name, const std::string& input) {
-  if (name.rfind("nta", 0) == 0) return run_parse(input, &parse_pat_no_top_alt);
-  return run_parse(input, &parse_pat);
-}
-
-TEST(ParsePatterns, Golden) {
-  testing::check_golden_file("parse/patterns.txt", [](const testing::GoldenCase& gc) {
-    ParseOutcome p = parse_case(gc.name, gc.input);
-    const bool must_fail = gc.name.rfind("fail", 0) == 0;
-    EXPECT_EQ(p.ok, !must_fail) << "case '" << gc.name << "': " << p.error;
-    if (p.ok) return std::map<std::string, std::string>{{"tree", p.tree}};
-    return std::map<std::string, std::string>{{"error", p.error}};
-  });
-}
-
 // Each pattern parses whole and prints back token for token.
-TEST(ParsePatterns, RoundTrips) {
+TEST(Patterns, RoundTrips) {
   const char* cases[] = {
       "x", "mut x", "ref x", "ref mut x", "x @ Some(_)", "ref mut x @ 1..=9", "_", "..",
       "r#type", "None", "Some(x)", "Some(ref x)", "self::A", "Self", "Self(a, b)", "super::X",
@@ -55,7 +41,7 @@ TEST(ParsePatterns, RoundTrips) {
 }
 
 // `|` ends a parameter pattern; `:` ends any pattern.
-TEST(ParsePatterns, StopsWhereThePatternEnds) {
+TEST(Patterns, StopsWhereThePatternEnds) {
   const std::pair<const char*, const char*> cases[] = {
       {"x | y", "rest: | y"}, {"(a, b): (u8, u8)", "rest: : ( u8 , u8 )"},
       {"5.. => x", "rest: => x"}, {"0.. if c", "rest: if c"},
@@ -63,11 +49,12 @@ TEST(ParsePatterns, StopsWhereThePatternEnds) {
   for (const auto& [input, rest] : cases) {
     ParseOutcome p = run_parse(input, &parse_pat_no_top_alt);
     ASSERT_TRUE(p.ok) << input << ": " << p.error;
+    EXPECT_EQ(p.tree.find("ROUND TRIP FAILED"), std::string::npos) << input << "\n" << p.tree;
     EXPECT_NE(p.tree.find(rest), std::string::npos) << input << "\n" << p.tree;
   }
 }
 
-TEST(ParsePatterns, DeepNestingFailsCleanly) {
+TEST(Patterns, DeepNestingFailsCleanly) {
   for (const char* open : {"(", "&", "[", "Some(", "box "}) {
     std::string text;
     for (int i = 0; i < 100000; ++i) text += open;

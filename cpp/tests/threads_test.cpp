@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "ffi.h"
-#include "syntax/parse/cursor.h"
+#include "syntax/parse/parser.h"
 #include "token/lexer.h"
 #include "token/token.h"
 #include "token/wire.h"

@@ -1,67 +1,32 @@
 #include "syntax/dump.h"
 
+#include "syntax/print.h"
+
 namespace plovis::syntax {
 namespace {
 
-#define PLOVIS_NODE(Family, Type, hook) \
-  constexpr const char* kind_name(const Type*) { return #Type; }
-#define PLOVIS_FAMILY(Type, hook)
-#include "syntax/node_kinds.def"
+void line(std::string& out, int depth, const std::string& text) {
+  out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  out += text;
+  out += '\n';
+}
 
-template <typename T>
-struct IsFamily {
-  template <typename U>
-  static std::true_type test(decltype(U::kIsFamily)*);
-  template <typename U>
-  static std::false_type test(...);
-  static constexpr bool value = decltype(test<T>(nullptr))::value;
-};
+void dump_child(const Tree& tree, const Child& child, int depth, std::string& out);
 
-struct DumpChild {
-  std::string& out;
-  int depth;
+void dump_node(const Tree& tree, NodeId node, int depth, std::string& out) {
+  line(out, depth, kind_name(tree.kind(node)));
+  for (const Child& child : tree.children(node)) dump_child(tree, child, depth + 1, out);
+}
 
-  void line(const std::string& text) {
-    out.append(static_cast<std::size_t>(depth) * 2, ' ');
-    out += text;
-    out += '\n';
+void dump_child(const Tree& tree, const Child& child, int depth, std::string& out) {
+  if (child.is_node()) {
+    dump_node(tree, child.ref, depth, out);
+    return;
   }
-  void operator()(const Token& t) { line(token_text(t)); }
-  void operator()(const TokenStream& ts) {
-    for (const Token& t : ts.tokens) line(token_text(t));
-  }
-  void operator()(const Operator& op) { Operator::each_field(op, *this); }
-  template <std::size_t N>
-  void operator()(const std::array<Token, N>& tokens) {
-    for (const Token& t : tokens) line(token_text(t));
-  }
-  template <typename T>
-  void operator()(const plovis::Optional<T>& o) {
-    if (o) (*this)(*o);
-  }
-  template <typename T>
-  void operator()(const std::vector<T>& items) {
-    for (const T& item : items) (*this)(item);
-  }
-  template <typename T>
-  void operator()(const Box<T>& b) {
-    if (!b.empty()) (*this)(*b);
-  }
-  template <typename T, typename P>
-  void operator()(const Punctuated<T, P>& list) {
-    Punctuated<T, P>::each_field(list, *this);
-  }
-  template <typename T>
-  auto operator()(const T& node) -> decltype(T::each_field(node, *this)) {
-    if constexpr (IsFamily<T>::value) {
-      T::each_field(node, *this);
-    } else {
-      line(kind_name(&node));
-      DumpChild inner{out, depth + 1};
-      T::each_field(node, inner);
-    }
-  }
-};
+  std::vector<Token> tokens;
+  print(tree, child, tokens);
+  for (const Token& t : tokens) line(out, depth, token_text(t));
+}
 
 }  // namespace
 
@@ -95,21 +60,16 @@ std::string token_text(const Token& t) {
   return "?";
 }
 
-#define PLOVIS_NODE(Family, Type, hook) \
-  std::string dump(const Type& node) {  \
-    std::string out;                    \
-    DumpChild{out, 0}(node);            \
-    return out;                         \
-  }
-#define PLOVIS_FAMILY(Type, hook) PLOVIS_NODE(None, Type, hook)
-#include "syntax/node_kinds.def"
+std::string dump(const Tree& tree, NodeId node) {
+  std::string out;
+  dump_node(tree, node, 0, out);
+  return out;
+}
 
-const std::vector<const char*>& node_kind_names() {
-  static const std::vector<const char*> names = {
-#define PLOVIS_NODE(Family, Type, hook) #Type,
-#include "syntax/node_kinds.def"
-  };
-  return names;
+std::string dump(const Tree& tree, const Child& child) {
+  std::string out;
+  dump_child(tree, child, 0, out);
+  return out;
 }
 
 }  // namespace plovis::syntax

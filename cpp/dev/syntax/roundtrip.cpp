@@ -36,20 +36,30 @@ std::string difference(const Token& input, const Token& printed) {
   return "printed " + describe(printed) + " with another group span";
 }
 
+// The items of a File node: its child nodes other than its inner attributes.
+std::size_t item_count(const Tree& tree, NodeId file) {
+  std::size_t items = 0;
+  for (const Child& c : tree.children(file)) {
+    if (c.is_node() && tree.kind(c.ref) != Kind::Attribute) ++items;
+  }
+  return items;
+}
+
 }  // namespace
 
 Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
-  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
+  Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer) {
     return SyntaxError::at("unbalanced or mismatched delimiters",
                            tokens.empty() ? Span::call_site() : tokens.front().span);
   }
-  ParseState state;
-  Cursor c(*buffer, state);
-  Result<File> file = parse_file(c);
-  if (!file.ok()) return std::move(file).error();
-  PLOVIS_CHECK(c.expect_end());
-  std::vector<Token> printed = to_tokens(file.value());
+  Tree tree(*buffer);
+  Parser p(tree, StackBudget(&tree, kDefaultStackBytes));
+  Cursor c(*buffer);
+  if (!parse_file(p, c, Role::None) || !p.expect_end(c)) return *p.error();
+  const Child& file = p.b.at(0);
+  std::vector<Token> printed;
+  print(tree, file, printed);
   const std::size_t n = std::min(printed.size(), tokens.size());
   for (std::size_t i = 0; i < n; ++i) {
     if (!same_token(tokens[i], printed[i])) {
@@ -70,7 +80,7 @@ Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
   }
   RoundTripStats stats;
   stats.tokens = tokens.size();
-  stats.items = file.value().items.size();
+  stats.items = file.is_node() ? item_count(tree, file.ref) : 0;
   return stats;
 }
 

@@ -3,7 +3,10 @@
 // three-segment `std::marker::Send` / `core::marker::Send`, whatever it resolves to.
 #include "plovis/bound.h"
 
-#include "syntax/print.h"
+#include <vector>
+
+#include "syntax/quote.h"
+#include "syntax/views.h"
 
 namespace plovis::bound {
 
@@ -11,30 +14,27 @@ std::string_view as_str(InferredBound bound) {
   return bound == InferredBound::Send ? "Send" : "Sync";
 }
 
-syntax::Path path(InferredBound bound) {
-  return syntax::Path::of_names(true, {"core", "marker", as_str(bound)}, Span::call_site());
+syntax::NodeId path(syntax::Tree& tree, InferredBound bound) {
+  return syntax::path_of_names(tree, true, {"core", "marker", as_str(bound)}, Span::call_site());
 }
-
-void print(InferredBound bound, std::vector<Token>& out) { syntax::print(path(bound), out); }
 
 bool matches(const Token& ident, InferredBound bound) {
   return ident.is_ident() && ident.text == as_str(bound);
 }
 
-bool has_bound(const syntax::Punctuated<syntax::TypeParamBound>& supertrait_bounds,
-               InferredBound bound) {
-  for (const syntax::TypeParamBound& b : supertrait_bounds.items) {
-    const auto* trait_bound = plovis::get_if<syntax::TraitBound>(&b.node);
-    if (trait_bound == nullptr) continue;
-    const syntax::Path& p = trait_bound->path;
-    const auto& segments = p.segments.items;
-    if (const Token* ident = p.single_ident(); ident != nullptr && matches(*ident, bound)) {
+bool has_bound(const syntax::Tree& tree, syntax::NodeId trait_def, InferredBound bound) {
+  for (syntax::NodeId b : tree.nodes(trait_def, syntax::Role::Supertraits)) {
+    if (tree.kind(b) != syntax::Kind::TraitBound) continue;
+    const syntax::PathView p(tree, *tree.node(b, syntax::Role::Path));
+    if (const Optional<syntax::TokenId> ident = p.single_ident();
+        ident && matches(tree.token(*ident), bound)) {
       return true;
     }
     // A leading `::` and arguments on the segments do not matter in the qualified form.
-    if (segments.size() == 3 &&
-        (segments[0].ident.is_ident("std") || segments[0].ident.is_ident("core")) &&
-        segments[1].ident.is_ident("marker") && matches(segments[2].ident, bound)) {
+    const std::vector<syntax::NodeId> segments = p.segments();
+    auto ident_of = [&](std::size_t i) -> const Token& { return tree.token(p.segment_ident(segments[i])); };
+    if (segments.size() == 3 && (ident_of(0).is_ident("std") || ident_of(0).is_ident("core")) &&
+        ident_of(1).is_ident("marker") && matches(ident_of(2), bound)) {
       return true;
     }
   }

@@ -9,9 +9,10 @@
 
 #include "plovis/args.h"
 #include "plovis/expand.h"
+#include "plovis/internal_error.h"
 #include "plovis/parse.h"
 #include "plovis/render_error.h"
-#include "syntax/parse/cursor.h"
+#include "syntax/print.h"
 
 namespace plovis {
 namespace {
@@ -55,27 +56,30 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
 std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
                                  StackBudget stack) {
   // The arguments come first: with both wrong, only the argument error is reported.
-  syntax::ParseState args_state(stack);
-  syntax::Cursor args_cursor(args, args_state, Span::call_site());
+  syntax::Cursor args_cursor(args, Span::call_site());
   Result<args::Args> parsed_args = args::parse(args_cursor);
   if (!parsed_args.ok()) return render_error(parsed_args.error());
 
   // Balanced before, balanced after: the build cannot fail, but falls back to the item as is.
   const Optional<TokenBuffer> flattened = without_needless_groups(original_item);
   const TokenBuffer& item = flattened ? *flattened : original_item;
-  syntax::ParseState item_state(stack);
-  syntax::Cursor item_cursor(item, item_state, Span::call_site());
-  Result<parse::Item> parsed_item = parse::parse_item(item_cursor);
-  if (!parsed_item.ok()) return render_error(parsed_item.error());
-  if (Status end = item_cursor.expect_end(); !end.ok()) return render_error(end.error());
+  syntax::Tree tree(item);
+  // About as many nodes as tokens, and a few children each; one reservation saves the growth.
+  tree.reserve(item.size() + 64, 2 * item.size() + 64);
+  syntax::Parser p(tree, stack);
+  syntax::Cursor item_cursor(item, Span::call_site());
+  syntax::NodeId node = 0;
+  if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
+    if (!p.error()) return internal_error_tokens("a parse failed without an error");
+    return render_error(*p.error());
+  }
 
-  parse::Item& node = parsed_item.value();
-  expand::expand(node, parsed_args.value().maybe_send, stack);
+  expand::expand(tree, node, parsed_args.value().maybe_send, stack);
   std::vector<Token> out;
   // The expansion of a typical trait or impl is about three times its size; growing the
   // vector step by step would move every token several times.
   out.reserve(4 * std::size_t{item.size()} + 64);
-  parse::print(node, out);
+  syntax::print(tree, node, out);
   return out;
 }
 

@@ -13,7 +13,7 @@ namespace plovis {
 // `stack` is the stack the call may use; input nested too deeply for it gets a compile_error!.
 std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
                                  StackBudget stack);
-// The same with syntax::kDefaultStackBytes from here, for callers on an ordinary thread.
+// The same with the parser's own stack guard, for callers on an ordinary thread.
 std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item);
 
 }  // namespace plovis

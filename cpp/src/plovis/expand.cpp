@@ -11,120 +11,154 @@
 #include "plovis/receiver.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
-#include "syntax/quote.h"
+#include "syntax/views.h"
+#include "syntax/walk.h"
 
 namespace plovis::expand {
 namespace {
 
-// The attributes rewritten methods get, made once per trait or impl and copied onto each.
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Role;
+using syntax::Tree;
+
+// The attributes rewritten methods get, made once per trait or impl and shared by each.
 struct MethodAttributes {
-  syntax::Attribute must_use = detail::must_use_attribute();
-  syntax::Attribute with_body = lint_suppress_with_body();
-  syntax::Attribute without_body = lint_suppress_without_body();
+  explicit MethodAttributes(Tree& t)
+      : must_use(detail::must_use_attribute(t)),
+        with_body(lint_suppress_with_body(t)),
+        without_body(lint_suppress_without_body(t)) {}
+  NodeId must_use;
+  NodeId with_body;
+  NodeId without_body;
 };
+
+// Appends `attr` after the method's last outer attribute.
+void append_attribute(Tree& t, NodeId method, NodeId attr) {
+  std::vector<Child> children = t.copy_children(method);
+  std::size_t at = 0;
+  while (at < children.size() && children[at].role == Role::Attrs) ++at;
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), Child::node(attr, Role::Attrs));
+  t.set_children(method, children);
+}
 
 // A trait method: `#[must_use]` first, since a future dropped unawaited does nothing, then the
 // lint attribute for methods with or without a default body.
-void expand_trait_method(const Context& context, const MethodAttributes& attributes,
-                         syntax::FnItem& method, bool maybe_send) {
-  bool has_self = receiver::has_self_in_sig(method.sig);
-  method.attrs.push_back(attributes.must_use);
-  const bool has_default = method.body.has_value();
-  if (has_default) {
+void expand_trait_method(Tree& t, const Context& context, const MethodAttributes& attributes,
+                         NodeId method, bool maybe_send) {
+  const syntax::FnItemView view(t, method);
+  const NodeId sig = view.sig();
+  bool has_self = receiver::has_self_in_sig(t, sig);
+  append_attribute(t, method, attributes.must_use);
+  const Optional<NodeId> body = view.body();
+  if (body) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
-    has_self = has_self || receiver::has_self_in_block(*method.body);
-    transform_block(context, method.sig, *method.body);
-    method.attrs.push_back(attributes.with_body);
+    has_self = has_self || receiver::has_self_in_block(t, *body);
+    transform_block(t, context, sig, *body);
+    append_attribute(t, method, attributes.with_body);
   } else {
-    method.attrs.push_back(attributes.without_body);
+    append_attribute(t, method, attributes.without_body);
   }
-  transform_sig(context, method.sig, has_self, has_default, maybe_send);
+  transform_sig(t, context, sig, has_self, body.has_value(), maybe_send);
 }
 
 // An impl method. One written with `;` in place of a body has only its signature rewritten and
 // keeps its `;`; it still gets the attribute of methods with a body, as every impl method does.
-void expand_impl_method(const Context& context, const MethodAttributes& attributes,
-                        syntax::FnItem& method, bool maybe_send) {
-  const bool has_self = receiver::has_self_in_sig(method.sig);
-  if (method.body) transform_block(context, method.sig, *method.body);
-  transform_sig(context, method.sig, has_self, false, maybe_send);
-  method.attrs.push_back(attributes.with_body);
+void expand_impl_method(Tree& t, const Context& context, NodeId with_body, NodeId method,
+                        bool maybe_send) {
+  const syntax::FnItemView view(t, method);
+  const NodeId sig = view.sig();
+  const bool has_self = receiver::has_self_in_sig(t, sig);
+  if (const Optional<NodeId> body = view.body()) transform_block(t, context, sig, *body);
+  transform_sig(t, context, sig, has_self, false, maybe_send);
+  append_attribute(t, method, with_body);
+}
+
+bool is_async_method(const Tree& t, NodeId item) {
+  return t.kind(item) == Kind::FnItem &&
+         syntax::SignatureView(t, syntax::FnItemView(t, item).sig()).async_token().has_value();
 }
 
 // `#[attrs] vis default? signature ;` and nothing after: the one shape of raw impl tokens that
 // is a method to rewrite.
-Result<syntax::FnItem> parse_bodiless_method(syntax::Cursor& c) {
-  syntax::FnItem method;
-  PLOVIS_TRY(method.attrs, syntax::parse_outer_attrs(c));
-  PLOVIS_TRY(method.vis, syntax::parse_visibility(c));
-  method.default_token = c.eat_keyword("default");
-  PLOVIS_TRY(method.sig, syntax::parse_signature(c));
-  PLOVIS_TRY(method.semi, c.expect_punct(';'));
-  return method;
+bool parse_bodiless_method(syntax::Parser& p, syntax::Cursor& c) {
+  const syntax::Builder::Checkpoint start = p.b.start();
+  if (!syntax::parse_outer_attrs(p, c, Role::Attrs) || !syntax::parse_visibility(p, c, Role::Vis)) {
+    return false;
+  }
+  p.eat_keyword(c, "default", Role::DefaultToken);
+  if (!syntax::parse_signature(p, c, Role::Sig) || !p.expect_punct(c, ';', Role::Semi) ||
+      !p.expect_end(c)) {
+    return false;
+  }
+  p.b.finish(Kind::FnItem, start, Role::None);
+  return true;
 }
 
 // Raw tokens in an impl: rewritten when they parse, whole, as a bodiless `async` method, and
-// otherwise left exactly as they are.
-void expand_verbatim_impl_item(const Context& context, const MethodAttributes& attributes,
-                               syntax::VerbatimItem& item, bool maybe_send, StackBudget stack) {
-  Result<syntax::FnItem> parsed =
-      syntax::parse_generated(item.tokens.tokens, &parse_bodiless_method, stack);
-  if (!parsed.ok() || !parsed.value().sig.async_token) return;
-  syntax::FnItem& method = parsed.value();
-  expand_impl_method(context, attributes, method, maybe_send);
-  item.tokens.tokens = syntax::to_tokens(method);
+// otherwise left exactly as they are. They are parsed and rewritten as a tree of their own.
+void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, bool maybe_send,
+                               StackBudget stack) {
+  Optional<TokenBuffer> buffer = TokenBuffer::build(syntax::to_tokens(t, item));
+  if (!buffer) return;
+  Tree method_tree(*buffer);
+  syntax::Parser p(method_tree, stack);
+  syntax::Cursor c(*buffer);
+  if (!parse_bodiless_method(p, c)) return;
+  const NodeId method = p.b.last().ref;
+  if (!is_async_method(method_tree, method)) return;
+  expand_impl_method(method_tree, context, lint_suppress_with_body(method_tree), method, maybe_send);
+  std::vector<Child> children;
+  for (Token& token : syntax::to_tokens(method_tree, method)) {
+    children.push_back(Child::token(t.add_token(std::move(token)), Role::Tokens));
+  }
+  t.set_children(item, children);
 }
 
-void expand_trait(syntax::TraitDef& trait_def, bool maybe_send) {
-  const Context context{TraitContext{&trait_def.generics, &trait_def.supertraits}};
-  const MethodAttributes attributes;
-  for (syntax::Item& item : trait_def.items) {
-    auto* method = plovis::get_if<syntax::FnItem>(&item.node);
-    if (method == nullptr || !method->sig.async_token) continue;
-    expand_trait_method(context, attributes, *method, maybe_send);
+void expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
+  const Context context{&t, true, trait_def, nullptr};
+  const MethodAttributes attributes(t);
+  for (NodeId item : t.nodes(trait_def, Role::Items)) {
+    if (is_async_method(t, item)) expand_trait_method(t, context, attributes, item, maybe_send);
   }
 }
 
 // The names of the impl's associated types that are, as a whole, `impl Trait`.
-std::set<std::string> impl_trait_assoc_types(const syntax::ImplBlock& impl_block) {
+std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
   std::set<std::string> names;
-  for (const syntax::Item& item : impl_block.items) {
-    const auto* type_item = plovis::get_if<syntax::TypeItem>(&item.node);
-    if (type_item != nullptr && type_item->ty &&
-        plovis::holds_alternative<syntax::ImplTraitType>(type_item->ty->node)) {
-      names.insert(type_item->ident.text.str());
+  for (NodeId item : t.nodes(impl_block, Role::Items)) {
+    if (t.kind(item) != Kind::TypeItem) continue;
+    const Optional<NodeId> ty = t.node(item, Role::Ty);
+    if (ty && t.kind(*ty) == Kind::ImplTraitType) {
+      names.insert(t.token(*t.token_of(item, Role::Ident)).text.str());
     }
   }
   return names;
 }
 
-void expand_impl(syntax::ImplBlock& impl_block, bool maybe_send, StackBudget stack) {
+void expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
-  const std::set<std::string> assoc_types = impl_trait_assoc_types(impl_block);
-  const Context context{ImplContext{&impl_block.generics, &assoc_types}};
-  const MethodAttributes attributes;
-  for (syntax::Item& item : impl_block.items) {
-    if (auto* method = plovis::get_if<syntax::FnItem>(&item.node)) {
-      if (method->sig.async_token) expand_impl_method(context, attributes, *method, maybe_send);
-    } else if (auto* verbatim = plovis::get_if<syntax::VerbatimItem>(&item.node)) {
-      expand_verbatim_impl_item(context, attributes, *verbatim, maybe_send, stack);
+  const std::set<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
+  const Context context{&t, false, impl_block, &assoc_types};
+  const NodeId with_body = lint_suppress_with_body(t);
+  for (NodeId item : t.nodes(impl_block, Role::Items)) {
+    if (is_async_method(t, item)) {
+      expand_impl_method(t, context, with_body, item, maybe_send);
+    } else if (t.kind(item) == Kind::VerbatimItem) {
+      expand_verbatim_impl_item(t, context, item, maybe_send, stack);
     }
   }
 }
 
 }  // namespace
 
-void expand(parse::Item& item, bool maybe_send, StackBudget stack) {
-  if (auto* trait_def = plovis::get_if<syntax::TraitDef>(&item.node)) {
-    expand_trait(*trait_def, maybe_send);
-  } else if (auto* impl_block = plovis::get_if<syntax::ImplBlock>(&item.node)) {
-    expand_impl(*impl_block, maybe_send, stack);
+void expand(Tree& t, NodeId item, bool maybe_send, StackBudget stack) {
+  if (t.kind(item) == Kind::TraitDef) {
+    expand_trait(t, item, maybe_send);
+  } else if (t.kind(item) == Kind::ImplBlock) {
+    expand_impl(t, item, maybe_send, stack);
   }
-}
-
-void expand(parse::Item& item, bool maybe_send) {
-  const char here = 0;
-  expand(item, maybe_send, StackBudget(&here, syntax::kDefaultStackBytes));
 }
 
 }  // namespace plovis::expand

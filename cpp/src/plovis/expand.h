@@ -7,66 +7,58 @@
 #include <string>
 #include <vector>
 
-#include "plovis/parse.h"
-#include "syntax/syntax.h"
+#include "syntax/tree.h"
 #include "util/stack_budget.h"
-#include "util/variant.h"
 
 namespace plovis::expand {
 
-// The item a method is rewritten in. References into the item being edited; valid for one
-// `expand` call.
-struct TraitContext {
-  const syntax::Generics* item_generics;
-  const syntax::Punctuated<syntax::TypeParamBound>* supertrait_bounds;
-};
-struct ImplContext {
-  const syntax::Generics* item_generics;
-  // Names of the impl's associated types defined as a whole by `impl Trait`.
-  const std::set<std::string>* impl_trait_assoc_types;
-};
+// The item a method is rewritten in. The method may live in another tree than the item (a
+// bodiless impl method kept as raw tokens is parsed on its own).
 struct Context {
-  plovis::Variant<TraitContext, ImplContext> kind;
+  const syntax::Tree* tree = nullptr;
+  bool is_trait = false;
+  // The TraitDef or ImplBlock.
+  syntax::NodeId item = 0;
+  // Impls only: names of the impl's associated types defined as a whole by `impl Trait`.
+  const std::set<std::string>* impl_trait_assoc_types = nullptr;
 
-  bool is_trait() const { return kind.index() == 0; }
-  const syntax::Generics& item_generics() const;
-  // The item's lifetime parameters, in declaration order, whose lifetime is named in `used`.
-  std::vector<const syntax::LifetimeParam*> lifetimes(
-      const std::vector<syntax::Lifetime>& used) const;
+  syntax::NodeId item_generics() const;
+  // The Lifetime nodes of the item's lifetime parameters, in declaration order, whose name is
+  // that of one of the `used` Lifetime nodes of `method_tree`.
+  std::vector<syntax::NodeId> lifetimes(const syntax::Tree& method_tree,
+                                        const std::vector<syntax::NodeId>& used) const;
 };
 
-// Rewrites every `async` method of the item in place, within the stack of the call `stack`
-// describes (raw tokens that may hold a method are parsed here).
-void expand(parse::Item& item, bool maybe_send, StackBudget stack);
-// The same with syntax::kDefaultStackBytes from here.
-void expand(parse::Item& item, bool maybe_send);
+// Rewrites every `async` method of the TraitDef or ImplBlock `item`.
+// `stack` is the stack the call may use, for what the driver parses again (raw impl items).
+void expand(syntax::Tree& tree, syntax::NodeId item, bool maybe_send, StackBudget stack);
 
 // The signature of an `async` method becomes that of a method returning the boxed future.
-void transform_sig(const Context& context, syntax::Signature& sig, bool has_self, bool has_default,
-                   bool maybe_send);
+void transform_sig(syntax::Tree& tree, const Context& context, syntax::NodeId sig, bool has_self,
+                   bool has_default, bool maybe_send);
 
 // The body of an `async` method becomes one expression creating its future. Runs before
 // transform_sig, on the signature as written.
-void transform_block(const Context& context, const syntax::Signature& sig, syntax::Block& block);
-
-// The where clause, created empty (with a call-site `where`) when there is none.
-syntax::WhereClause& where_clause_or_default(plovis::Optional<syntax::WhereClause>& where_clause);
+void transform_block(syntax::Tree& tree, const Context& context, syntax::NodeId sig,
+                     syntax::NodeId block);
 
 // `#[allow(...)]` for rewritten methods with and without a body.
-syntax::Attribute lint_suppress_with_body();
-syntax::Attribute lint_suppress_without_body();
+syntax::NodeId lint_suppress_with_body(syntax::Tree& tree);
+syntax::NodeId lint_suppress_without_body(syntax::Tree& tree);
 
 // Whether `ty` names `Self::X` for an associated type X the impl defines as `impl Trait`.
-// Always false in a trait. Does not modify `ty`.
-bool contains_associated_type_impl_trait(const Context& context, syntax::Type& ty);
-// Replaces every `impl Trait` in `ty` by `_`.
-void replace_impl_trait_with_infer(syntax::Type& ty);
+// Always false in a trait.
+bool contains_associated_type_impl_trait(const syntax::Tree& tree, const Context& context,
+                                         syntax::NodeId ty);
+// `ty` with every `impl Trait` in it replaced by `_`: a new node where anything changed, `ty`
+// itself otherwise. `ty` is left as it was.
+syntax::NodeId replace_impl_trait_with_infer(syntax::Tree& tree, syntax::NodeId ty);
 
 // `__arg<index>`, located at the pattern and resolved at the mixed site, so it never meets a
 // name of the user's.
-Token positional_arg(std::size_t index, const syntax::Pat& pattern);
+Token positional_arg(const syntax::Tree& tree, std::size_t index, syntax::NodeId pattern);
 
 // The span of a node's first token, or the call site for a node without tokens.
-Span first_span_of(const syntax::Pat& pattern);
+Span first_span_of(const syntax::Tree& tree, syntax::NodeId pattern);
 
 }  // namespace plovis::expand

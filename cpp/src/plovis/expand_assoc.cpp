@@ -4,57 +4,62 @@
 // restates a copy of the return type with every `impl Trait` turned into `_`.
 
 #include "plovis/expand.h"
-#include "syntax/visit_mut.h"
+#include "syntax/quote.h"
+#include "syntax/views.h"
 
 namespace plovis::expand {
 namespace {
 
-// Finds `Self::Name` for a name of the set, anywhere in the walked type: generic arguments
-// included (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
-class AssociatedTypeImplTraits final : public syntax::VisitMut {
- public:
-  explicit AssociatedTypeImplTraits(const std::set<std::string>& set) : set_(set) {}
-  bool found = false;
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Tree;
 
-  void visit_path_type(syntax::PathType& node) override {
-    const auto& segments = node.path.segments.items;
-    if (!node.qself && segments.size() == 2 && segments[0].ident.text == "Self" &&
-        set_.count(segments[1].ident.text.str()) != 0) {
-      found = true;
+// Finds `Self::Name` for a name of the set, anywhere under `n`: generic arguments included
+// (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
+bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const std::set<std::string>& set) {
+  if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
+    const syntax::PathView path(tree, *tree.node(n, syntax::Role::Path));
+    const std::vector<NodeId> segments = path.segments();
+    if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self" &&
+        set.count(tree.token(path.segment_ident(segments[1])).text.str()) != 0) {
+      return true;
     }
-    syntax::walk(*this, node);
   }
-
- private:
-  const std::set<std::string>& set_;
-};
-
-// `impl Trait` becomes `_` at the `impl` keyword's span, at any depth; whatever an `impl Trait`
-// held goes with it.
-class ReplaceImplTraitWithInfer final : public syntax::VisitMut {
- public:
-  void visit_type(syntax::Type& node) override {
-    if (const auto* impl_trait = plovis::get_if<syntax::ImplTraitType>(&node.node)) {
-      Token underscore = make_ident("_", impl_trait->impl_token.span);
-      node.node = syntax::InferType{std::move(underscore)};
-    }
-    syntax::walk(*this, node);
+  for (const Child& c : tree.children(n)) {
+    if (c.is_node() && names_impl_trait_assoc_type(tree, c.ref, set)) return true;
   }
-};
+  return false;
+}
 
 }  // namespace
 
-bool contains_associated_type_impl_trait(const Context& context, syntax::Type& ty) {
-  const auto* impl = plovis::get_if<ImplContext>(&context.kind);
-  if (impl == nullptr || impl->impl_trait_assoc_types == nullptr) return false;
-  AssociatedTypeImplTraits visitor(*impl->impl_trait_assoc_types);
-  visitor.visit_type(ty);
-  return visitor.found;
+bool contains_associated_type_impl_trait(const Tree& tree, const Context& context, NodeId ty) {
+  if (context.is_trait || context.impl_trait_assoc_types == nullptr) return false;
+  return names_impl_trait_assoc_type(tree, ty, *context.impl_trait_assoc_types);
 }
 
-void replace_impl_trait_with_infer(syntax::Type& ty) {
-  ReplaceImplTraitWithInfer visitor;
-  visitor.visit_type(ty);
+// `impl Trait` becomes `_` at the `impl` keyword's span, at any depth; whatever an `impl Trait`
+// held goes with it. The nodes on the way to a replaced one are copied, so the type as written
+// stays intact for the signature.
+NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
+  if (tree.kind(ty) == Kind::ImplTraitType) {
+    const Span span = tree.token(*tree.token_of(ty, syntax::Role::ImplToken)).span;
+    const Child underscore = Child::token(syntax::add_ident(tree, "_", span), syntax::Role::Underscore);
+    return tree.add_node(Kind::InferType, &underscore, 1);
+  }
+  std::vector<Child> children;
+  const std::uint32_t count = tree.children(ty).size();
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const Child c = tree.children(ty)[i];
+    if (!c.is_node()) continue;
+    const NodeId replaced = replace_impl_trait_with_infer(tree, c.ref);
+    if (replaced == c.ref) continue;
+    if (children.empty()) children = tree.copy_children(ty);
+    children[i].ref = replaced;
+  }
+  if (children.empty()) return ty;
+  return tree.add_node(tree.kind(ty), children);
 }
 
 }  // namespace plovis::expand

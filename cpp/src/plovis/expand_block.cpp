@@ -8,128 +8,146 @@
 #include <vector>
 
 #include "plovis/expand.h"
-#include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
-#include "syntax/print.h"
 #include "syntax/quote.h"
+#include "syntax/views.h"
+#include "syntax/walk.h"
 
 namespace plovis::expand {
 namespace {
+
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Quote;
+using syntax::Role;
+using syntax::TokenId;
+using syntax::Tree;
 
 constexpr Span kBlockCallSite = Span::call_site();
 
 // The attributes that decide whether the argument exists at all: only `#[cfg(...)]` (the path
 // exactly `cfg`) follows the argument onto its binding; lint and other attributes stay behind.
-void append_cfg_attrs(const std::vector<syntax::Attribute>& attrs, std::vector<Token>& out) {
-  for (const syntax::Attribute& attr : attrs) {
-    if (attr.meta.path && attr.meta.path->is_ident("cfg")) syntax::print(attr, out);
+void append_cfg_attrs(const Tree& t, const std::vector<NodeId>& attrs, Quote& q) {
+  for (NodeId attr : attrs) {
+    const Optional<NodeId> path = syntax::AttributeView(t, attr).path();
+    if (path && syntax::PathView(t, *path).is_ident("cfg")) q.node(attr);
   }
 }
 
 // `let mut? __self = self;`, `__self` at the receiver's `self`.
-void append_receiver_binding(const syntax::Receiver& receiver, std::vector<Token>& out) {
-  syntax::Quote q(kBlockCallSite);
+void append_receiver_binding(Tree& t, NodeId receiver, Quote& q) {
+  const syntax::ReceiverView r(t, receiver);
   q.text("let");
-  if (receiver.mut_token) q.token(*receiver.mut_token);
-  q.token(make_ident("__self", receiver.self_token.span)).text("=").token(receiver.self_token);
+  if (const Optional<TokenId> mut = r.mut_token()) q.token(*mut);
+  q.token(syntax::add_ident(t, "__self", t.token(r.self_token()).span)).text("=").token(r.self_token());
   q.text(";");
-  std::vector<Token> tokens = q.take();
-  out.insert(out.end(), tokens.begin(), tokens.end());
 }
 
 // The binding of one typed argument; nothing for an argument taken by reference, which the
 // future borrows for its lifetime anyway.
-void append_typed_binding(std::size_t index, const syntax::TypedArg& arg, std::vector<Token>& out) {
-  if (plovis::holds_alternative<syntax::RefType>(arg.ty.node)) return;
-  append_cfg_attrs(arg.attrs, out);
-  syntax::Quote q(kBlockCallSite);
-  if (const auto* ident = plovis::get_if<syntax::IdentPat>(&arg.pat.node)) {
+void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
+  const syntax::TypedArgView typed(t, arg);
+  if (t.kind(typed.ty()) == Kind::RefType) return;
+  append_cfg_attrs(t, typed.attrs(), q);
+  const NodeId pat = typed.pat();
+  if (t.kind(pat) == Kind::IdentPat) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
+    const syntax::IdentPatView ident(t, pat);
     q.text("let");
-    if (ident->mut_token) q.token(*ident->mut_token);
-    q.token(ident->ident).text("=").token(ident->ident).text(";");
+    if (const Optional<TokenId> mut = ident.mut_token()) q.token(*mut);
+    q.token(ident.ident()).text("=").token(ident.ident()).text(";");
   } else {
-    const Token name = positional_arg(index, arg.pat);
-    if (plovis::holds_alternative<syntax::WildPat>(arg.pat.node)) {
+    const TokenId name = t.add_token(positional_arg(t, index, pat));
+    if (t.kind(pat) == Kind::WildPat) {
       q.text("let").token(name).text("=").token(name).text(";");
     } else {
       // The pattern is matched again inside the future, against the value the signature now
       // takes under its positional name.
-      q.text("let").node(arg.pat).text("= { let").token(name).text("=").token(name).text(";");
+      q.text("let").node(pat).text("= { let").token(name).text("=").token(name).text(";");
       q.token(name).text("};");
     }
   }
-  std::vector<Token> tokens = q.take();
-  out.insert(out.end(), tokens.begin(), tokens.end());
 }
 
 // The user's block as an expression: its braces and statements. Inner attributes stay on the
 // method's own body, where they were written.
-void append_braced_statements(const syntax::Block& block, syntax::Quote& q) {
-  q.token(block.open);
-  for (const syntax::Stmt& stmt : block.stmts) q.node(stmt);
-  q.token(block.close);
+void append_braced_statements(const Tree& t, NodeId block, Quote& q) {
+  const syntax::BlockView b(t, block);
+  q.token(b.open());
+  for (NodeId stmt : b.stmts()) q.node(stmt);
+  q.token(b.close());
+}
+
+void append_statements(const Tree& t, NodeId block, Quote& q) {
+  for (NodeId stmt : syntax::BlockView(t, block).stmts()) q.node(stmt);
+}
+
+// The block's statements become one statement printed as `tokens`.
+void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens) {
+  const NodeId verbatim = t.add_node(Kind::VerbatimStmt, tokens);
+  std::vector<Child> children = t.copy_children(block);
+  syntax::remove_role(children, Role::Stmts);
+  const std::size_t close = syntax::find_role(children, Role::Close);
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(close),
+                  Child::node(verbatim, Role::Stmts));
+  t.set_children(block, children);
 }
 
 }  // namespace
 
-void transform_block(const Context& context, const syntax::Signature& sig, syntax::Block& block) {
-  std::vector<Token> bindings;
+void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
+  Quote bindings(t, kBlockCallSite);
   bool has_receiver = false;
-  for (std::size_t i = 0; i < sig.inputs.items.size(); ++i) {
-    const syntax::FnArg& arg = sig.inputs.items[i];
-    if (const auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
-      append_receiver_binding(*receiver, bindings);
+  const std::vector<NodeId> inputs = syntax::SignatureView(t, sig).inputs();
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    if (t.kind(inputs[i]) == Kind::Receiver) {
+      append_receiver_binding(t, inputs[i], bindings);
       has_receiver = true;
-    } else if (const auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
-      append_typed_binding(i, *typed, bindings);
+    } else if (t.kind(inputs[i]) == Kind::TypedArg) {
+      append_typed_binding(t, i, inputs[i], bindings);
     }
   }
 
   // After the bindings were built: their `self` is the real receiver.
-  if (has_receiver) {
-    receiver::ReplaceSelf replace_self;
-    replace_self.visit_block(block);
-  }
+  if (has_receiver) receiver::replace_self(t, block);
 
   // One quote for the whole future: its frame at the `async` keyword, the content between at
   // the call site.
-  const Span async_span = sig.async_token ? sig.async_token->span : kBlockCallSite;
-  syntax::Quote q(async_span);
+  const syntax::SignatureView v(t, sig);
+  const Span async_span = v.async_token() ? t.token(*v.async_token()).span : kBlockCallSite;
+  Quote q(t, async_span);
   q.text("Box::pin(async move {").span(kBlockCallSite);
-  if (!sig.output || sig.output->ty.empty()) {
-    q.tokens(std::move(bindings)).text("let _: () =");
-    append_braced_statements(block, q);
+  const Optional<NodeId> written = v.output_type();
+  if (!written) {
+    q.children(bindings.take()).text("let _: () =");
+    append_braced_statements(t, block, q);
     q.text(";");
-  } else {
-    syntax::Type ret = *sig.output->ty;
-    if (contains_associated_type_impl_trait(context, ret)) {
-      // The output is an opaque type of the impl; restating it would define it again, so the
-      // block's own value decides the output.
-      if (sig.inputs.empty()) {
-        for (const syntax::Stmt& stmt : block.stmts) q.node(stmt);
-      } else {
-        q.tokens(std::move(bindings));
-        append_braced_statements(block, q);
-      }
+  } else if (contains_associated_type_impl_trait(t, context, *written)) {
+    // The output is an opaque type of the impl; restating it would define it again, so the
+    // block's own value decides the output.
+    if (inputs.empty()) {
+      append_statements(t, block, q);
     } else {
-      // The never-taken `return` fixes the async block's output type before the user's code
-      // runs, so `return` inside the body and the tail expression both coerce to it.
-      replace_impl_trait_with_infer(ret);
-      q.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
-          .node(ret)
-          .text("> { #[allow(unreachable_code)] return __ret; }");
-      q.tokens(std::move(bindings));
-      q.text("let __ret:").node(ret).text("=");
-      append_braced_statements(block, q);
-      q.text("; #[allow(unreachable_code)] __ret");
+      q.children(bindings.take());
+      append_braced_statements(t, block, q);
     }
+  } else {
+    // The never-taken `return` fixes the async block's output type before the user's code
+    // runs, so `return` inside the body and the tail expression both coerce to it.
+    const NodeId ret = replace_impl_trait_with_infer(t, *written);
+    q.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
+        .node(ret)
+        .text("> { #[allow(unreachable_code)] return __ret; }");
+    q.children(bindings.take());
+    q.text("let __ret:").node(ret).text("=");
+    append_braced_statements(t, block, q);
+    q.text("; #[allow(unreachable_code)] __ret");
   }
   q.span(async_span).text("})");
 
   // Nothing looks into the new body again: it is kept as the tokens it will be printed as.
-  block.stmts.clear();
-  block.stmts.push_back(syntax::Stmt{syntax::VerbatimStmt{syntax::TokenStream{q.take()}}});
+  replace_statements(t, block, q.take());
 }
 
 }  // namespace plovis::expand

@@ -4,15 +4,15 @@
 
 #include <string_view>
 
-#include "syntax/syntax.h"
+#include "syntax/tree.h"
 
 namespace plovis::expand::detail {
 
 // `#[name]`, or `#[name args]` with `args` as written (a delimited group, or nothing), every
 // token at the call site.
-syntax::Attribute outer_attribute(std::string_view name, std::string_view args = {});
+syntax::NodeId outer_attribute(syntax::Tree& tree, std::string_view name, std::string_view args = {});
 
 // `#[must_use]`: a trait method's caller should not drop the future unawaited.
-syntax::Attribute must_use_attribute();
+syntax::NodeId must_use_attribute(syntax::Tree& tree);
 
 }  // namespace plovis::expand::detail

@@ -8,6 +8,7 @@
 // in place; generated tokens carry the call-site span unless they stand for a written token,
 // whose span they take so that diagnostics point at the user's code. Generated parameters and
 // predicates always follow the written ones.
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -15,183 +16,244 @@
 #include "plovis/expand.h"
 #include "plovis/lifetime.h"
 #include "plovis/receiver.h"
-#include "syntax/print.h"
+#include "syntax/quote.h"
+#include "syntax/views.h"
+#include "syntax/walk.h"
 
 namespace plovis::expand {
 namespace {
 
 using bound::InferredBound;
+using syntax::add_punct;
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Role;
+using syntax::TokenId;
+using syntax::Tree;
 
 constexpr Span kCallSite = Span::call_site();
 
-Token punct(char c, Span span, Spacing spacing = Spacing::Alone) {
-  return make_punct(c, spacing, span);
-}
-
-syntax::Lifetime make_lifetime(std::string name, Span span) {
-  return syntax::Lifetime{punct('\'', span, Spacing::Joint), make_ident(std::move(name), span)};
-}
-
-syntax::Lifetime plovis_lifetime(Span span) { return make_lifetime("plovis", span); }
+NodeId plovis_lifetime(Tree& t, Span span) { return syntax::make_lifetime(t, "plovis", span); }
 
 // The span by which a lifetime is reported: its apostrophe's.
-Span span_of(const syntax::Lifetime& lifetime) { return lifetime.apostrophe.span; }
+Span span_of(const Tree& t, NodeId lifetime) { return syntax::LifetimeView(t, lifetime).span(); }
 
-// Appends after the last element, with a separating comma unless the list already ends in one.
-template <typename T>
-void append(syntax::Punctuated<T>& list, T item) {
-  if (!list.items.empty() && !list.trailing()) list.puncts.push_back(punct(',', kCallSite));
-  list.items.push_back(std::move(item));
+void insert_at(std::vector<Child>& children, std::size_t at, std::initializer_list<Child> items) {
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), items);
+}
+
+// The where clause, created empty (with a call-site `where`) when there is none.
+NodeId where_clause_or_default(Tree& t, NodeId sig) {
+  if (const Optional<NodeId> where = t.node(sig, Role::WhereClause)) return *where;
+  const Child where_token = Child::token(syntax::add_ident(t, "where", kCallSite), Role::WhereToken);
+  const NodeId where = t.add_node(Kind::WhereClause, &where_token, 1);
+  std::vector<Child> children = t.copy_children(sig);
+  children.push_back(Child::node(where, Role::WhereClause));
+  t.set_children(sig, children);
+  return where;
+}
+
+// Appends after the last predicate, with a separating comma unless the list already ends in
+// one.
+void append_predicate(Tree& t, NodeId sig, NodeId predicate) {
+  const NodeId where = where_clause_or_default(t, sig);
+  std::vector<Child> children = t.copy_children(where);
+  if (children.back().role == Role::Predicates) {
+    children.push_back(Child::token(add_punct(t, ',', kCallSite), Role::Sep));
+  }
+  children.push_back(Child::node(predicate, Role::Predicates));
+  t.set_children(where, children);
 }
 
 // Lifetime parameters must come before type and const parameters, and the printer keeps list
-// order, so a generated one goes right after the last lifetime parameter.
-void insert_lifetime_param(syntax::Generics& generics, syntax::Lifetime lifetime) {
-  auto& params = generics.params;
+// order, so a generated one goes right after the last lifetime parameter. The generics have
+// both brackets by now.
+void insert_lifetime_param(Tree& t, NodeId generics, NodeId lifetime) {
+  std::vector<Child> children = t.copy_children(generics);
+  // The child positions of the parameters, and how many lead up to the last lifetime one.
+  std::vector<std::size_t> items;
   std::size_t at = 0;
-  for (std::size_t i = 0; i < params.items.size(); ++i) {
-    if (plovis::holds_alternative<syntax::LifetimeParam>(params.items[i].node)) at = i + 1;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i].role != Role::Params) continue;
+    items.push_back(i);
+    if (t.kind(children[i].ref) == Kind::LifetimeParam) at = items.size();
   }
-  syntax::LifetimeParam param;
-  param.lifetime = std::move(lifetime);
-  if (at == params.items.size()) {
-    append(params, syntax::GenericParam{std::move(param)});
-    return;
+  const Child lifetime_child = Child::node(lifetime, Role::Lifetime);
+  const Child param = Child::node(t.add_node(Kind::LifetimeParam, &lifetime_child, 1), Role::Params);
+  if (at == items.size()) {
+    // Last: after a separating comma unless the list already ends in one.
+    const std::size_t gt = syntax::find_role(children, Role::Gt);
+    const bool trailing = !items.empty() && children[gt - 1].role == Role::Sep;
+    if (!items.empty() && !trailing) {
+      insert_at(children, gt, {Child::token(add_punct(t, ',', kCallSite), Role::Sep), param});
+    } else {
+      insert_at(children, gt, {param});
+    }
+  } else {
+    // Between two elements: the new one takes the comma before the element it displaces.
+    insert_at(children, items[at], {param, Child::token(add_punct(t, ',', kCallSite), Role::Sep)});
   }
-  // Between two elements: the new one takes the comma before the element it displaces.
-  params.items.insert(params.items.begin() + static_cast<std::ptrdiff_t>(at),
-                      syntax::GenericParam{std::move(param)});
-  params.puncts.insert(params.puncts.begin() + static_cast<std::ptrdiff_t>(at),
-                       punct(',', kCallSite));
+  t.set_children(generics, children);
 }
 
-syntax::PathArguments angle_args(syntax::GenericArgument arg) {
-  syntax::AngleBracketedArgs args;
-  args.lt = punct('<', kCallSite);
-  args.args.items.push_back(std::move(arg));
-  args.gt = punct('>', kCallSite);
-  return syntax::PathArguments{std::move(args)};
+NodeId angle_args(Tree& t, NodeId arg) {
+  const Child children[] = {
+      Child::token(add_punct(t, '<', kCallSite), Role::Lt),
+      Child::node(arg, Role::Args),
+      Child::token(add_punct(t, '>', kCallSite), Role::Gt),
+  };
+  return t.add_node(Kind::AngleBracketedArgs, children, 3);
 }
 
-syntax::Type path_type(syntax::Path path) {
-  return syntax::Type{syntax::PathType{std::nullopt, std::move(path)}};
+NodeId make_path_type(Tree& t, NodeId path) {
+  const Child child = Child::node(path, Role::Path);
+  return t.add_node(Kind::PathType, &child, 1);
 }
 
-syntax::Type ident_type(Token ident) {
-  syntax::Path path;
-  path.segments.items.push_back(syntax::PathSegment{std::move(ident), std::nullopt});
-  return path_type(std::move(path));
+NodeId ident_type(Tree& t, TokenId ident) {
+  const Child segment_child = Child::token(ident, Role::Ident);
+  const Child segment = Child::node(t.add_node(Kind::PathSegment, &segment_child, 1), Role::Segments);
+  return make_path_type(t, t.add_node(Kind::Path, &segment, 1));
 }
 
-syntax::TypeParamBound trait_bound(syntax::Path path) {
-  syntax::TraitBound bound;
-  bound.path = std::move(path);
-  return syntax::TypeParamBound{std::move(bound)};
+NodeId trait_bound(Tree& t, NodeId path) {
+  const Child child = Child::node(path, Role::Path);
+  return t.add_node(Kind::TraitBound, &child, 1);
 }
 
-// `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`. The `+` is there
-// even when nothing follows it, which the compiler accepts.
-template <typename Bound>
-syntax::Punctuated<Bound> plovis_then(syntax::Punctuated<Bound> written, Span span,
-                                      Bound plovis) {
-  syntax::Punctuated<Bound> bounds;
-  bounds.items.push_back(std::move(plovis));
-  bounds.puncts.push_back(punct('+', span));
-  for (Bound& b : written.items) bounds.items.push_back(std::move(b));
-  for (Token& p : written.puncts) bounds.puncts.push_back(std::move(p));
-  return bounds;
+bool is_bound_list(const Child& c) { return c.role == Role::Bounds || c.role == Role::Sep; }
+
+// `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`: the predicate's
+// children after the bounded part. The `+` is there even when nothing follows it, which the
+// compiler accepts.
+std::vector<Child> plovis_then(Tree& t, const std::vector<Child>& written, Span span) {
+  std::vector<Child> out = {
+      Child::token(add_punct(t, ':', span), Role::Colon),
+      Child::node(plovis_lifetime(t, span), Role::Bounds),
+      Child::token(add_punct(t, '+', span), Role::Sep),
+  };
+  for (const Child& c : written) {
+    if (is_bound_list(c)) out.push_back(c);
+  }
+  return out;
 }
 
-// Adds `'plovis` as the last bound of a parameter kept in place because of its attributes.
-template <typename Bound>
-void append_plovis_bound(syntax::Punctuated<Bound>& bounds, Bound plovis) {
-  if (!bounds.items.empty() && !bounds.trailing()) bounds.puncts.push_back(punct('+', kCallSite));
-  bounds.items.push_back(std::move(plovis));
+// A parameter kept in place because of its attributes: `:` at the call site after `after`,
+// then its bounds with `'plovis` last, then whatever followed them.
+std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>& children,
+                                              Role after) {
+  std::vector<Child> out;
+  std::size_t i = 0;
+  for (; i < children.size(); ++i) {
+    out.push_back(children[i]);
+    if (children[i].role == after) break;
+  }
+  out.push_back(Child::token(add_punct(t, ':', kCallSite), Role::Colon));
+  bool any = false;
+  bool trailing = false;
+  for (++i; i < children.size() && is_bound_list(children[i]); ++i) {
+    out.push_back(children[i]);
+    any = true;
+    trailing = children[i].role == Role::Sep;
+  }
+  if (any && !trailing) out.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
+  out.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
+  for (; i < children.size(); ++i) out.push_back(children[i]);
+  return out;
 }
 
 // Moves the bounds of the method's own generic parameters into the where clause, each with
 // `'plovis` first; attributed parameters (which may be configured away together with a
 // predicate we cannot attribute) keep theirs in place and get `'plovis` there.
-void move_param_bounds(syntax::Signature& sig) {
-  for (syntax::GenericParam& param : sig.generics.params.items) {
-    if (auto* type = plovis::get_if<syntax::TypeParam>(&param.node)) {
-      const Span span = type->colon ? type->colon->span : type->ident.span;
-      type->colon.reset();
-      if (type->attrs.empty()) {
-        syntax::TypePredicate predicate;
-        predicate.bounded_ty = ident_type(type->ident);
-        predicate.colon = punct(':', span);
-        predicate.bounds = plovis_then(std::move(type->bounds), span,
-                                       syntax::TypeParamBound{plovis_lifetime(span)});
-        type->bounds = {};
-        append(where_clause_or_default(sig.where_clause).predicates,
-               syntax::WherePredicate{std::move(predicate)});
-      } else {
-        append_plovis_bound(type->bounds, syntax::TypeParamBound{plovis_lifetime(kCallSite)});
-        type->colon = punct(':', kCallSite);
-      }
-    } else if (auto* life = plovis::get_if<syntax::LifetimeParam>(&param.node)) {
-      const Span span = life->colon ? life->colon->span : span_of(life->lifetime);
-      life->colon.reset();
-      if (life->attrs.empty()) {
-        syntax::LifetimePredicate predicate;
-        predicate.lifetime = life->lifetime;
-        predicate.colon = punct(':', span);
-        predicate.bounds = plovis_then(std::move(life->bounds), span, plovis_lifetime(span));
-        life->bounds = {};
-        append(where_clause_or_default(sig.where_clause).predicates,
-               syntax::WherePredicate{std::move(predicate)});
-      } else {
-        append_plovis_bound(life->bounds, plovis_lifetime(kCallSite));
-        life->colon = punct(':', kCallSite);
-      }
+void move_param_bounds(Tree& t, NodeId sig) {
+  const NodeId generics = syntax::SignatureView(t, sig).generics();
+  for (NodeId param : t.nodes(generics, Role::Params)) {
+    const Kind kind = t.kind(param);
+    if (kind != Kind::TypeParam && kind != Kind::LifetimeParam) continue;
+    std::vector<Child> children = t.copy_children(param);
+    const Role name_role = kind == Kind::TypeParam ? Role::Ident : Role::Lifetime;
+    const Child name = children[syntax::find_role(children, name_role)];
+    const std::size_t colon = syntax::find_role(children, Role::Colon);
+    const Span span = colon != syntax::kNoChild ? t.token(children[colon].ref).span
+                      : kind == Kind::TypeParam ? t.token(name.ref).span
+                                                : span_of(t, name.ref);
+    syntax::remove_role(children, Role::Colon);
+    if (syntax::find_role(children, Role::Attrs) == syntax::kNoChild) {
+      std::vector<Child> predicate = {kind == Kind::TypeParam
+                                          ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
+                                          : Child::node(name.ref, Role::Lifetime)};
+      for (const Child& c : plovis_then(t, children, span)) predicate.push_back(c);
+      children.erase(std::remove_if(children.begin(), children.end(), is_bound_list), children.end());
+      t.set_children(param, children);
+      append_predicate(t, sig,
+                       t.add_node(kind == Kind::TypeParam ? Kind::TypePredicate : Kind::LifetimePredicate,
+                                  predicate));
+    } else {
+      t.set_children(param, with_plovis_bound_in_place(t, children, name_role));
     }
   }
 }
 
 // `'a: 'plovis`, with the `:` and `'plovis` where `'a` is.
-void append_outlives_plovis(syntax::Signature& sig, const syntax::Lifetime& lifetime) {
-  const Span span = span_of(lifetime);
-  syntax::LifetimePredicate predicate;
-  predicate.lifetime = lifetime;
-  predicate.colon = punct(':', span);
-  predicate.bounds.items.push_back(plovis_lifetime(span));
-  append(where_clause_or_default(sig.where_clause).predicates,
-         syntax::WherePredicate{std::move(predicate)});
+void append_outlives_plovis(Tree& t, NodeId sig, NodeId lifetime) {
+  const Span span = span_of(t, lifetime);
+  const Child predicate[] = {
+      Child::node(lifetime, Role::Lifetime),
+      Child::token(add_punct(t, ':', span), Role::Colon),
+      Child::node(plovis_lifetime(t, span), Role::Bounds),
+  };
+  append_predicate(t, sig, t.add_node(Kind::LifetimePredicate, predicate, 3));
 }
 
-bool last_segment_is_arc(const syntax::Path& path) {
-  return !path.segments.items.empty() && path.segments.items.back().ident.is_ident("Arc");
+// A lifetime of the item, as a node of the method's tree.
+NodeId import_lifetime(Tree& t, const Context& context, NodeId lifetime) {
+  if (context.tree == &t) return lifetime;
+  const syntax::LifetimeView item(*context.tree, lifetime);
+  const Child children[] = {
+      Child::token(t.add_token(context.tree->token(item.apostrophe())), Role::Apostrophe),
+      Child::token(t.add_token(context.tree->token(item.ident())), Role::Ident),
+  };
+  return t.add_node(Kind::Lifetime, children, 2);
+}
+
+// The arguments of the last segment when they are angle-bracketed.
+Optional<NodeId> last_angle_args(const Tree& t, NodeId path_type_node) {
+  const std::vector<NodeId> segments = t.nodes(*t.node(path_type_node, Role::Path), Role::Segments);
+  if (segments.empty()) return std::nullopt;
+  const Optional<NodeId> args = t.node(segments.back(), Role::Arguments);
+  if (!args || t.kind(*args) != Kind::AngleBracketedArgs) return std::nullopt;
+  return args;
 }
 
 // `Arc<...>` with angle-bracketed arguments, any number and kind.
-bool is_arc_with_args(const syntax::Type& ty) {
-  const auto* path = plovis::get_if<syntax::PathType>(&ty.node);
-  if (path == nullptr || !last_segment_is_arc(path->path)) return false;
-  const auto& args = path->path.segments.items.back().arguments;
-  return args && plovis::holds_alternative<syntax::AngleBracketedArgs>(args->node);
+bool is_arc_with_args(const Tree& t, NodeId ty) {
+  if (t.kind(ty) != Kind::PathType) return false;
+  const std::vector<NodeId> segments = t.nodes(*t.node(ty, Role::Path), Role::Segments);
+  if (segments.empty() || !t.token(*t.token_of(segments.back(), Role::Ident)).is_ident("Arc")) {
+    return false;
+  }
+  return last_angle_args(t, ty).has_value();
 }
 
 // The type a receiver wrapper holds: the referent of a reference, or the first type argument
 // of a path such as `Box<T>` or `Pin<T>`.
-const syntax::Type* wrapped_type(const syntax::Type& ty) {
-  if (const auto* ref = plovis::get_if<syntax::RefType>(&ty.node)) {
-    return ref->elem.empty() ? nullptr : ref->elem.get();
-  }
-  const auto* path = plovis::get_if<syntax::PathType>(&ty.node);
-  if (path == nullptr || path->path.segments.items.empty()) return nullptr;
-  const auto& args = path->path.segments.items.back().arguments;
-  const auto* angle = args ? plovis::get_if<syntax::AngleBracketedArgs>(&args->node) : nullptr;
-  if (angle == nullptr || angle->args.items.empty()) return nullptr;
-  return plovis::get_if<syntax::Type>(&angle->args.items.front().node);
+Optional<NodeId> wrapped_type(const Tree& t, NodeId ty) {
+  if (t.kind(ty) == Kind::RefType) return t.node(ty, Role::Elem);
+  if (t.kind(ty) != Kind::PathType) return std::nullopt;
+  const Optional<NodeId> args = last_angle_args(t, ty);
+  if (!args) return std::nullopt;
+  const Optional<NodeId> first = t.node(*args, Role::Args);
+  if (!first || !syntax::is_type_argument(t.kind(*first))) return std::nullopt;
+  return first;
 }
 
 // Whether an `Arc` stands anywhere in the chain of wrappers around `Self` (`Arc<Self>`,
 // `&Arc<Self>`, `&mut Arc<Self>`, `Box<Arc<Self>>`, `Arc<Box<Self>>`). The wrapper chain is
 // short, so the loop is bounded by the type's own nesting.
-bool holds_arc(const syntax::Type& ty) {
-  for (const syntax::Type* t = &ty; t != nullptr; t = wrapped_type(*t)) {
-    if (is_arc_with_args(*t)) return true;
+bool holds_arc(const Tree& t, NodeId ty) {
+  for (Optional<NodeId> n = ty; n; n = wrapped_type(t, *n)) {
+    if (is_arc_with_args(t, *n)) return true;
   }
   return false;
 }
@@ -200,118 +262,177 @@ bool holds_arc(const syntax::Type& ty) {
 // reference to `Self` is `Send` when `Self: Sync`; an `Arc` of it, however borrowed or boxed,
 // is `Send` only when `Self` is both `Send` and `Sync`; anything else holds `Self` (or a
 // unique borrow of it) and needs `Self: Send`.
-std::vector<InferredBound> candidate_bounds(const syntax::Signature& sig) {
-  static const std::vector<InferredBound> kSend = {InferredBound::Send};
-  static const std::vector<InferredBound> kSync = {InferredBound::Sync};
-  static const std::vector<InferredBound> kSyncSend = {InferredBound::Sync, InferredBound::Send};
-  const syntax::Receiver* receiver = sig.receiver();
-  if (receiver == nullptr) return kSend;
-  if (receiver->amp) return receiver->mut_token ? kSend : kSync;
-  if (!receiver->ty) return kSend;
-  const syntax::Type& ty = *receiver->ty;
-  if (holds_arc(ty)) return kSyncSend;
-  if (const auto* ref = plovis::get_if<syntax::RefType>(&ty.node)) {
-    return ref->mut_token ? kSend : kSync;
-  }
-  return kSend;
+std::vector<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
+  const std::vector<InferredBound> send = {InferredBound::Send};
+  const std::vector<InferredBound> sync = {InferredBound::Sync};
+  const Optional<NodeId> receiver = syntax::SignatureView(t, sig).receiver();
+  if (!receiver) return send;
+  const syntax::ReceiverView r(t, *receiver);
+  if (r.amp()) return r.mut_token() ? send : sync;
+  if (!r.ty()) return send;
+  const NodeId ty = *r.ty();
+  if (holds_arc(t, ty)) return {InferredBound::Sync, InferredBound::Send};
+  if (t.kind(ty) == Kind::RefType) return t.has(ty, Role::MutToken) ? send : sync;
+  return send;
 }
 
 // `Self: <kept candidates> + 'plovis`, all at the call site.
-void append_self_predicate(const Context& context, syntax::Signature& sig, bool has_default,
+void append_self_predicate(Tree& t, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send) {
-  syntax::TypePredicate predicate;
-  predicate.bounded_ty = ident_type(make_ident("Self", kCallSite));
-  predicate.colon = punct(':', kCallSite);
-  if (!maybe_send) {
-    if (const auto* trait = plovis::get_if<TraitContext>(&context.kind)) {
-      // Only a default body is compiled against the trait's `Self`; impls know their type.
-      for (InferredBound candidate : has_default ? candidate_bounds(sig)
-                                                 : std::vector<InferredBound>{}) {
-        if (trait->supertrait_bounds != nullptr &&
-            bound::has_bound(*trait->supertrait_bounds, candidate)) {
-          continue;
-        }
-        predicate.bounds.items.push_back(trait_bound(bound::path(candidate)));
-        predicate.bounds.puncts.push_back(punct('+', kCallSite));
-      }
+  std::vector<Child> predicate = {
+      Child::node(ident_type(t, syntax::add_ident(t, "Self", kCallSite)), Role::BoundedTy),
+      Child::token(add_punct(t, ':', kCallSite), Role::Colon),
+  };
+  // Only a default body is compiled against the trait's `Self`; impls know their type.
+  if (!maybe_send && context.is_trait && has_default) {
+    for (InferredBound candidate : candidate_bounds(t, sig)) {
+      if (bound::has_bound(*context.tree, context.item, candidate)) continue;
+      predicate.push_back(Child::node(trait_bound(t, bound::path(t, candidate)), Role::Bounds));
+      predicate.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
     }
   }
-  predicate.bounds.items.push_back(syntax::TypeParamBound{plovis_lifetime(kCallSite)});
-  append(where_clause_or_default(sig.where_clause).predicates,
-         syntax::WherePredicate{std::move(predicate)});
+  predicate.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
+  append_predicate(t, sig, t.add_node(Kind::TypePredicate, predicate));
 }
 
 // Arguments the body moves into the future are taken by value under a plain name: `mut` and
 // `ref` go (the body rebinds them), and a destructuring pattern becomes a positional name.
 // References keep their pattern: the body does not rebind them. Then each `impl Trait` type
 // captures `'plovis`.
-void simplify_arguments(syntax::Signature& sig) {
+void simplify_arguments(Tree& t, NodeId sig) {
   std::size_t index = 0;
-  for (syntax::FnArg& arg : sig.inputs.items) {
-    if (auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
-      if (!receiver->amp) receiver->mut_token.reset();
-    } else if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
-      if (!plovis::holds_alternative<syntax::RefType>(typed->ty.node)) {
-        if (auto* ident = plovis::get_if<syntax::IdentPat>(&typed->pat.node)) {
-          ident->ref_token.reset();
-          ident->mut_token.reset();
+  for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
+    if (t.kind(arg) == Kind::Receiver) {
+      if (!t.has(arg, Role::Amp)) {
+        std::vector<Child> children = t.copy_children(arg);
+        syntax::remove_role(children, Role::MutToken);
+        t.set_children(arg, children);
+      }
+    } else if (t.kind(arg) == Kind::TypedArg) {
+      const syntax::TypedArgView typed(t, arg);
+      if (t.kind(typed.ty()) != Kind::RefType) {
+        const NodeId pat = typed.pat();
+        if (t.kind(pat) == Kind::IdentPat) {
+          std::vector<Child> children = t.copy_children(pat);
+          syntax::remove_role(children, Role::RefToken);
+          syntax::remove_role(children, Role::MutToken);
+          t.set_children(pat, children);
         } else {
-          syntax::IdentPat named;
-          named.mut_token = receiver::mut_pat(typed->pat);
-          named.ident = positional_arg(index, typed->pat);
-          typed->pat = syntax::Pat{std::move(named)};
+          std::vector<Child> named;
+          if (const Optional<Span> mut = receiver::mut_pat(t, pat)) {
+            named.push_back(Child::token(syntax::add_ident(t, "mut", *mut), Role::MutToken));
+          }
+          named.push_back(Child::token(t.add_token(positional_arg(t, index, pat)), Role::Ident));
+          std::vector<Child> children = t.copy_children(arg);
+          children[syntax::find_role(children, Role::Pat)].ref = t.add_node(Kind::IdentPat, named);
+          t.set_children(arg, children);
         }
       }
-      lifetime::AddLifetimeToImplTrait capture;
-      capture.visit_type(typed->ty);
+      lifetime::add_lifetime_to_impl_trait(t, typed.ty());
     }
     ++index;
   }
 }
 
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> [+ ::core::marker::Send] + 'plovis>>`
-syntax::Type boxed_future_type(syntax::Type output, bool maybe_send) {
-  syntax::AssocTypeArg binding;
-  binding.ident = make_ident("Output", kCallSite);
-  binding.eq = punct('=', kCallSite);
-  binding.ty = std::move(output);
-  syntax::Path future = syntax::Path::of_names(true, {"core", "future", "Future"}, kCallSite);
-  future.segments.items.back().arguments = angle_args(syntax::GenericArgument{std::move(binding)});
+NodeId boxed_future_type(Tree& t, NodeId output, bool maybe_send) {
+  const Child binding[] = {
+      Child::token(syntax::add_ident(t, "Output", kCallSite), Role::Ident),
+      Child::token(add_punct(t, '=', kCallSite), Role::Eq),
+      Child::node(output, Role::Ty),
+  };
+  const NodeId future = syntax::path_of_names(
+      t, true, {"core", "future", "Future"}, kCallSite,
+      angle_args(t, t.add_node(Kind::AssocTypeArg, binding, 3)));
 
-  syntax::TraitObjectType object;
-  object.dyn_token = make_ident("dyn", kCallSite);
-  object.bounds.items.push_back(trait_bound(std::move(future)));
+  std::vector<Child> object = {
+      Child::token(syntax::add_ident(t, "dyn", kCallSite), Role::DynToken),
+      Child::node(trait_bound(t, future), Role::Bounds),
+  };
   if (!maybe_send) {
-    object.bounds.puncts.push_back(punct('+', kCallSite));
-    object.bounds.items.push_back(trait_bound(bound::path(InferredBound::Send)));
+    object.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
+    object.push_back(Child::node(trait_bound(t, bound::path(t, InferredBound::Send)), Role::Bounds));
   }
-  object.bounds.puncts.push_back(punct('+', kCallSite));
-  object.bounds.items.push_back(syntax::TypeParamBound{plovis_lifetime(kCallSite)});
+  object.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
+  object.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
 
-  syntax::Path box = syntax::Path::of_names(false, {"Box"}, kCallSite);
-  box.segments.items.back().arguments =
-      angle_args(syntax::GenericArgument{syntax::Type{std::move(object)}});
-  syntax::Path pin = syntax::Path::of_names(true, {"core", "pin", "Pin"}, kCallSite);
-  pin.segments.items.back().arguments =
-      angle_args(syntax::GenericArgument{path_type(std::move(box))});
-  return path_type(std::move(pin));
+  const NodeId box = syntax::path_of_names(t, false, {"Box"}, kCallSite,
+                                           angle_args(t, t.add_node(Kind::TraitObjectType, object)));
+  const NodeId pin = syntax::path_of_names(t, true, {"core", "pin", "Pin"}, kCallSite,
+                                           angle_args(t, make_path_type(t, box)));
+  return make_path_type(t, pin);
+}
+
+// The method is no longer `async`; `fn` takes the keyword's place for diagnostics. The written
+// return type comes out: its arrow and type, or nothing.
+struct WrittenOutput {
+  Optional<NodeId> ty;
+  std::vector<Child> arrow;
+};
+
+WrittenOutput take_async_and_output(Tree& t, NodeId sig) {
+  WrittenOutput out;
+  std::vector<Child> children = t.copy_children(sig);
+  const std::size_t async_at = syntax::find_role(children, Role::AsyncToken);
+  if (async_at != syntax::kNoChild) {
+    const std::size_t fn_at = syntax::find_role(children, Role::FnToken);
+    Token fn = t.token(children[fn_at].ref);
+    fn.span = t.token(children[async_at].ref).span;
+    children[fn_at].ref = t.add_token(std::move(fn));
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(async_at));
+  }
+  const std::size_t output_at = syntax::find_role(children, Role::Output);
+  if (output_at != syntax::kNoChild) {
+    const NodeId output = children[output_at].ref;
+    out.ty = t.node(output, Role::Ty);
+    if (out.ty) {
+      for (const Child& c : t.children(output)) {
+        if (c.role == Role::Arrow) out.arrow.push_back(c);
+      }
+    }
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(output_at));
+  }
+  t.set_children(sig, children);
+  return out;
+}
+
+// `<` at the name and `>` at the argument list when the method wrote no generics.
+void ensure_angle_brackets(Tree& t, NodeId sig) {
+  const syntax::SignatureView v(t, sig);
+  const NodeId generics = v.generics();
+  std::vector<Child> children = t.copy_children(generics);
+  if (syntax::find_role(children, Role::Lt) == syntax::kNoChild) {
+    children.insert(children.begin(),
+                    Child::token(add_punct(t, '<', t.token(v.ident()).span), Role::Lt));
+  }
+  if (syntax::find_role(children, Role::Gt) == syntax::kNoChild) {
+    children.push_back(Child::token(add_punct(t, '>', t.token(v.open()).group_span), Role::Gt));
+  }
+  t.set_children(generics, children);
+}
+
+// The return type goes in before the where clause.
+void set_output(Tree& t, NodeId sig, std::vector<Child> arrow, NodeId ty) {
+  arrow.push_back(Child::node(ty, Role::Ty));
+  const Child output = Child::node(t.add_node(Kind::ReturnType, arrow), Role::Output);
+  std::vector<Child> children = t.copy_children(sig);
+  const std::size_t where = syntax::find_role(children, Role::WhereClause);
+  insert_at(children, where == syntax::kNoChild ? children.size() : where, {output});
+  t.set_children(sig, children);
 }
 
 }  // namespace
 
-const syntax::Generics& Context::item_generics() const {
-  if (const auto* trait = plovis::get_if<TraitContext>(&kind)) return *trait->item_generics;
-  return *plovis::get<ImplContext>(kind).item_generics;
-}
+NodeId Context::item_generics() const { return *tree->node(item, Role::Generics); }
 
-std::vector<const syntax::LifetimeParam*> Context::lifetimes(
-    const std::vector<syntax::Lifetime>& used) const {
-  std::vector<const syntax::LifetimeParam*> out;
-  for (const syntax::GenericParam& param : item_generics().params.items) {
-    const auto* lifetime = plovis::get_if<syntax::LifetimeParam>(&param.node);
-    if (lifetime == nullptr) continue;
-    for (const syntax::Lifetime& u : used) {
-      if (u.name() == lifetime->lifetime.name()) {
+std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vector<NodeId>& used) const {
+  std::vector<NodeId> out;
+  for (NodeId param : tree->nodes(item_generics(), Role::Params)) {
+    if (tree->kind(param) != Kind::LifetimeParam) continue;
+    const NodeId lifetime = *tree->node(param, Role::Lifetime);
+    const std::string_view name = syntax::LifetimeView(*tree, lifetime).name();
+    for (NodeId u : used) {
+      if (syntax::LifetimeView(method_tree, u).name() == name) {
         out.push_back(lifetime);
         break;
       }
@@ -320,58 +441,51 @@ std::vector<const syntax::LifetimeParam*> Context::lifetimes(
   return out;
 }
 
-syntax::WhereClause& where_clause_or_default(plovis::Optional<syntax::WhereClause>& where_clause) {
-  if (!where_clause) where_clause = syntax::WhereClause{make_ident("where", kCallSite), {}};
-  return *where_clause;
-}
-
-void transform_sig(const Context& context, syntax::Signature& sig, bool has_self, bool has_default,
+void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, bool has_default,
                    bool maybe_send) {
-  // The method is no longer `async`; `fn` takes the keyword's place for diagnostics.
-  if (sig.async_token) {
-    sig.fn_token.span = sig.async_token->span;
-    sig.async_token.reset();
-  }
-
+  WrittenOutput written = take_async_and_output(t, sig);
   // The written return type goes inside the future's type, as written.
-  syntax::Token2 arrow = {punct('-', kCallSite, Spacing::Joint), punct('>', kCallSite)};
-  syntax::Type output{syntax::TupleType{make_open(Delimiter::Paren, kCallSite), {},
-                                        make_close(Delimiter::Paren, kCallSite)}};
-  if (sig.output && !sig.output->ty.empty()) {
-    arrow = sig.output->arrow;
-    output = std::move(*sig.output->ty);
+  if (!written.ty) {
+    written.arrow = {
+        Child::token(add_punct(t, '-', kCallSite, Spacing::Joint), Role::Arrow),
+        Child::token(add_punct(t, '>', kCallSite), Role::Arrow),
+    };
+    const Child unit[] = {
+        Child::token(t.add_token(make_open(Delimiter::Paren, kCallSite)), Role::Open),
+        Child::token(t.add_token(make_close(Delimiter::Paren, kCallSite)), Role::Close),
+    };
+    written.ty = t.add_node(Kind::TupleType, unit, 2);
   }
-  sig.output.reset();
 
   // Only the argument types are walked: an elided lifetime in the return type stays elided
   // and resolves to the receiver's, as it did.
-  lifetime::CollectLifetimes lifetimes;
-  for (syntax::FnArg& arg : sig.inputs.items) {
-    if (auto* receiver = plovis::get_if<syntax::Receiver>(&arg.node)) {
-      lifetimes.visit_receiver(*receiver);
-    } else if (auto* typed = plovis::get_if<syntax::TypedArg>(&arg.node)) {
-      lifetimes.visit_type(typed->ty);
+  lifetime::CollectLifetimes lifetimes(t);
+  for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
+    if (t.kind(arg) == Kind::Receiver) {
+      lifetimes.visit_receiver(arg);
+    } else if (t.kind(arg) == Kind::TypedArg) {
+      lifetimes.visit_type(syntax::TypedArgView(t, arg).ty());
     }
   }
 
-  move_param_bounds(sig);
-  for (const syntax::LifetimeParam* param : context.lifetimes(lifetimes.explicit_lifetimes)) {
-    append_outlives_plovis(sig, param->lifetime);
+  move_param_bounds(t, sig);
+  for (NodeId lifetime : context.lifetimes(t, lifetimes.explicit_lifetimes)) {
+    append_outlives_plovis(t, sig, import_lifetime(t, context, lifetime));
   }
 
-  if (!sig.generics.lt) sig.generics.lt = punct('<', sig.ident.span);
-  if (!sig.generics.gt) sig.generics.gt = punct('>', sig.open.group_span);
-  for (const syntax::Lifetime& elided : lifetimes.elided_lifetimes) {
-    insert_lifetime_param(sig.generics, elided);
-    append_outlives_plovis(sig, elided);
+  ensure_angle_brackets(t, sig);
+  const NodeId generics = syntax::SignatureView(t, sig).generics();
+  for (NodeId elided : lifetimes.elided_lifetimes) {
+    insert_lifetime_param(t, generics, elided);
+    append_outlives_plovis(t, sig, elided);
   }
-  insert_lifetime_param(sig.generics, plovis_lifetime(kCallSite));
+  insert_lifetime_param(t, generics, plovis_lifetime(t, kCallSite));
 
-  if (has_self) append_self_predicate(context, sig, has_default, maybe_send);
+  if (has_self) append_self_predicate(t, context, sig, has_default, maybe_send);
 
-  simplify_arguments(sig);
+  simplify_arguments(t, sig);
 
-  sig.output = syntax::ReturnType{arrow, boxed_future_type(std::move(output), maybe_send)};
+  set_output(t, sig, std::move(written.arrow), boxed_future_type(t, *written.ty, maybe_send));
 }
 
 }  // namespace plovis::expand

@@ -1,112 +1,156 @@
 // Naming the elided lifetimes of an `async` method's arguments, and giving the `impl Trait`
 // types of its arguments the future's lifetime as a bound.
 //
-// Both visitors edit the argument types in place and keep every token they do not replace,
-// with its span. A generated lifetime carries the span of the token it stands for (the `&`
-// of a reference without a lifetime, or the `'_` it replaces), so diagnostics about it point
-// at the user's code.
+// Both walks edit the argument types in place and keep every token they do not replace, with
+// its span. A generated lifetime carries the span of the token it stands for (the `&` of a
+// reference without a lifetime, or the `'_` it replaces), so diagnostics about it point at the
+// user's code.
 #include "plovis/lifetime.h"
 
 #include <string>
-#include <utility>
+
+#include "syntax/quote.h"
+#include "syntax/views.h"
+#include "syntax/walk.h"
 
 namespace plovis::lifetime {
 namespace {
 
-syntax::Lifetime make_lifetime(std::string name, Span span) {
-  return syntax::Lifetime{make_punct('\'', Spacing::Joint, span), make_ident(std::move(name), span)};
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Role;
+using syntax::Tree;
+
+// Expressions inside a type (array lengths, const arguments) are left alone.
+bool is_expression_child(const Tree& tree, const Child& c) {
+  if (syntax::family_of(tree.kind(c.ref)) == syntax::Family::Expr) return true;
+  return tree.kind(c.ref) == Kind::MacroCall &&
+         (c.role == Role::Len || c.role == Role::Expr || c.role == Role::Value);
+}
+
+// Wraps the `impl Trait` child of `parent` with `role` in parentheses carrying `span`; leaves
+// anything else alone.
+void parenthesize_impl_trait(Tree& tree, NodeId parent, Role role, Span span) {
+  std::vector<Child> children = tree.copy_children(parent);
+  const std::size_t at = syntax::find_role(children, role);
+  if (at == syntax::kNoChild || !children[at].is_node() ||
+      tree.kind(children[at].ref) != Kind::ImplTraitType) {
+    return;
+  }
+  // Once it has two bounds, `&impl 'plovis + Trait` is an ambiguous `+` to the compiler, so an
+  // `impl Trait` behind `&`, `*const` or a function pointer's `->` goes into parentheses.
+  const std::vector<Child> paren = {
+      Child::token(tree.add_token(make_open(Delimiter::Paren, span)), Role::Open),
+      Child::node(children[at].ref, Role::Elem),
+      Child::token(tree.add_token(make_close(Delimiter::Paren, span)), Role::Close),
+  };
+  children[at].ref = tree.add_node(Kind::ParenType, paren);
+  tree.set_children(parent, children);
+}
+
+void capture_plovis(Tree& tree, NodeId n) {
+  switch (tree.kind(n)) {
+    case Kind::ImplTraitType: {
+      const Span span = tree.token(*tree.token_of(n, Role::ImplToken)).span;
+      std::vector<Child> children = tree.copy_children(n);
+      const bool had_bounds = syntax::find_role(children, Role::Bounds) != syntax::kNoChild;
+      const std::size_t at = syntax::find_role(children, Role::ImplToken) + 1;
+      // The new bound is separated from the written ones by a `+`; `impl` always has a bound,
+      // but an empty list stays well formed without a separator.
+      if (had_bounds) {
+        children.insert(children.begin() + static_cast<std::ptrdiff_t>(at),
+                        Child::token(syntax::add_punct(tree, '+', span), Role::Sep));
+      }
+      children.insert(children.begin() + static_cast<std::ptrdiff_t>(at),
+                      Child::node(syntax::make_lifetime(tree, "plovis", span), Role::Bounds));
+      tree.set_children(n, children);
+      // Bounds may hold further `impl Trait` types (`impl Iterator<Item = impl Display>`).
+      break;
+    }
+    case Kind::RefType:
+      parenthesize_impl_trait(tree, n, Role::Elem, tree.token(*tree.token_of(n, Role::Amp)).span);
+      break;
+    case Kind::PtrType:
+      parenthesize_impl_trait(tree, n, Role::Elem, tree.token(*tree.token_of(n, Role::Star)).span);
+      break;
+    case Kind::BareFnType:
+      if (const Optional<NodeId> output = tree.node(n, Role::Output)) {
+        parenthesize_impl_trait(tree, *output, Role::Ty,
+                                tree.token(*tree.token_of(*output, Role::Arrow)).span);
+      }
+      break;
+    default:
+      break;
+  }
+  for (std::uint32_t i = 0; i < tree.children(n).size(); ++i) {
+    const Child c = tree.children(n)[i];
+    if (c.is_node() && !is_expression_child(tree, c)) capture_plovis(tree, c.ref);
+  }
 }
 
 }  // namespace
 
-syntax::Lifetime CollectLifetimes::next_lifetime(Span span) {
+NodeId CollectLifetimes::next_lifetime(Span span) {
   // The list's length is the counter, so numbering restarts with every collector.
-  syntax::Lifetime lifetime =
-      make_lifetime("life" + std::to_string(elided_lifetimes.size()), span);
+  const NodeId lifetime =
+      syntax::make_lifetime(tree_, "life" + std::to_string(elided_lifetimes.size()), span);
   elided_lifetimes.push_back(lifetime);
   return lifetime;
 }
 
-void CollectLifetimes::visit_lifetime_slot(syntax::Lifetime& lifetime) {
-  if (lifetime.ident.is_ident("_")) {
-    lifetime = next_lifetime(lifetime.apostrophe.span);
+void CollectLifetimes::visit_lifetime_slot(NodeId parent, std::uint32_t index) {
+  const Child slot = tree_.children(parent)[index];
+  const syntax::LifetimeView lifetime(tree_, slot.ref);
+  if (tree_.token(lifetime.ident()).is_ident("_")) {
+    syntax::replace_child(tree_, parent, index,
+                          Child::node(next_lifetime(lifetime.span()), slot.role));
   } else {
-    explicit_lifetimes.push_back(lifetime);
+    explicit_lifetimes.push_back(slot.ref);
   }
 }
 
-void CollectLifetimes::visit_opt_lifetime(const Token& amp,
-                                          plovis::Optional<syntax::Lifetime>& lifetime) {
-  if (lifetime) {
-    visit_lifetime_slot(*lifetime);
-  } else {
-    lifetime = next_lifetime(amp.span);
+// The lifetime after the `&` of a reference or receiver: named when it is `'_`, made when it
+// is missing.
+void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
+  std::vector<Child> children = tree_.copy_children(parent);
+  const std::size_t at = syntax::find_role(children, Role::Lifetime);
+  if (at != syntax::kNoChild) {
+    visit_lifetime_slot(parent, static_cast<std::uint32_t>(at));
+    return;
   }
+  const std::size_t amp = syntax::find_role(children, Role::Amp);
+  const NodeId lifetime = next_lifetime(tree_.token(children[amp].ref).span);
+  children.insert(children.begin() + static_cast<std::ptrdiff_t>(amp) + 1,
+                  Child::node(lifetime, Role::Lifetime));
+  tree_.set_children(parent, children);
 }
 
-void CollectLifetimes::visit_receiver(syntax::Receiver& node) {
-  if (node.amp) {
+void CollectLifetimes::visit_receiver(NodeId receiver) {
+  if (tree_.has(receiver, Role::Amp)) {
     // `&self` implies the type `&Self`; it gets exactly one name, written after the `&`.
-    visit_opt_lifetime(*node.amp, node.lifetime);
-  } else if (node.ty) {
-    visit_type(*node.ty);
+    visit_opt_lifetime(receiver);
+  } else if (const Optional<NodeId> ty = tree_.node(receiver, Role::Ty)) {
+    visit_type(*ty);
   }
 }
 
-void CollectLifetimes::visit_ref_type(syntax::RefType& node) {
+void CollectLifetimes::visit_type(NodeId n) {
+  const Kind kind = tree_.kind(n);
   // The outer reference is named before any reference inside it.
-  visit_opt_lifetime(node.amp, node.lifetime);
-  syntax::walk(*this, node);
-}
-
-void CollectLifetimes::visit_generic_argument(syntax::GenericArgument& node) {
-  if (auto* lifetime = plovis::get_if<syntax::Lifetime>(&node.node)) visit_lifetime_slot(*lifetime);
-  syntax::walk(*this, node);
-}
-
-void AddLifetimeToImplTrait::visit_impl_trait_type(syntax::ImplTraitType& node) {
-  const Span span = node.impl_token.span;
-  auto& bounds = node.bounds;
-  bounds.items.insert(bounds.items.begin(),
-                      syntax::TypeParamBound{make_lifetime("plovis", span)});
-  // The new bound is separated from the written ones by a `+`; `impl` always has a bound, but
-  // an empty list stays well formed without a separator.
-  if (bounds.items.size() > 1) {
-    bounds.puncts.insert(bounds.puncts.begin(), make_punct('+', Spacing::Alone, span));
+  if (kind == Kind::RefType) visit_opt_lifetime(n);
+  for (std::uint32_t i = 0; i < tree_.children(n).size(); ++i) {
+    Child c = tree_.children(n)[i];
+    if (!c.is_node()) continue;
+    if (kind == Kind::AngleBracketedArgs && c.role == Role::Args &&
+        tree_.kind(c.ref) == Kind::Lifetime) {
+      visit_lifetime_slot(n, i);
+      c = tree_.children(n)[i];
+    }
+    visit_type(c.ref);
   }
-  // Bounds may hold further `impl Trait` types (`impl Iterator<Item = impl Display>`).
-  syntax::walk(*this, node);
 }
 
-void AddLifetimeToImplTrait::visit_ref_type(syntax::RefType& node) {
-  if (!node.elem.empty()) parenthesize_impl_trait(*node.elem, node.amp.span);
-  syntax::walk(*this, node);
-}
-
-void AddLifetimeToImplTrait::visit_ptr_type(syntax::PtrType& node) {
-  if (!node.elem.empty()) parenthesize_impl_trait(*node.elem, node.star.span);
-  syntax::walk(*this, node);
-}
-
-void AddLifetimeToImplTrait::visit_bare_fn_type(syntax::BareFnType& node) {
-  if (node.output && !node.output->ty.empty()) {
-    parenthesize_impl_trait(*node.output->ty, node.output->arrow[0].span);
-  }
-  syntax::walk(*this, node);
-}
-
-// Expressions inside a type (array lengths, const arguments) are left alone.
-void AddLifetimeToImplTrait::visit_expr(syntax::Expr& /*node*/) {}
-
-void parenthesize_impl_trait(syntax::Type& elem, Span span) {
-  // Once it has two bounds, `&impl 'plovis + Trait` is an ambiguous `+` to the compiler, so an
-  // `impl Trait` behind `&`, `*const` or a function pointer's `->` goes into parentheses.
-  if (!plovis::holds_alternative<syntax::ImplTraitType>(elem.node)) return;
-  syntax::ParenType paren;
-  paren.open = make_open(Delimiter::Paren, span);
-  paren.elem = std::move(elem);
-  paren.close = make_close(Delimiter::Paren, span);
-  elem = syntax::Type{std::move(paren)};
-}
+void add_lifetime_to_impl_trait(Tree& tree, NodeId ty) { capture_plovis(tree, ty); }
 
 }  // namespace plovis::lifetime

@@ -4,38 +4,32 @@
 
 #include <vector>
 
-#include "syntax/visit_mut.h"
+#include "syntax/tree.h"
 
 namespace plovis::lifetime {
 
 // Names every elided or `'_` lifetime of the walked argument types `'life0`, `'life1`, ... in
-// place, and records the named lifetimes it meets.
-class CollectLifetimes final : public syntax::VisitMut {
+// place, and records the Lifetime nodes of the named lifetimes it meets.
+class CollectLifetimes {
  public:
-  std::vector<syntax::Lifetime> elided_lifetimes;
-  std::vector<syntax::Lifetime> explicit_lifetimes;
+  explicit CollectLifetimes(syntax::Tree& tree) : tree_(tree) {}
 
-  syntax::Lifetime next_lifetime(Span span);
-  void visit_lifetime_slot(syntax::Lifetime& lifetime);
-  void visit_opt_lifetime(const Token& amp, plovis::Optional<syntax::Lifetime>& lifetime);
+  std::vector<syntax::NodeId> elided_lifetimes;
+  std::vector<syntax::NodeId> explicit_lifetimes;
 
-  void visit_receiver(syntax::Receiver& node) override;
-  void visit_ref_type(syntax::RefType& node) override;
-  void visit_generic_argument(syntax::GenericArgument& node) override;
+  void visit_receiver(syntax::NodeId receiver);
+  void visit_type(syntax::NodeId ty);
+
+ private:
+  syntax::NodeId next_lifetime(Span span);
+  void visit_lifetime_slot(syntax::NodeId parent, std::uint32_t index);
+  void visit_opt_lifetime(syntax::NodeId parent);
+
+  syntax::Tree& tree_;
 };
 
-// Adds `'plovis` as the first bound of every `impl Trait` in the walked type, parenthesizing
-// it first where it stands behind `&`, a raw pointer or a function pointer's `->`.
-class AddLifetimeToImplTrait final : public syntax::VisitMut {
- public:
-  void visit_impl_trait_type(syntax::ImplTraitType& node) override;
-  void visit_ref_type(syntax::RefType& node) override;
-  void visit_ptr_type(syntax::PtrType& node) override;
-  void visit_bare_fn_type(syntax::BareFnType& node) override;
-  void visit_expr(syntax::Expr& node) override;
-};
-
-// Wraps an `impl Trait` element in parentheses carrying `span`; leaves anything else alone.
-void parenthesize_impl_trait(syntax::Type& elem, Span span);
+// Adds `'plovis` as the first bound of every `impl Trait` in the type, parenthesizing it first
+// where it stands behind `&`, a raw pointer or a function pointer's `->`. Edits in place.
+void add_lifetime_to_impl_trait(syntax::Tree& tree, syntax::NodeId ty);
 
 }  // namespace plovis::lifetime

@@ -8,33 +8,39 @@
 namespace plovis::expand {
 namespace detail {
 
-syntax::Attribute outer_attribute(std::string_view name, std::string_view args) {
+syntax::NodeId outer_attribute(syntax::Tree& tree, std::string_view name, std::string_view args) {
+  using syntax::Child;
+  using syntax::Role;
   const Span span = Span::call_site();
-  syntax::Attribute attr;
-  attr.pound = make_punct('#', Spacing::Alone, span);
-  attr.open = make_open(Delimiter::Bracket, span);
-  attr.meta.path = syntax::Path::of_names(false, {name}, span);
-  attr.meta.args.tokens = syntax::Quote(span).text(args).take();
-  attr.close = make_close(Delimiter::Bracket, span);
-  return attr;
+  std::vector<Child> meta = {
+      Child::node(syntax::path_of_names(tree, false, {name}, span), Role::Path)};
+  syntax::Quote q(tree, span, Role::Args);
+  for (const Child& c : q.text(args).take()) meta.push_back(c);
+  const std::vector<Child> attr = {
+      Child::token(syntax::add_punct(tree, '#', span), Role::Pound),
+      Child::token(tree.add_token(make_open(Delimiter::Bracket, span)), Role::Open),
+      Child::node(tree.add_node(syntax::Kind::Meta, meta), Role::Meta),
+      Child::token(tree.add_token(make_close(Delimiter::Bracket, span)), Role::Close),
+  };
+  return tree.add_node(syntax::Kind::Attribute, attr);
 }
 
-syntax::Attribute must_use_attribute() { return outer_attribute("must_use"); }
+syntax::NodeId must_use_attribute(syntax::Tree& tree) { return outer_attribute(tree, "must_use"); }
 
 }  // namespace detail
 
-syntax::Attribute lint_suppress_with_body() {
+syntax::NodeId lint_suppress_with_body(syntax::Tree& tree) {
   return detail::outer_attribute(
-      "allow",
+      tree, "allow",
       "(elided_named_lifetimes, clippy::async_yields_async, clippy::diverging_sub_expression, "
       "clippy::let_unit_value, clippy::needless_arbitrary_self_type, "
       "clippy::no_effect_underscore_binding, clippy::shadow_same, clippy::type_complexity, "
       "clippy::type_repetition_in_bounds, clippy::used_underscore_binding)");
 }
 
-syntax::Attribute lint_suppress_without_body() {
+syntax::NodeId lint_suppress_without_body(syntax::Tree& tree) {
   return detail::outer_attribute(
-      "allow",
+      tree, "allow",
       "(elided_named_lifetimes, clippy::type_complexity, clippy::type_repetition_in_bounds)");
 }
 

@@ -5,43 +5,57 @@
 // listing what may start one.
 #include "plovis/parse.h"
 
-#include <utility>
+#include <vector>
 
 #include "syntax/parse/parse.h"
-#include "syntax/print.h"
 
 namespace plovis::parse {
 namespace {
 
+using syntax::Child;
+using syntax::Role;
+
+// The node just finished, with the attributes pushed since `attrs` in front of its own
+// children and without inner attributes.
+syntax::NodeId adopt_attributes(syntax::Parser& p, syntax::Builder::Checkpoint attrs) {
+  const Child node = p.b.pop();
+  std::vector<Child> children;
+  for (std::uint32_t i = attrs; i < p.b.size(); ++i) children.push_back(p.b.at(i));
+  p.b.rollback(attrs);
+  for (const Child& c : p.tree().children(node.ref)) {
+    if (c.role != Role::InnerAttrs) children.push_back(c);
+  }
+  p.tree().set_children(node.ref, children);
+  return node.ref;
+}
+
 // Runs the trait or impl grammar on `c` once `lookahead` (standing at `c` or just after its
 // `unsafe`) has seen how the item begins.
-Result<Item> parse_trait_or_impl(syntax::Cursor& c, syntax::Lookahead& lookahead,
-                                 std::vector<syntax::Attribute> attrs) {
+bool parse_trait_or_impl(syntax::Parser& p, syntax::Cursor& c, syntax::Lookahead& lookahead,
+                         syntax::Builder::Checkpoint attrs, syntax::NodeId& item) {
   if (lookahead.peek_keyword("pub") || lookahead.peek_keyword("trait")) {
-    syntax::TraitDef trait_def;
-    PLOVIS_TRY(trait_def, syntax::parse_trait_def(c));
-    trait_def.attrs = std::move(attrs);
-    trait_def.inner_attrs.clear();
-    return Item{std::move(trait_def)};
+    if (!syntax::parse_trait_def(p, c, Role::None)) return false;
+    item = adopt_attributes(p, attrs);
+    return true;
   }
   if (lookahead.peek_keyword("impl")) {
-    syntax::ImplBlock impl_block;
-    PLOVIS_TRY(impl_block, syntax::parse_impl_block(c));
+    if (!syntax::parse_impl_block(p, c, Role::None)) return false;
     // Placed on the attribute: an inherent impl is a wrong use of the attribute, not a wrong
     // token.
-    if (!impl_block.trait_part) return SyntaxError::at("expected a trait impl", Span::call_site());
-    impl_block.attrs = std::move(attrs);
-    impl_block.inner_attrs.clear();
-    return Item{std::move(impl_block)};
+    if (!p.tree().has(p.b.last().ref, Role::TraitPart)) {
+      return p.fail(SyntaxError::at("expected a trait impl", Span::call_site()));
+    }
+    item = adopt_attributes(p, attrs);
+    return true;
   }
-  return lookahead.error();
+  return p.fail(lookahead.error());
 }
 
 }  // namespace
 
-Result<Item> parse_item(syntax::Cursor& c) {
-  std::vector<syntax::Attribute> attrs;
-  PLOVIS_TRY(attrs, syntax::parse_outer_attrs(c));
+bool parse_item(syntax::Parser& p, syntax::Cursor& c, syntax::NodeId& item) {
+  const syntax::Builder::Checkpoint attrs = p.b.start();
+  if (!syntax::parse_outer_attrs(p, c, Role::Attrs)) return false;
   syntax::Lookahead lookahead(c);
   if (lookahead.peek_keyword("unsafe")) {
     // `unsafe` decides nothing: look past it on a copy, and leave it in `c` for the grammar.
@@ -49,13 +63,9 @@ Result<Item> parse_item(syntax::Cursor& c) {
     syntax::Cursor after_unsafe = c;
     after_unsafe.next();
     syntax::Lookahead after(after_unsafe);
-    return parse_trait_or_impl(c, after, std::move(attrs));
+    return parse_trait_or_impl(p, c, after, attrs, item);
   }
-  return parse_trait_or_impl(c, lookahead, std::move(attrs));
-}
-
-void print(const Item& item, std::vector<Token>& out) {
-  item.node.visit([&out](const auto& node) { syntax::print(node, out); });
+  return parse_trait_or_impl(p, c, lookahead, attrs, item);
 }
 
 }  // namespace plovis::parse

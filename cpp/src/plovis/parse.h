@@ -1,22 +1,15 @@
 // The annotated item: a trait definition or a trait impl, nothing else.
 #pragma once
 
-#include <vector>
-
 #include "syntax/parse/cursor.h"
-#include "syntax/syntax.h"
-#include "util/variant.h"
+#include "syntax/parse/parser.h"
+#include "syntax/tree.h"
 
 namespace plovis::parse {
 
-struct Item {
-  plovis::Variant<syntax::TraitDef, syntax::ImplBlock> node;
-};
-
-// Outer attributes, then a trait definition or an impl block with a trait part. Inner
-// attributes of the body are dropped.
-Result<Item> parse_item(syntax::Cursor& c);
-
-void print(const Item& item, std::vector<Token>& out);
+// Outer attributes, then a trait definition or an impl block with a trait part: a TraitDef or
+// ImplBlock node, the attributes first among its children. Inner attributes of the body are
+// dropped. On failure the parser holds the error.
+bool parse_item(syntax::Parser& p, syntax::Cursor& c, syntax::NodeId& item);
 
 }  // namespace plovis::parse

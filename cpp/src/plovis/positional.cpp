@@ -5,22 +5,22 @@
 #include <string>
 
 #include "plovis/expand.h"
-#include "syntax/print.h"
+#include "syntax/walk.h"
 
 namespace plovis::expand {
 
-Span first_span_of(const syntax::Pat& pattern) {
-  std::vector<Token> tokens = syntax::to_tokens(pattern);
-  if (tokens.empty()) return Span::call_site();
-  const Token& first = tokens.front();
+Span first_span_of(const syntax::Tree& tree, syntax::NodeId pattern) {
+  const Optional<syntax::TokenId> id = syntax::first_token(tree, pattern);
+  if (!id) return Span::call_site();
+  const Token& first = tree.token(*id);
   // A pattern that opens with a group, `(a, b)`, is located at the whole group, as the
   // compiler places a group token tree.
   return first.is_open() ? first.group_span : first.span;
 }
 
-Token positional_arg(std::size_t index, const syntax::Pat& pattern) {
+Token positional_arg(const syntax::Tree& tree, std::size_t index, syntax::NodeId pattern) {
   return make_ident("__arg" + std::to_string(index),
-                    first_span_of(pattern).resolved_at(Span::mixed_site()));
+                    first_span_of(tree, pattern).resolved_at(Span::mixed_site()));
 }
 
 }  // namespace plovis::expand

@@ -4,77 +4,68 @@
 // it may declare a function whose `Self` is not ours.
 #include "plovis/receiver.h"
 
+#include "syntax/views.h"
+#include "syntax/walk.h"
+
 namespace plovis::receiver {
 namespace {
 
-bool has_ident(const std::vector<Token>& tokens, std::string_view name) {
-  // Groups are flat in a token vector, so every depth is one scan; literals never match.
-  for (const Token& t : tokens) {
-    if (t.is_ident(name)) return true;
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Role;
+using syntax::Tree;
+
+bool path_starts_with_self(const Tree& tree, NodeId path) {
+  const Optional<NodeId> first = tree.node(path, Role::Segments);
+  return first && tree.token(*tree.token_of(*first, Role::Ident)).is_ident("Self");
+}
+
+bool uses_self(const Tree& tree, NodeId n) {
+  const Kind kind = tree.kind(n);
+  if (syntax::family_of(kind) == syntax::Family::Item) return false;
+  switch (kind) {
+    case Kind::MacroCall:
+      if (syntax::has_ident_in(tree, n, Role::Tokens, "fn")) return false;
+      return syntax::has_ident_in(tree, n, Role::Tokens, "Self");
+    case Kind::Receiver:
+      return true;
+    case Kind::PathExpr:
+    case Kind::PathType:
+      if (path_starts_with_self(tree, *tree.node(n, Role::Path))) return true;
+      break;
+    default:
+      break;
+  }
+  for (const Child& c : tree.children(n)) {
+    if (c.is_node() && uses_self(tree, c.ref)) return true;
   }
   return false;
 }
 
-bool starts_with_self(const syntax::Path& path) {
-  return !path.segments.items.empty() && path.segments.items.front().ident.is_ident("Self");
-}
-
-class HasSelf final : public syntax::VisitMut {
- public:
-  bool uses_self = false;
-
-  void visit_item(syntax::Item& /*node*/) override {}
-  void visit_macro_call(syntax::MacroCall& node) override {
-    if (contains_fn(node.tokens.tokens)) return;
-    if (has_self_in_token_stream(node.tokens.tokens)) uses_self = true;
-  }
-  void visit_receiver(syntax::Receiver& /*node*/) override { uses_self = true; }
-  void visit_path_expr(syntax::PathExpr& node) override {
-    if (starts_with_self(node.path)) uses_self = true;
-    syntax::walk(*this, node);
-  }
-  void visit_path_type(syntax::PathType& node) override {
-    if (starts_with_self(node.path)) uses_self = true;
-    syntax::walk(*this, node);
-  }
-};
-
-class HasMutPat final : public syntax::VisitMut {
- public:
-  plovis::Optional<Token> mut_token;
-
-  void visit_ident_pat(syntax::IdentPat& node) override {
-    if (node.mut_token) {
-      // The last `mut` binding wins; what follows `@` belongs to this binding.
-      mut_token = make_ident("mut", node.mut_token->span);
+// The last `mut` binding wins; what follows `@` belongs to this binding.
+void find_mut_binding(const Tree& tree, NodeId n, Optional<Span>& found) {
+  if (tree.kind(n) == Kind::IdentPat) {
+    if (const Optional<syntax::TokenId> mut = tree.token_of(n, Role::MutToken)) {
+      found = tree.token(*mut).span;
       return;
     }
-    syntax::walk(*this, node);
   }
-};
+  for (const Child& c : tree.children(n)) {
+    if (c.is_node()) find_mut_binding(tree, c.ref, found);
+  }
+}
 
 }  // namespace
 
-bool has_self_in_sig(syntax::Signature& sig) {
-  HasSelf visitor;
-  visitor.visit_signature(sig);
-  return visitor.uses_self;
-}
+bool has_self_in_sig(const Tree& tree, NodeId sig) { return uses_self(tree, sig); }
 
-bool has_self_in_block(syntax::Block& block) {
-  HasSelf visitor;
-  visitor.visit_block(block);
-  return visitor.uses_self;
-}
+bool has_self_in_block(const Tree& tree, NodeId block) { return uses_self(tree, block); }
 
-bool has_self_in_token_stream(const std::vector<Token>& tokens) { return has_ident(tokens, "Self"); }
-
-bool contains_fn(const std::vector<Token>& tokens) { return has_ident(tokens, "fn"); }
-
-plovis::Optional<Token> mut_pat(syntax::Pat& pat) {
-  HasMutPat visitor;
-  visitor.visit_pat(pat);
-  return visitor.mut_token;
+Optional<Span> mut_pat(const Tree& tree, NodeId pat) {
+  Optional<Span> found;
+  find_mut_binding(tree, pat, found);
+  return found;
 }
 
 }  // namespace plovis::receiver

@@ -9,16 +9,32 @@
 #include <vector>
 
 #include "plovis/receiver.h"
+#include "syntax/views.h"
+#include "syntax/walk.h"
 
 namespace plovis::receiver {
 namespace {
 
-// Rewrites `self` in tokens[begin, end). When anything was rewritten, every group in the range
+using syntax::Child;
+using syntax::Kind;
+using syntax::NodeId;
+using syntax::Role;
+using syntax::TokenId;
+using syntax::Tree;
+
+// `self` becomes `__self` with the same span: the id of the new token, or nothing.
+Optional<TokenId> renamed_self(Tree& tree, TokenId id) {
+  const Token& t = tree.token(id);
+  if (!t.is_ident("self")) return std::nullopt;
+  return tree.add_token(make_ident("__self", t.span));
+}
+
+// Rewrites `self` in ids[begin, end). When anything was rewritten, every group in the range
 // whose enclosing stream held a rewrite is rebuilt: it keeps its delimiter and takes its whole
 // span on both delimiters, as a group made anew does. When nothing was, the tokens stay exactly
 // as they were, spans and input references included.
-bool rewrite_range(std::vector<Token>& tokens, std::size_t begin, std::size_t end) {
-  if (begin >= end || end > tokens.size()) return false;
+bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std::size_t end) {
+  if (begin >= end || end > ids.size()) return false;
   const std::size_t n = end - begin;
   // contains[k] for an Open at begin + k: some `self` is inside its group, at any depth.
   std::vector<bool> contains(n, false);
@@ -26,7 +42,7 @@ bool rewrite_range(std::vector<Token>& tokens, std::size_t begin, std::size_t en
   std::vector<std::size_t> open;
   bool top_contains = false;
   for (std::size_t k = 0; k < n; ++k) {
-    const Token& t = tokens[begin + k];
+    const Token& t = tree.token(ids[begin + k]);
     if (t.is_open()) {
       open.push_back(k);
     } else if (t.is_close()) {
@@ -51,70 +67,106 @@ bool rewrite_range(std::vector<Token>& tokens, std::size_t begin, std::size_t en
   }
   if (!top_contains) return false;
 
+  auto respan = [&tree](TokenId id) {
+    Token t = tree.token(id);
+    t.span = t.group_span;
+    t.origin = kNoOrigin;
+    return tree.add_token(std::move(t));
+  };
   open.clear();
   for (std::size_t k = 0; k < n; ++k) {
-    Token& t = tokens[begin + k];
+    TokenId& id = ids[begin + k];
+    const Token& t = tree.token(id);
     if (t.is_open()) {
       const bool parent_contains = open.empty() ? top_contains : contains[open.back()];
       if (parent_contains && match[k] != SIZE_MAX) {
-        Token& close = tokens[begin + match[k]];
-        t.span = t.group_span;
-        t.origin = kNoOrigin;
-        close.span = close.group_span;
-        close.origin = kNoOrigin;
+        TokenId& close = ids[begin + match[k]];
+        id = respan(id);
+        close = respan(close);
       }
       open.push_back(k);
     } else if (t.is_close()) {
       if (!open.empty()) open.pop_back();
-    } else {
-      prepend_underscore_to_self(t);
+    } else if (const Optional<TokenId> renamed = renamed_self(tree, id)) {
+      id = *renamed;
     }
   }
   return true;
 }
 
+// The macro's own delimiters stay as written; only what they hold is rewritten. A rewritten
+// input becomes one token child per token.
+void replace_in_macro_call(Tree& tree, NodeId mac) {
+  if (syntax::has_ident_in(tree, mac, Role::Tokens, "fn")) return;
+  std::vector<TokenId> ids;
+  for (const Child& c : tree.children(mac)) {
+    if (c.role == Role::Tokens) syntax::append_token_ids(tree, c, ids);
+  }
+  const bool delimited = ids.size() >= 2 && tree.token(ids.front()).is_open() &&
+                         tree.token(ids.back()).is_close();
+  const bool rewritten = delimited ? rewrite_range(tree, ids, 1, ids.size() - 1)
+                                   : rewrite_range(tree, ids, 0, ids.size());
+  if (!rewritten) return;
+  std::vector<Child> children = tree.copy_children(mac);
+  syntax::remove_role(children, Role::Tokens);
+  for (TokenId id : ids) children.push_back(Child::token(id, Role::Tokens));
+  tree.set_children(mac, children);
+}
+
+void replace_in(Tree& tree, NodeId n);
+
+// `self` alone is the value; as a segment of a longer path it names a module. Only the
+// segments' arguments are walked further.
+void replace_in_path(Tree& tree, NodeId path) {
+  const std::vector<NodeId> segments = tree.nodes(path, Role::Segments);
+  if (segments.size() == 1) {
+    std::vector<Child> children = tree.copy_children(segments[0]);
+    const std::size_t at = syntax::find_role(children, Role::Ident);
+    if (const Optional<TokenId> renamed = renamed_self(tree, children[at].ref)) {
+      children[at].ref = *renamed;
+      tree.set_children(segments[0], children);
+    }
+  }
+  for (NodeId segment : segments) {
+    if (const Optional<NodeId> args = tree.node(segment, Role::Arguments)) replace_in(tree, *args);
+  }
+}
+
+// Any other nested item has a `self` of its own, or none.
+void replace_in_item(Tree& tree, NodeId item) {
+  if (tree.kind(item) != Kind::MacroItem) return;
+  const NodeId mac = *tree.node(item, Role::Mac);
+  const syntax::PathView path(tree, *tree.node(mac, Role::Path));
+  const std::vector<NodeId> segments = path.segments();
+  if (path.is_ident("macro_rules") ||
+      (!segments.empty() && tree.token(path.segment_ident(segments.back())).text == "select")) {
+    replace_in_macro_call(tree, mac);
+  }
+}
+
+void replace_in(Tree& tree, NodeId n) {
+  const Kind kind = tree.kind(n);
+  if (syntax::family_of(kind) == syntax::Family::Item) return replace_in_item(tree, n);
+  if (kind == Kind::MacroCall) return replace_in_macro_call(tree, n);
+  if (kind == Kind::Path) return replace_in_path(tree, n);
+  std::vector<Child> renamed;
+  for (std::uint32_t i = 0; i < tree.children(n).size(); ++i) {
+    const Child c = tree.children(n)[i];
+    if (c.is_node()) {
+      replace_in(tree, c.ref);
+    } else if (c.is_token()) {
+      if (const Optional<TokenId> id = renamed_self(tree, c.ref)) {
+        if (renamed.empty()) renamed = tree.copy_children(n);
+        renamed[i].ref = *id;
+      }
+    }
+  }
+  // A child's edit never touches this node's own list, so the copy is still its list.
+  if (!renamed.empty()) tree.set_children(n, renamed);
+}
+
 }  // namespace
 
-bool prepend_underscore_to_self(Token& ident) {
-  if (!ident.is_ident("self")) return false;
-  ident = make_ident("__self", ident.span);
-  return true;
-}
-
-bool ReplaceSelf::visit_tokens(std::vector<Token>& tokens) {
-  return rewrite_range(tokens, 0, tokens.size());
-}
-
-void ReplaceSelf::visit_item(syntax::Item& node) {
-  // Any other nested item has a `self` of its own, or none.
-  auto* item = plovis::get_if<syntax::MacroItem>(&node.node);
-  if (item == nullptr) return;
-  const syntax::Path& path = item->mac.path;
-  const auto& segments = path.segments.items;
-  if (path.is_ident("macro_rules") || (!segments.empty() && segments.back().ident.text == "select")) {
-    visit_macro_call(item->mac);
-  }
-}
-
-void ReplaceSelf::visit_macro_call(syntax::MacroCall& node) {
-  std::vector<Token>& tokens = node.tokens.tokens;
-  if (contains_fn(tokens)) return;
-  // The macro's own delimiters stay as written; only what they hold is rewritten.
-  if (tokens.size() >= 2 && tokens.front().is_open() && tokens.back().is_close()) {
-    rewrite_range(tokens, 1, tokens.size() - 1);
-  } else {
-    rewrite_range(tokens, 0, tokens.size());
-  }
-}
-
-void ReplaceSelf::visit_path(syntax::Path& node) {
-  // `self` alone is the value; as a segment of a longer path it names a module.
-  if (node.segments.items.size() == 1) prepend_underscore_to_self(node.segments.items[0].ident);
-  for (syntax::PathSegment& segment : node.segments.items) {
-    if (segment.arguments) visit_path_arguments(*segment.arguments);
-  }
-}
-
-void ReplaceSelf::visit_token(Token& token) { prepend_underscore_to_self(token); }
+void replace_self(Tree& tree, NodeId block) { replace_in(tree, block); }
 
 }  // namespace plovis::receiver

@@ -1,21 +1,20 @@
 // Printing appends a node's tokens, in source order and with their own spans, to a flat token
-// vector. It never picks a span: generated nodes carry the spans they were built with.
+// vector. It never picks a span: generated tokens carry the spans they were made with.
 #pragma once
 
 #include <vector>
 
-#include "syntax/syntax.h"
+#include "syntax/tree.h"
 
 namespace plovis::syntax {
 
-#define PLOVIS_NODE(Family, Type, hook) void print(const Type& node, std::vector<Token>& out);
-#define PLOVIS_FAMILY(Type, hook) void print(const Type& node, std::vector<Token>& out);
-#include "syntax/node_kinds.def"
+void print(const Tree& tree, NodeId node, std::vector<Token>& out);
+// One child: a token, a whole token tree, or a node.
+void print(const Tree& tree, const Child& child, std::vector<Token>& out);
 
-template <typename Node>
-std::vector<Token> to_tokens(const Node& node) {
+inline std::vector<Token> to_tokens(const Tree& tree, NodeId node) {
   std::vector<Token> out;
-  print(node, out);
+  print(tree, node, out);
   return out;
 }
 

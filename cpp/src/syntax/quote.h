@@ -1,67 +1,69 @@
-// Building generated code: a small quasi-quotation. `Quote` appends tokens from template text,
-// interpolated token sequences and printed nodes; every token the template adds carries the
-// one span the quote was made with. Template text is split into identifiers, lifetimes
-// (`'plovis`), delimiters and runs of punctuation (`::`, `->`, `=`), which are glued by
-// jointness as the compiler does; whitespace only separates. A delimiter opened in one piece of
-// text may be closed in a later one, so interpolations can sit inside groups.
+// Building generated code on the tree: a small quasi-quotation and the few node builders the
+// expander needs. `Quote` collects children from template text, existing tokens and nodes;
+// every token the template adds is a generated token carrying the one span the quote was made
+// with. Template text is split into identifiers, lifetimes (`'plovis`), delimiters and runs of
+// punctuation (`::`, `->`, `=`), which are glued by jointness as the compiler does; whitespace
+// only separates. A delimiter opened in one piece of text may be closed in a later one, so
+// interpolations can sit inside groups. Existing tokens and nodes are referred to, never copied.
 //
-//   Quote q(span);
-//   q.text("::core::pin::Pin<Box<dyn ::core::future::Future<Output =").tokens(ret).text(">");
+//   Quote q(tree, span);
+//   q.text("let __ret:").node(ret).text("=");
 //
 // The text is always a literal in our own source, never user input.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
-#include "syntax/parse/cursor.h"
-#include "syntax/print.h"
+#include "syntax/tree.h"
 #include "token/token.h"
+#include "util/optional.h"
 
 namespace plovis::syntax {
 
 class Quote {
  public:
-  explicit Quote(Span span) : span_(span) {}
+  // Every child gets `role`.
+  Quote(Tree& tree, Span span, Role role = Role::Tokens) : tree_(tree), span_(span), role_(role) {}
 
   Quote& text(std::string_view tmpl);
-  Quote& tokens(const std::vector<Token>& tokens);
-  Quote& tokens(std::vector<Token>&& tokens);
-  Quote& token(const Token& token);
-  template <typename Node>
-  Quote& node(const Node& node) {
-    print(node, out_);
+  // An existing token, as it is.
+  Quote& token(TokenId id) {
+    out_.push_back(Child::token(id, role_));
     return *this;
   }
+  Quote& node(NodeId n) {
+    out_.push_back(Child::node(n, role_));
+    return *this;
+  }
+  // Existing children, under the quote's role.
+  Quote& children(const std::vector<Child>& children);
   // Later text uses this span.
   Quote& span(Span span) {
     span_ = span;
     return *this;
   }
-  // The tokens; every group opened by the text must have been closed.
-  std::vector<Token> take() { return std::move(out_); }
+  std::vector<Child> take() { return std::move(out_); }
 
  private:
+  void add(Token token) { out_.push_back(Child::token(tree_.add_token(std::move(token)), role_)); }
+
+  Tree& tree_;
   Span span_;
-  std::vector<Token> out_;
-  std::vector<Delimiter> open_;
+  Role role_;
+  std::vector<Child> out_;
 };
 
-// Parses generated tokens as a node with `parse` and a whole-stream check, within the stack of
-// the call `stack` describes. Generated code is well formed by construction, so a failure is an
-// internal error the caller reports.
-template <typename T>
-Result<T> parse_generated(const std::vector<Token>& tokens, Result<T> (*parse)(Cursor&),
-                          StackBudget stack) {
-  plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
-  if (!buffer) return SyntaxError::at("internal error in plovis: unbalanced generated code",
-                                      Span::call_site());
-  ParseState state(stack);
-  Cursor c(*buffer, state);
-  Result<T> node = parse(c);
-  if (!node.ok()) return node;
-  PLOVIS_CHECK(c.expect_end());
-  return node;
-}
+TokenId add_ident(Tree& tree, std::string_view text, Span span);
+TokenId add_punct(Tree& tree, char c, Span span, Spacing spacing = Spacing::Alone);
+
+// `'name`: a joint `'` and the identifier, both at `span`.
+NodeId make_lifetime(Tree& tree, std::string_view name, Span span);
+
+// `::a::b::c` (or `a::b::c`) of plain identifiers, every token at `span`: the paths the
+// expander writes itself (`::core::marker::Send`). `last_arguments` goes on the last segment.
+NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<std::string_view> names,
+                     Span span, Optional<NodeId> last_arguments = std::nullopt);
 
 }  // namespace plovis::syntax

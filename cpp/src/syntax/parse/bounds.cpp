@@ -8,53 +8,58 @@ namespace plovis::syntax {
 namespace {
 
 // `?`, `~const`, `const`, `async`, `!`, in any order, each kept as written.
-Status parse_bound_modifiers(Cursor& c, std::vector<Token>& out) {
+bool parse_bound_modifiers(Parser& p, Cursor& c) {
   for (;;) {
-    if (c.peek_punct('~')) {
-      out.push_back(c.next());
-      if (!c.peek_keyword("const")) return c.expected("`const` after `~`");
-      out.push_back(c.next());
+    if (p.eat_punct(c, '~', Role::Modifiers)) {
+      if (!c.peek_keyword("const")) return p.fail(c.expected("`const` after `~`"));
+      p.take(c, Role::Modifiers);
     } else if (c.peek_punct('?') || c.peek_punct('!') || c.peek_keyword("const") ||
                c.peek_keyword("async")) {
-      out.push_back(c.next());
+      p.take(c, Role::Modifiers);
     } else {
-      return ok_status();
+      return true;
     }
   }
+}
+
+// One parameter of `use<..>`: `'a` or `T`.
+bool parse_captured_param(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (c.peek_lifetime()) {
+    if (!parse_lifetime(p, c, Role::Lifetime)) return false;
+  } else if (c.peek_ident()) {
+    p.take(c, Role::Ident);
+  } else {
+    return p.fail(c.expected("lifetime, type parameter or `>`"));
+  }
+  p.b.finish(Kind::CapturedParam, cp, Role::Params);
+  return true;
 }
 
 // `use<'a, T, Self>`
-Result<PreciseCapture> parse_precise_capture(Cursor& c) {
-  PreciseCapture p;
-  p.use_token = c.next();
-  PLOVIS_TRY(p.lt, c.expect_punct('<'));
+bool parse_precise_capture(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::UseToken);
+  if (!p.expect_punct(c, '<', Role::Lt)) return false;
   while (!c.peek_punct('>')) {
-    CapturedParam param;
-    if (c.peek_lifetime()) {
-      PLOVIS_TRY(param.lifetime, parse_lifetime(c));
-    } else if (c.peek_ident()) {
-      param.ident = c.next();
-    } else {
-      return c.expected("lifetime, type parameter or `>`");
-    }
-    p.params.items.push_back(std::move(param));
-    plovis::Optional<Token> comma = c.eat_punct(',');
-    if (!comma) break;
-    p.params.puncts.push_back(std::move(*comma));
+    if (!parse_captured_param(p, c)) return false;
+    if (!p.eat_punct(c, ',', Role::Sep)) break;
   }
-  if (!c.peek_punct('>')) return c.expected("`,` or `>`");
-  p.gt = c.next();
-  return p;
+  if (!c.peek_punct('>')) return p.fail(c.expected("`,` or `>`"));
+  p.take(c, Role::Gt);
+  p.b.finish(Kind::PreciseCapture, cp, role);
+  return true;
 }
 
 // A trait bound in parentheses or in an invisible group (`$p:path`): `(?Sized)`.
-Result<TraitBound> parse_delimited_trait_bound(Cursor& c, Delimiter d) {
+bool parse_delimited_trait_bound(Parser& p, Cursor& c, Delimiter d, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(d);
-  PLOVIS_BIND(bound, detail::parse_trait_bound_rest(g.inner, std::nullopt));
-  PLOVIS_CHECK(g.inner.expect_end());
-  bound.open = std::move(g.open);
-  bound.close = std::move(g.close);
-  return bound;
+  p.b.token(g.open, Role::Open);
+  if (!detail::parse_trait_bound_rest(p, g.inner, false) || !p.expect_end(g.inner)) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::TraitBound, cp, role);
+  return true;
 }
 
 }  // namespace
@@ -62,69 +67,53 @@ Result<TraitBound> parse_delimited_trait_bound(Cursor& c, Delimiter d) {
 namespace detail {
 
 // `for<'a> ?Sized`, `~const Tr`, `Fn(u8) -> u8`: binder, modifiers and the trait's path.
-Result<TraitBound> parse_trait_bound_rest(Cursor& c, plovis::Optional<BoundLifetimes> binder) {
-  TraitBound b;
-  if (!binder) PLOVIS_TRY(binder, parse_bound_lifetimes(c));
-  if (binder) b.for_lifetimes = std::move(*binder);
-  PLOVIS_CHECK(parse_bound_modifiers(c, b.modifiers));
-  if (!peek_path_start(c)) return c.expected("trait path");
-  PLOVIS_TRY(b.path, parse_path(c, PathStyle::Type));
-  return b;
+bool parse_trait_bound_rest(Parser& p, Cursor& c, bool have_binder) {
+  if (!have_binder && !parse_bound_lifetimes(p, c, Role::ForLifetimes)) return false;
+  if (!parse_bound_modifiers(p, c)) return false;
+  if (!peek_path_start(c)) return p.fail(c.expected("trait path"));
+  return parse_path(p, c, PathStyle::Type, Role::Path);
 }
 
 // `'a`, `use<'a>`, `(Tr)`, or a trait bound.
-Result<TypeParamBound> parse_bound(Cursor& c) {
-  PLOVIS_NEST(c);
-  if (c.peek_lifetime()) {
-    PLOVIS_BIND(lt, parse_lifetime(c));
-    return TypeParamBound{std::move(lt)};
-  }
-  if (c.peek_keyword("use") && c.peek_punct('<', 1)) {
-    PLOVIS_BIND(capture, parse_precise_capture(c));
-    return TypeParamBound{std::move(capture)};
-  }
+bool parse_bound(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
+  if (c.peek_lifetime()) return parse_lifetime(p, c, role);
+  if (c.peek_keyword("use") && c.peek_punct('<', 1)) return parse_precise_capture(p, c, role);
   for (Delimiter d : {Delimiter::Paren, Delimiter::None}) {
-    if (c.peek_open(d)) {
-      PLOVIS_BIND(bound, parse_delimited_trait_bound(c, d));
-      return TypeParamBound{std::move(bound)};
-    }
+    if (c.peek_open(d)) return parse_delimited_trait_bound(p, c, d, role);
   }
-  PLOVIS_BIND(bound, parse_trait_bound_rest(c, std::nullopt));
-  return TypeParamBound{std::move(bound)};
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_trait_bound_rest(p, c, false)) return false;
+  p.b.finish(Kind::TraitBound, cp, role);
+  return true;
 }
 
 }  // namespace detail
 
 // `Clone + Send + 'a`, possibly empty, with a trailing `+` allowed. Stops at the first token
 // that cannot start a bound: `,`, `>`, `{`, `=`, `;`, `where`, or the end.
-Result<Punctuated<TypeParamBound>> parse_bounds(Cursor& c) {
-  Punctuated<TypeParamBound> bounds;
+bool parse_bounds(Parser& p, Cursor& c, Role role) {
   while (peek_bound_start(c)) {
-    PLOVIS_BIND(bound, detail::parse_bound(c));
-    bounds.items.push_back(std::move(bound));
-    plovis::Optional<Token> plus = c.eat_punct('+');
-    if (!plus) break;
-    bounds.puncts.push_back(std::move(*plus));
+    if (!detail::parse_bound(p, c, role)) return false;
+    if (!p.eat_punct(c, '+', Role::Sep)) break;
   }
-  return bounds;
+  return true;
 }
 
 // `for<'a, 'b: 'a>`, or nothing when no `for <` is here.
-Result<plovis::Optional<BoundLifetimes>> parse_bound_lifetimes(Cursor& c) {
-  if (!c.peek_keyword("for") || !c.peek_punct('<', 1)) return plovis::Optional<BoundLifetimes>();
-  BoundLifetimes b;
-  b.for_token = c.next();
-  b.lt = c.next();
+bool parse_bound_lifetimes(Parser& p, Cursor& c, Role role) {
+  if (!c.peek_keyword("for") || !c.peek_punct('<', 1)) return true;
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::ForToken);
+  p.take(c, Role::Lt);
   while (!c.peek_punct('>')) {
-    PLOVIS_BIND(param, detail::parse_generic_param(c));
-    b.lifetimes.items.push_back(std::move(param));
-    plovis::Optional<Token> comma = c.eat_punct(',');
-    if (!comma) break;
-    b.lifetimes.puncts.push_back(std::move(*comma));
+    if (!detail::parse_generic_param(p, c, Role::Lifetimes)) return false;
+    if (!p.eat_punct(c, ',', Role::Sep)) break;
   }
-  if (!c.peek_punct('>')) return c.expected("`,` or `>`");
-  b.gt = c.next();
-  return plovis::Optional<BoundLifetimes>(std::move(b));
+  if (!c.peek_punct('>')) return p.fail(c.expected("`,` or `>`"));
+  p.take(c, Role::Gt);
+  p.b.finish(Kind::BoundLifetimes, cp, role);
+  return true;
 }
 
 }  // namespace plovis::syntax

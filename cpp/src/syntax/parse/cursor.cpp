@@ -1,17 +1,8 @@
 #include "syntax/parse/cursor.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 namespace plovis::syntax {
-
-Cursor::Cursor(const TokenBuffer& buffer, ParseState& state, Span scope)
-    : buf_(&buffer), state_(&state), pos_(0), end_(buffer.size()), scope_(scope) {}
-
-std::uint32_t Cursor::tree_end(std::uint32_t at) const {
-  const Token& t = (*buf_)[at];
-  return t.kind == TokenKind::Open ? buf_->match(at) + 1 : at + 1;
-}
 
 const Token* Cursor::peek_ahead(std::uint32_t n) const {
   std::uint32_t at = pos_;
@@ -26,7 +17,7 @@ bool Cursor::peek_keyword_in_group(std::string_view text) const {
   while (at < end) {
     const Token& t = (*buf_)[at];
     if (!t.is_open(Delimiter::None)) return t.is_ident(text);
-    std::uint32_t close = buf_->match(at);
+    const std::uint32_t close = buf_->match(at);
     if (close == at + 1) {
       at = close + 1;
     } else {
@@ -35,21 +26,6 @@ bool Cursor::peek_keyword_in_group(std::string_view text) const {
     }
   }
   return false;
-}
-
-bool Cursor::peek_ident(std::uint32_t n) const {
-  const Token* t = peek(n);
-  return t != nullptr && t->is_ident();
-}
-
-bool Cursor::peek_literal(std::uint32_t n) const {
-  const Token* t = peek(n);
-  return t != nullptr && t->is_literal();
-}
-
-bool Cursor::peek_open(Delimiter d, std::uint32_t n) const {
-  const Token* t = peek(n);
-  return t != nullptr && t->is_open(d);
 }
 
 bool Cursor::peek_op(std::string_view op) const {
@@ -69,83 +45,23 @@ bool Cursor::peek_lifetime(std::uint32_t n) const {
   return name != nullptr && name->is_ident();
 }
 
-Token Cursor::next() { return (*buf_)[pos_++]; }
-
-plovis::Optional<Token> Cursor::eat_punct(char c) {
-  if (!peek_punct(c)) return std::nullopt;
-  return next();
+Optional<TokenId> Cursor::eat_op(std::string_view op) {
+  if (!peek_op(op)) return std::nullopt;
+  const TokenId first = pos_;
+  pos_ += static_cast<std::uint32_t>(op.size());
+  return first;
 }
 
-plovis::Optional<Token> Cursor::eat_keyword(std::string_view text) {
-  if (!peek_keyword(text)) return std::nullopt;
-  return next();
+Optional<Cursor::Group> Cursor::eat_group(Delimiter d) {
+  if (!peek_open(d)) return std::nullopt;
+  const std::uint32_t open = pos_;
+  const std::uint32_t close = buf_->match(open);
+  Group g{open, Cursor(buf_, open + 1, close, (*buf_)[close].span), close};
+  pos_ = close + 1;
+  return g;
 }
 
-plovis::Optional<Token2> Cursor::eat_op2(std::string_view op) {
-  if (op.size() != 2 || !peek_op(op)) return std::nullopt;
-  Token a = next();
-  Token b = next();
-  return Token2{std::move(a), std::move(b)};
-}
-
-plovis::Optional<Token3> Cursor::eat_op3(std::string_view op) {
-  if (op.size() != 3 || !peek_op(op)) return std::nullopt;
-  Token a = next();
-  Token b = next();
-  Token c = next();
-  return Token3{std::move(a), std::move(b), std::move(c)};
-}
-
-namespace {
-std::string quoted(std::string_view s) {
-  std::string out = "`";
-  out += s;
-  out += "`";
-  return out;
-}
-}  // namespace
-
-Result<Token> Cursor::expect_punct(char c) {
-  if (auto t = eat_punct(c)) return std::move(*t);
-  return expected(quoted(std::string_view(&c, 1)));
-}
-
-Result<Token> Cursor::expect_keyword(std::string_view text) {
-  if (auto t = eat_keyword(text)) return std::move(*t);
-  return expected(quoted(text));
-}
-
-Result<Token2> Cursor::expect_op2(std::string_view op) {
-  if (auto t = eat_op2(op)) return std::move(*t);
-  return expected(quoted(op));
-}
-
-Result<Token3> Cursor::expect_op3(std::string_view op) {
-  if (auto t = eat_op3(op)) return std::move(*t);
-  return expected(quoted(op));
-}
-
-Result<Token> Cursor::expect_ident() {
-  const Token* t = peek();
-  if (t != nullptr && t->is_ident() && !is_reserved_keyword(t->text)) return next();
-  if (t != nullptr && t->is_ident()) {
-    return SyntaxError::at("expected identifier, found keyword `" + t->text + "`", t->span);
-  }
-  return expected("identifier");
-}
-
-Result<Token> Cursor::expect_any_ident() {
-  if (peek_ident()) return next();
-  return expected("identifier");
-}
-
-Result<Token> Cursor::expect_literal() {
-  if (peek_literal()) return next();
-  return expected("literal");
-}
-
-Result<Cursor::Group> Cursor::expect_group(Delimiter d) {
-  if (auto g = eat_group(d)) return std::move(*g);
+SyntaxError Cursor::expected_group(Delimiter d) const {
   switch (d) {
     case Delimiter::Paren: return expected("parentheses");
     case Delimiter::Brace: return expected("curly braces");
@@ -155,33 +71,11 @@ Result<Cursor::Group> Cursor::expect_group(Delimiter d) {
   return expected("a macro fragment");
 }
 
-plovis::Optional<Cursor::Group> Cursor::eat_group(Delimiter d) {
-  if (!peek_open(d)) return std::nullopt;
-  std::uint32_t open = pos_;
-  std::uint32_t close = buf_->match(open);
-  const Token& close_token = (*buf_)[close];
-  Group g{(*buf_)[open], Cursor(buf_, state_, open + 1, close, close_token.span), close_token};
-  pos_ = close + 1;
-  return g;
-}
-
-void Cursor::take_tree(std::vector<Token>& out) {
-  if (at_end()) return;
-  std::uint32_t stop = tree_end(pos_);
-  out.insert(out.end(), buf_->tokens().begin() + pos_, buf_->tokens().begin() + stop);
-  pos_ = stop;
-}
-
-TokenStream Cursor::take_rest() {
-  TokenStream ts;
-  ts.tokens.assign(buf_->tokens().begin() + pos_, buf_->tokens().begin() + end_);
-  pos_ = end_;
-  return ts;
-}
-
-Span Cursor::current_span() const {
-  const Token* t = peek();
-  return t != nullptr ? t->span : scope_;
+std::string quoted(std::string_view what) {
+  std::string out = "`";
+  out += what;
+  out += "`";
+  return out;
 }
 
 SyntaxError Cursor::expected(std::string_view what) const {
@@ -195,13 +89,9 @@ SyntaxError Cursor::error(std::string message) const {
   return SyntaxError::at(std::move(message), (*buf_)[pos_].span);
 }
 
-Status Cursor::expect_end() const {
-  if (at_end()) return ok_status();
+Optional<SyntaxError> Cursor::unexpected_rest() const {
+  if (at_end()) return std::nullopt;
   return SyntaxError::at("unexpected token", (*buf_)[pos_].span);
-}
-
-SyntaxError Cursor::nesting_error() const {
-  return SyntaxError::at("this is nested too deeply for plovis to read", current_span());
 }
 
 bool Lookahead::peek_keyword(std::string_view text) {

@@ -16,20 +16,21 @@ struct BinOp {
   std::uint8_t size;
 };
 
-char punct_char(const Token* t) {
+char op_char(const Token* t) {
   return t != nullptr && t->kind == TokenKind::Punct && t->text.size() == 1 ? t->text[0] : 0;
 }
 
 // The binary or assignment operator at the head, if any. `=>`, `->` and a lone `!` are not
 // operators; `..` belongs to the range level.
-plovis::Optional<BinOp> peek_binop(const Cursor& c) {
+Optional<BinOp> peek_binop(const Cursor& c) {
   const Token* t0 = c.peek();
-  const char p0 = punct_char(t0);
+  const char p0 = op_char(t0);
   if (p0 == 0) return std::nullopt;
   const Token* t1 = t0->joint() ? c.peek(1) : nullptr;
-  const char p1 = punct_char(t1);
-  const char p2 = t1 != nullptr && t1->joint() ? punct_char(c.peek(2)) : 0;
-  auto simple = [&](int level) -> plovis::Optional<BinOp> {
+  const char p1 = op_char(t1);
+  const char p2 = t1 != nullptr && t1->joint() ? op_char(c.peek(2)) : 0;
+  // `+`, `+=` and the like.
+  const auto simple = [p1](int level) -> Optional<BinOp> {
     if (p1 == '=') return BinOp{kAssign, 2};
     return BinOp{level, 1};
   };
@@ -72,258 +73,268 @@ plovis::Optional<BinOp> peek_binop(const Cursor& c) {
 }
 
 bool peek_binop_at_least(const Cursor& c, int min_level) {
-  plovis::Optional<BinOp> op = peek_binop(c);
+  Optional<BinOp> op = peek_binop(c);
   return op && op->level >= min_level;
 }
 
-Operator take_op(Cursor& c, std::uint8_t size) {
-  Operator op;
-  for (std::uint8_t i = 0; i < size; ++i) op.tokens[i] = c.next();
-  op.size = size;
-  return op;
+// The `size` tokens of an operator, each with role Op.
+void take_op_tokens(Parser& p, Cursor& c, std::uint8_t size) {
+  for (std::uint8_t i = 0; i < size; ++i) p.take(c, Role::Op);
 }
 
-// `..` or `..=` into `op`.
-Status take_range_op(Cursor& c, Operator& op) {
+// `..` or `..=`; `inclusive` tells which.
+bool take_range_op(Parser& p, Cursor& c, bool& inclusive) {
   if (c.peek_op("...")) {
-    return c.error("`...` is not a range operator in expressions; use `..=` for an inclusive range");
+    return p.fail(
+        c.error("`...` is not a range operator in expressions; use `..=` for an inclusive range"));
   }
-  op = take_op(c, c.peek_op("..=") ? 3 : 2);
-  return ok_status();
+  inclusive = c.peek_op("..=");
+  take_op_tokens(p, c, inclusive ? 3 : 2);
+  return true;
 }
 
 // The end of a range after its operator, if one follows (`..=` needs one). It takes every
 // operator tighter than ranges, as in `..a + b`.
-Status range_end(Cursor& c, ExprCtx ctx, RangeExpr& range) {
-  if (range.op.size != 3 && !can_begin_expr(c, ctx)) return ok_status();
-  return binary(c, ctx.operand(), kOr, {}, fill(range.end));
+bool range_end(Parser& p, Cursor& c, ExprCtx ctx, bool inclusive) {
+  if (!inclusive && !can_begin_expr(c, ctx)) return true;
+  return binary(p, c, ctx.operand(), kOr, p.b.start(), Role::End);
 }
 
-// `#[a] ..b`: outer attributes in front of a range wrap it.
-Expr& with_attrs(std::vector<Attribute> attrs, Expr& out) {
-  if (attrs.empty()) return out;
-  AttrExpr& a = out.node.emplace<AttrExpr>();
-  a.attrs = std::move(attrs);
-  return fill(a.expr);
+// `..`, `..=b`, `..b`: a range without a start. Outer attributes in front of it (`#[a] ..b`)
+// wrap it in an AttrExpr.
+bool prefix_range(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  const bool has_attrs = cp > attrs;
+  bool inclusive = false;
+  if (!take_range_op(p, c, inclusive) || !range_end(p, c, ctx, inclusive)) return false;
+  p.b.finish(Kind::RangeExpr, cp, has_attrs ? Role::Expr : role);
+  if (has_attrs) p.b.finish(Kind::AttrExpr, attrs, role);
+  return true;
 }
 
-// `..`, `..=b`, `..b`: a range without a start.
-Status prefix_range(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  PLOVIS_NEST(c);
-  RangeExpr& range = with_attrs(std::move(attrs), out).node.emplace<RangeExpr>();
-  PLOVIS_CHECK(take_range_op(c, range.op));
-  return range_end(c, ctx, range);
-}
-
-// `x as u8 as u32` once `x` is in `out`. Casts nest in the tree, so their number counts
-// against the nesting limit.
-Status casts(Cursor& c, Expr& out) {
-  DepthRaise levels(c.state());
+// `x as u8 as u32` once `x` is the last child. Casts nest in the tree, so each is charged
+// against the parse's stack.
+bool casts(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.size() - 1;
+  const Role role = p.b.last().role;
+  ChainCharge links(p);
   while (c.peek_keyword("as")) {
-    if (!levels.add()) return c.nesting_error();
-    Box<Expr> inner = take(out);
-    CastExpr& cast = out.node.emplace<CastExpr>();
-    cast.expr = std::move(inner);
-    cast.as_token = c.next();
-    PLOVIS_TRY(cast.ty, parse_type_no_bounds(c));
+    if (!links.add()) return p.fail(p.nesting_error(c));
+    p.b.set_last_role(Role::Expr);
+    p.take(c, Role::AsToken);
+    if (!parse_type_no_bounds(p, c, Role::Ty)) return false;
+    p.b.finish(Kind::CastExpr, cp, role);
   }
-  return ok_status();
+  return true;
 }
 
 // A prefix expression and its casts.
-Status operand(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  PLOVIS_CHECK(unary(c, ctx, std::move(attrs), out));
-  if (!c.peek_keyword("as") || (ctx.stmt && is_block_like(out))) return ok_status();
-  return casts(c, out);
+bool cast_operand(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  if (!unary(p, c, ctx, attrs, role)) return false;
+  if (!c.peek_keyword("as") || (ctx.stmt && last_is_block_like(p))) return true;
+  return casts(p, c);
 }
 
 // An operand of a binary operator: a cast expression, or a prefix range (`a == ..b`).
-Status binary_operand(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  if (peek_range_op(c)) return prefix_range(c, ctx, std::move(attrs), out);
-  return operand(c, ctx, std::move(attrs), out);
+bool binary_operand(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  if (peek_range_op(c)) return prefix_range(p, c, ctx, attrs, role);
+  return cast_operand(p, c, ctx, attrs, role);
 }
 
 // A run of operators of one level waiting for its next operand.
 struct Run {
   int level;
-  Box<Expr> first;
-  std::vector<BinaryOperand> rest;
-  Operator pending;
+  // Where the run's first operand is on the builder's stack.
+  Builder::Checkpoint first;
+  // Where the pending operator (and the operand after it) begins.
+  Builder::Checkpoint pending;
+  // The role the finished run takes: its first operand's before the run took it over.
+  Role role;
 };
 
-// Opens a run of `op` on `last`.
-void open_run(Cursor& c, std::vector<Run>& runs, BinOp op, Expr& last) {
-  runs.push_back(Run{op.level, take(last), {}, take_op(c, op.size)});
+// Opens a run of `op` on the last child, which becomes the run's first operand.
+Run open_run(Parser& p, Cursor& c, BinOp op) {
+  const Run run{op.level, p.b.size() - 1, p.b.size(), p.b.last().role};
+  p.b.set_last_role(Role::First);
+  take_op_tokens(p, c, op.size);
+  return run;
 }
 
-// Adds `last` and the next operator `op` to the innermost run.
-void extend_run(Cursor& c, Run& run, BinOp op, Expr& last) {
-  run.rest.push_back(BinaryOperand{std::move(run.pending), take(last)});
-  run.pending = take_op(c, op.size);
+// Adds the last operand to the run and starts its next operator `op`.
+void extend_run(Parser& p, Cursor& c, Run& run, BinOp op) {
+  p.b.finish(Kind::BinaryOperand, run.pending, Role::Rest);
+  run.pending = p.b.size();
+  take_op_tokens(p, c, op.size);
 }
 
-// Closes the innermost run with `last` as its final operand; `last` becomes the run.
-void close_run(std::vector<Run>& runs, Expr& last) {
-  Run& run = runs.back();
-  run.rest.push_back(BinaryOperand{std::move(run.pending), take(last)});
-  BinaryExpr& b = last.node.emplace<BinaryExpr>();
-  b.first = std::move(run.first);
-  b.rest = std::move(run.rest);
-  runs.pop_back();
+// Closes the run with the last child as its final operand.
+void close_run(Parser& p, const Run& run) {
+  p.b.finish(Kind::BinaryOperand, run.pending, Role::Rest);
+  p.b.finish(Kind::BinaryExpr, run.first, run.role);
 }
 
-// The operators after a first operand in `last`. Same-level operators extend the open run
-// (left to right); a tighter operator opens a run on the last operand; a looser one closes
-// the tighter runs first.
-Status binary_rest(Cursor& c, ExprCtx ctx, int min_level, Expr& last) {
-  std::vector<Run> runs;
+// Open runs have strictly increasing levels, so there are never more than the levels above
+// kRange.
+constexpr int kMaxRuns = kProduct - kRange;
+
+// The operators after a first operand, the last child. Same-level operators extend the open
+// run (left to right); a tighter operator opens a run on the last operand; a looser one
+// closes the tighter runs first.
+bool binary_rest(Parser& p, Cursor& c, ExprCtx ctx, int min_level) {
+  Run runs[kMaxRuns];
+  int open = 0;
   for (;;) {
-    plovis::Optional<BinOp> op = peek_binop(c);
+    Optional<BinOp> op = peek_binop(c);
     if (!op || op->level < min_level || op->level <= kRange) break;
-    while (!runs.empty() && runs.back().level > op->level) close_run(runs, last);
-    if (!runs.empty() && runs.back().level == op->level) {
+    while (open > 0 && runs[open - 1].level > op->level) close_run(p, runs[--open]);
+    if (open > 0 && runs[open - 1].level == op->level) {
       if (op->level == kCompare) {
-        return c.error("comparison operators cannot be chained; use parentheses");
+        return p.fail(c.error("comparison operators cannot be chained; use parentheses"));
       }
-      extend_run(c, runs.back(), *op, last);
+      extend_run(p, c, runs[open - 1], *op);
     } else {
-      open_run(c, runs, *op, last);
+      runs[open++] = open_run(p, c, *op);
     }
-    PLOVIS_CHECK(binary_operand(c, ctx.operand(), {}, last));
+    if (!binary_operand(p, c, ctx.operand(), p.b.start(), Role::Rhs)) return false;
   }
-  while (!runs.empty()) close_run(runs, last);
-  return ok_status();
+  while (open > 0) close_run(p, runs[--open]);
+  return true;
 }
 
-// `start..end` once the start is in `out`.
-Status range_rest(Cursor& c, ExprCtx ctx, Expr& out) {
-  Box<Expr> start = take(out);
-  RangeExpr& range = out.node.emplace<RangeExpr>();
-  range.start = std::move(start);
-  PLOVIS_CHECK(take_range_op(c, range.op));
-  return range_end(c, ctx, range);
+// `start..end` once the start is the last child.
+bool range_rest(Parser& p, Cursor& c, ExprCtx ctx) {
+  const Builder::Checkpoint cp = p.b.size() - 1;
+  const Role role = p.b.last().role;
+  p.b.set_last_role(Role::Start);
+  bool inclusive = false;
+  if (!take_range_op(p, c, inclusive) || !range_end(p, c, ctx, inclusive)) return false;
+  p.b.finish(Kind::RangeExpr, cp, role);
+  return true;
 }
 
 // `a..b`, `a..=b`, `a..`, `..b`, `..`; ranges do not chain.
-Status range(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  if (peek_range_op(c)) return prefix_range(c, ctx, std::move(attrs), out);
-  PLOVIS_CHECK(binary(c, ctx, kOr, std::move(attrs), out));
-  if ((ctx.stmt && is_block_like(out)) || !peek_range_op(c)) return ok_status();
-  return range_rest(c, ctx, out);
+bool range(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  if (peek_range_op(c)) return prefix_range(p, c, ctx, attrs, role);
+  if (!binary(p, c, ctx, kOr, attrs, role)) return false;
+  if ((ctx.stmt && last_is_block_like(p)) || !peek_range_op(c)) return true;
+  return range_rest(p, c, ctx);
 }
 
-// `= b`, `+= b = c` once the first operand is in `out`.
-Status assign_rest(Cursor& c, ExprCtx ctx, Expr& out) {
-  Box<Expr> first = take(out);
-  BinaryExpr& assignment = out.node.emplace<BinaryExpr>();
-  assignment.first = std::move(first);
-  for (plovis::Optional<BinOp> op = peek_binop(c); op && op->level == kAssign; op = peek_binop(c)) {
-    BinaryOperand& operand = assignment.rest.emplace_back();
-    operand.op = take_op(c, op->size);
-    PLOVIS_CHECK(range(c, ctx.operand(), {}, fill(operand.rhs)));
+// `= b`, `+= b = c` once the first operand is the last child.
+bool assign_rest(Parser& p, Cursor& c, ExprCtx ctx) {
+  const Builder::Checkpoint cp = p.b.size() - 1;
+  const Role role = p.b.last().role;
+  p.b.set_last_role(Role::First);
+  for (Optional<BinOp> op = peek_binop(c); op && op->level == kAssign; op = peek_binop(c)) {
+    const Builder::Checkpoint operand = p.b.start();
+    take_op_tokens(p, c, op->size);
+    if (!range(p, c, ctx.operand(), p.b.start(), Role::Rhs)) return false;
+    p.b.finish(Kind::BinaryOperand, operand, Role::Rest);
   }
-  return ok_status();
+  p.b.finish(Kind::BinaryExpr, cp, role);
+  return true;
 }
 
-// `#[a] #[b] x`: attributes on the prefix expression that follows.
-Status attr_expr(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  PLOVIS_NEST(c);
-  if (peek_outer_attr(c)) {
-    std::vector<Attribute> more;
-    PLOVIS_TRY(more, parse_outer_attrs(c));
-    for (Attribute& a : more) attrs.push_back(std::move(a));
+// `#[a] #[b] x`: attributes on the prefix expression that follows, those pushed since `attrs`
+// first.
+bool attr_expr(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  PLOVIS_NEST(p, c);
+  if (!parse_outer_attrs(p, c, Role::Attrs) || !unary(p, c, ctx, p.b.start(), Role::Expr)) {
+    return false;
   }
-  AttrExpr& a = out.node.emplace<AttrExpr>();
-  a.attrs = std::move(attrs);
-  return unary(c, ctx, {}, fill(a.expr));
+  p.b.finish(Kind::AttrExpr, attrs, role);
+  return true;
 }
 
 // `-x`, `!x`, `*x`
-Status prefix_op(Cursor& c, ExprCtx ctx, Expr& out) {
-  PLOVIS_NEST(c);
-  UnaryExpr& u = out.node.emplace<UnaryExpr>();
-  u.op = c.next();
-  return unary(c, ctx.operand(), {}, fill(u.expr));
+bool prefix_op(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::Op);
+  if (!unary(p, c, ctx.operand(), p.b.start(), Role::Expr)) return false;
+  p.b.finish(Kind::UnaryExpr, cp, role);
+  return true;
 }
 
 // `&x`, `&mut x`, `&raw const x`, `&raw mut x`; `raw` is a name unless `const` or `mut`
 // follows it.
-Status ref_expr(Cursor& c, ExprCtx ctx, Expr& out) {
-  PLOVIS_NEST(c);
-  RefExpr& r = out.node.emplace<RefExpr>();
-  r.amp = c.next();
+bool ref_expr(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::Amp);
   if (c.peek_keyword("raw") && (c.peek_keyword("const", 1) || c.peek_keyword("mut", 1))) {
-    r.raw_token = c.next();
-    r.mut_token = c.next();
+    p.take(c, Role::RawToken);
+    p.take(c, Role::MutToken);
   } else {
-    r.mut_token = c.eat_keyword("mut");
+    p.eat_keyword(c, "mut", Role::MutToken);
   }
-  return unary(c, ctx.operand(), {}, fill(r.expr));
+  if (!unary(p, c, ctx.operand(), p.b.start(), Role::Expr)) return false;
+  p.b.finish(Kind::RefExpr, cp, role);
+  return true;
 }
 
 }  // namespace
 
-Expr& fill(Box<Expr>& b) {
-  b = Expr{};
-  return *b;
-}
-
-Expr& fill(plovis::Optional<Box<Expr>>& o) {
-  o.emplace(Expr{});
-  return **o;
-}
-
-Box<Expr> take(Expr& e) { return Box<Expr>(std::move(e)); }
-
 bool peek_range_op(const Cursor& c) { return c.peek_op(".."); }
 
 // `a || b && c == d | e ^ f & g << h + i * j`, operators of level `min_level` or tighter.
-Status binary(Cursor& c, ExprCtx ctx, int min_level, std::vector<Attribute> attrs, Expr& out) {
-  PLOVIS_CHECK(binary_operand(c, ctx, std::move(attrs), out));
-  if ((ctx.stmt && is_block_like(out)) || !peek_binop_at_least(c, min_level)) return ok_status();
-  return binary_rest(c, ctx, min_level, out);
+bool binary(Parser& p, Cursor& c, ExprCtx ctx, int min_level, Builder::Checkpoint attrs,
+            Role role) {
+  if (!binary_operand(p, c, ctx, attrs, role)) return false;
+  if ((ctx.stmt && last_is_block_like(p)) || !peek_binop_at_least(c, min_level)) return true;
+  return binary_rest(p, c, ctx, min_level);
 }
 
 // `a = b`, `a += b`, `a = b = c`: assignments are right-associative and one flat run.
-Status assign(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  PLOVIS_CHECK(range(c, ctx, std::move(attrs), out));
-  if (ctx.stmt && is_block_like(out)) return ok_status();
-  plovis::Optional<BinOp> op = peek_binop(c);
-  if (!op || op->level != kAssign) return ok_status();
-  return assign_rest(c, ctx, out);
+bool assign(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  if (!range(p, c, ctx, attrs, role)) return false;
+  if (ctx.stmt && last_is_block_like(p)) return true;
+  Optional<BinOp> op = peek_binop(c);
+  if (!op || op->level != kAssign) return true;
+  return assign_rest(p, c, ctx);
 }
 
-Status expr(Cursor& c, ExprCtx ctx, Expr& out) {
-  PLOVIS_NEST(c);
-  return assign(c, ctx, {}, out);
+bool expr(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  PLOVIS_NEST(p, c);
+  return assign(p, c, ctx, p.b.start(), role);
 }
 
 // `#[a] x`, `-x`, `!x`, `*x`, `&x`, `&mut x`, `&raw const x`, `&raw mut x`; `&&x` is two
 // references. Each prefix nests.
-Status unary(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out) {
-  if (!attrs.empty() || peek_outer_attr(c)) return attr_expr(c, ctx, std::move(attrs), out);
+bool unary(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role) {
+  if (p.b.start() > attrs || peek_outer_attr(c)) return attr_expr(p, c, ctx, attrs, role);
   const Token* t = c.peek();
   if (t != nullptr && (t->is_punct('-') || t->is_punct('!') || t->is_punct('*'))) {
-    return prefix_op(c, ctx, out);
+    return prefix_op(p, c, ctx, role);
   }
-  if (t != nullptr && t->is_punct('&')) return ref_expr(c, ctx, out);
-  return postfix_chain(c, ctx, out);
+  if (t != nullptr && t->is_punct('&')) return ref_expr(p, c, ctx, role);
+  return postfix_chain(p, c, ctx, role);
 }
 
-bool is_block_like(const Expr& e) {
-  const auto& n = e.node;
-  if (plovis::holds_alternative<BlockExpr>(n) || plovis::holds_alternative<IfExpr>(n) ||
-      plovis::holds_alternative<MatchExpr>(n) || plovis::holds_alternative<LoopExpr>(n) ||
-      plovis::holds_alternative<WhileExpr>(n) || plovis::holds_alternative<ForExpr>(n) ||
-      plovis::holds_alternative<ConstBlockExpr>(n)) {
-    return true;
+bool is_block_like(const Tree& tree, const Child& e) {
+  if (!e.is_node()) return false;
+  switch (tree.kind(e.ref)) {
+    case Kind::BlockExpr:
+    case Kind::IfExpr:
+    case Kind::MatchExpr:
+    case Kind::LoopExpr:
+    case Kind::WhileExpr:
+    case Kind::ForExpr:
+    case Kind::ConstBlockExpr:
+      return true;
+    case Kind::MacroCall: {
+      const Child* tokens = tree.find(e.ref, Role::Tokens);
+      return tokens != nullptr && tree.token(tokens->ref).is_open(Delimiter::Brace);
+    }
+    case Kind::AttrExpr:
+    case Kind::GroupExpr: {
+      const Child* inner = tree.find(e.ref, Role::Expr);
+      return inner != nullptr && is_block_like(tree, *inner);
+    }
+    default:
+      return false;
   }
-  if (const auto* m = plovis::get_if<MacroCall>(&n)) {
-    return !m->tokens.tokens.empty() && m->tokens.tokens.front().is_open(Delimiter::Brace);
-  }
-  if (const auto* a = plovis::get_if<AttrExpr>(&n)) return !a->expr.empty() && is_block_like(*a->expr);
-  if (const auto* g = plovis::get_if<GroupExpr>(&n)) return !g->expr.empty() && is_block_like(*g->expr);
-  return false;
 }
 
 bool can_begin_expr(const Cursor& c, ExprCtx ctx) {
@@ -349,7 +360,7 @@ bool can_begin_expr(const Cursor& c, ExprCtx ctx) {
     case TokenKind::Punct:
       break;
   }
-  switch (punct_char(t)) {
+  switch (op_char(t)) {
     case '!':
     case '-':
     case '*':
@@ -368,31 +379,26 @@ bool can_begin_expr(const Cursor& c, ExprCtx ctx) {
   }
 }
 
-Status comma_exprs(Cursor& c, Punctuated<Expr>& out) {
+bool comma_exprs(Parser& p, Cursor& c, Role role) {
   while (!c.at_end()) {
-    PLOVIS_CHECK(expr(c, ExprCtx{}, out.items.emplace_back()));
+    if (!expr(p, c, ExprCtx{}, role)) return false;
     if (c.at_end()) break;
-    if (!c.peek_punct(',')) return c.expected("`,`");
-    out.puncts.push_back(c.next());
+    if (!p.eat_punct(c, ',', Role::Sep)) return p.fail(c.expected("`,`"));
   }
-  return ok_status();
+  return true;
 }
 
 }  // namespace exprs
 
 // Any expression: `a = b`, `x..y`, `a + b * c`, `S { a }`, `|x| x + 1`.
-Result<Expr> parse_expr(Cursor& c) {
-  Expr e;
-  PLOVIS_CHECK(exprs::expr(c, exprs::ExprCtx{}, e));
-  return e;
+bool parse_expr(Parser& p, Cursor& c, Role role) {
+  return exprs::expr(p, c, exprs::ExprCtx{}, role);
 }
 
 // The head of `if c { }`, `while c { }`, `match x { }`, `for p in xs { }`: `x == S { }` stops
 // before `{`, so the braces are the body.
-Result<Expr> parse_expr_no_struct(Cursor& c) {
-  Expr e;
-  PLOVIS_CHECK(exprs::expr(c, exprs::ExprCtx{true, false}, e));
-  return e;
+bool parse_expr_no_struct(Parser& p, Cursor& c, Role role) {
+  return exprs::expr(p, c, exprs::ExprCtx{true, false}, role);
 }
 
 }  // namespace plovis::syntax

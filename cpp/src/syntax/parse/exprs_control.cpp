@@ -10,114 +10,133 @@ namespace {
 
 constexpr ExprCtx kHead{true, false};
 
-bool peek_block(const Cursor& c) {
+bool peek_block_or_group(const Cursor& c) {
   return c.peek_open(Delimiter::Brace) || c.peek_open(Delimiter::None);
 }
 
+// `if x > 0` after a match arm's pattern.
+bool arm_guard(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::IfToken);
+  if (!expr(p, c, ExprCtx{}, Role::Cond)) return false;
+  p.b.finish(Kind::Guard, cp, Role::Guard);
+  return true;
+}
+
 // `#[attr] Some(x) | None if x > 0 => body,`. A block-like body needs no comma.
-Status arm(Cursor& c, MatchArm& arm) {
-  if (peek_outer_attr(c)) PLOVIS_TRY(arm.attrs, parse_outer_attrs(c));
-  PLOVIS_TRY(arm.pat, parse_pat(c));
-  if (c.peek_keyword("if")) {
-    Guard& guard = arm.guard.emplace();
-    guard.if_token = c.next();
-    PLOVIS_CHECK(expr(c, ExprCtx{}, fill(guard.cond)));
+bool match_arm(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs) || !parse_pat(p, c, Role::Pat)) return false;
+  if (c.peek_keyword("if") && !arm_guard(p, c)) return false;
+  if (!p.expect_op(c, "=>", Role::FatArrow)) return false;
+  if (!expr(p, c, ExprCtx{false, true}, Role::Body)) return false;
+  if (!p.eat_punct(c, ',', Role::Comma) && !c.at_end() && !last_is_block_like(p)) {
+    return p.fail(c.expected("`,` after a match arm"));
   }
-  PLOVIS_TRY(arm.fat_arrow, c.expect_op2("=>"));
-  PLOVIS_CHECK(expr(c, ExprCtx{false, true}, fill(arm.body)));
-  arm.comma = c.eat_punct(',');
-  if (!arm.comma && !c.at_end() && !is_block_like(*arm.body)) {
-    return c.expected("`,` after a match arm");
-  }
-  return ok_status();
+  p.b.finish(Kind::MatchArm, cp, Role::Arms);
+  return true;
 }
 
-// `for pat in iter { }` after the label.
-Status for_loop(Cursor& c, Label* label, Expr& out) {
-  ForExpr& e = out.node.emplace<ForExpr>();
-  if (label != nullptr) e.label = std::move(*label);
-  e.for_token = c.next();
-  PLOVIS_TRY(e.pat, parse_pat(c));
-  PLOVIS_TRY(e.in_token, c.expect_keyword("in"));
-  PLOVIS_CHECK(expr(c, kHead, fill(e.iter)));
-  return block(c, e.body);
+// `for pat in iter { }` after the label pushed since `start`.
+bool for_loop(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
+  p.take(c, Role::ForToken);
+  if (!parse_pat(p, c, Role::Pat) || !p.expect_keyword(c, "in", Role::InToken) ||
+      !expr(p, c, kHead, Role::Iter) || !block(p, c, Role::Body)) {
+    return false;
+  }
+  p.b.finish(Kind::ForExpr, start, role);
+  return true;
 }
 
-// `while cond { }` after the label.
-Status while_loop(Cursor& c, Label* label, Expr& out) {
-  WhileExpr& e = out.node.emplace<WhileExpr>();
-  if (label != nullptr) e.label = std::move(*label);
-  e.while_token = c.next();
-  PLOVIS_CHECK(expr(c, kHead, fill(e.cond)));
-  return block(c, e.body);
+// `while cond { }` after the label pushed since `start`.
+bool while_loop(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
+  p.take(c, Role::WhileToken);
+  if (!expr(p, c, kHead, Role::Cond) || !block(p, c, Role::Body)) return false;
+  p.b.finish(Kind::WhileExpr, start, role);
+  return true;
 }
 
 }  // namespace
 
 // `if c { } else if d { } else { }`. The chain of `else if` is read in a loop; each link
-// nests in the tree, so the chain counts against the nesting limit.
-Status if_expr(Cursor& c, Expr& out) {
-  Expr* target = &out;
-  DepthRaise links(c.state());
+// nests in the tree, so each is charged against the parse's stack.
+bool if_expr(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint first = p.b.start();
+  ChainCharge charge(p);
+  std::uint32_t links = 0;
   for (;;) {
-    if (!links.add()) return c.nesting_error();
-    IfExpr& e = target->node.emplace<IfExpr>();
-    e.if_token = c.next();
-    PLOVIS_CHECK(expr(c, kHead, fill(e.cond)));
-    PLOVIS_CHECK(block(c, e.then_branch));
-    if (!c.peek_keyword("else")) return ok_status();
-    ElseBranch& branch = e.else_branch.emplace();
-    branch.else_token = c.next();
-    if (c.peek_keyword("if")) {
-      target = &fill(branch.expr);
-      continue;
-    }
-    if (!peek_block(c)) return c.expected("`{` or `if` after `else`");
-    return block(c, fill(branch.expr).node.emplace<BlockExpr>().block);
+    if (!charge.add()) return p.fail(p.nesting_error(c));
+    ++links;
+    p.take(c, Role::IfToken);
+    if (!expr(p, c, kHead, Role::Cond) || !block(p, c, Role::ThenBranch)) return false;
+    if (!p.eat_keyword(c, "else", Role::ElseToken)) break;
+    if (c.peek_keyword("if")) continue;
+    if (!peek_block_or_group(c)) return p.fail(c.expected("`{` or `if` after `else`"));
+    const Builder::Checkpoint cp = p.b.start();
+    if (!block(p, c, Role::Block)) return false;
+    p.b.finish(Kind::BlockExpr, cp, Role::Expr);
+    break;
   }
+  // Each link pushed four children before the next link's `if`: `if`, the condition, the
+  // block and `else`. Close the links innermost first; the last has an ElseBranch only when
+  // an `else { }` followed it.
+  for (std::uint32_t i = links; i-- > 0;) {
+    const Builder::Checkpoint at = first + 4 * i;
+    if (p.b.size() > at + 3) p.b.finish(Kind::ElseBranch, at + 3, Role::ElseBranch);
+    p.b.finish(Kind::IfExpr, at, i == 0 ? role : Role::Expr);
+  }
+  return true;
 }
 
 // `match x { #![attr] A => a, B => { } }`
-Status match_expr(Cursor& c, Expr& out) {
-  MatchExpr& e = out.node.emplace<MatchExpr>();
-  e.match_token = c.next();
-  PLOVIS_CHECK(expr(c, kHead, fill(e.scrutinee)));
-  if (!c.peek_open(Delimiter::Brace)) return c.expected("`{` of the match arms");
+bool match_expr(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::MatchToken);
+  if (!expr(p, c, kHead, Role::Scrutinee)) return false;
+  if (!c.peek_open(Delimiter::Brace)) return p.fail(c.expected("`{` of the match arms"));
   Cursor::Group g = *c.eat_group(Delimiter::Brace);
-  e.open = std::move(g.open);
-  e.close = std::move(g.close);
-  if (peek_inner_attr(g.inner)) PLOVIS_TRY(e.inner_attrs, parse_inner_attrs(g.inner));
-  while (!g.inner.at_end()) PLOVIS_CHECK(arm(g.inner, e.arms.emplace_back()));
-  return ok_status();
+  p.b.token(g.open, Role::Open);
+  if (!parse_inner_attrs(p, g.inner, Role::InnerAttrs)) return false;
+  while (!g.inner.at_end()) {
+    if (!match_arm(p, g.inner)) return false;
+  }
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::MatchExpr, cp, role);
+  return true;
 }
 
 // After an optional `'a:`: `loop { }`, `while c { }`, `for p in xs { }` or a block.
-Status labeled(Cursor& c, Label* label, Expr& out) {
-  if (c.peek_keyword("loop")) {
-    LoopExpr& e = out.node.emplace<LoopExpr>();
-    if (label != nullptr) e.label = std::move(*label);
-    e.loop_token = c.next();
-    return block(c, e.body);
+bool labeled(Parser& p, Cursor& c, Builder::Checkpoint start, bool has_label, Role role) {
+  Kind kind = Kind::LoopExpr;
+  if (p.eat_keyword(c, "loop", Role::LoopToken)) {
+    if (!block(p, c, Role::Body)) return false;
+  } else if (c.peek_keyword("while")) {
+    return while_loop(p, c, start, role);
+  } else if (c.peek_keyword("for")) {
+    return for_loop(p, c, start, role);
+  } else if (has_label && peek_block_or_group(c)) {
+    kind = Kind::BlockExpr;
+    if (!block(p, c, Role::Block)) return false;
+  } else {
+    return p.fail(c.expected("`loop`, `while`, `for` or a block after the label"));
   }
-  if (c.peek_keyword("while")) return while_loop(c, label, out);
-  if (c.peek_keyword("for")) return for_loop(c, label, out);
-  if (label != nullptr && peek_block(c)) {
-    BlockExpr& e = out.node.emplace<BlockExpr>();
-    e.label = std::move(*label);
-    return block(c, e.block);
-  }
-  return c.expected("`loop`, `while`, `for` or a block after the label");
+  p.b.finish(kind, start, role);
+  return true;
 }
 
 // `let Some(x) = y` in a condition.
-Status let_expr(Cursor& c, ExprCtx ctx, Expr& out) {
-  PLOVIS_NEST(c);
-  LetExpr& e = out.node.emplace<LetExpr>();
-  e.let_token = c.next();
-  PLOVIS_TRY(e.pat, parse_pat(c));
-  if (c.peek_op("==") || !c.peek_punct('=')) return c.expected("`=` after the pattern of `let`");
-  e.eq = c.next();
-  return binary(c, ctx.operand(), kCompare, {}, fill(e.expr));
+bool let_expr(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::LetToken);
+  if (!parse_pat(p, c, Role::Pat)) return false;
+  if (c.peek_op("==") || !c.peek_punct('=')) {
+    return p.fail(c.expected("`=` after the pattern of `let`"));
+  }
+  p.take(c, Role::Eq);
+  if (!binary(p, c, ctx.operand(), kCompare, p.b.start(), Role::Expr)) return false;
+  p.b.finish(Kind::LetExpr, cp, role);
+  return true;
 }
 
 }  // namespace plovis::syntax::exprs

@@ -1,17 +1,16 @@
 // Shared by the expression and statement parser files (exprs*.cpp, stmts.cpp). The levels of
 // Rust's expression grammar, loosest first: assignment (right-associative), ranges, the binary
 // operators (one flat BinaryExpr per run of one precedence), casts, prefix operators, postfix
-// chains and primary expressions. Binary operators are parsed with an explicit stack, so a
-// long `a + b + ...` costs no recursion; nesting (groups, blocks, prefix operators, closure
-// bodies) recurses under PLOVIS_NEST.
+// chains and primary expressions. Binary operators are parsed with an explicit stack of open
+// runs, so a long `a + b + ...` costs no recursion; nesting (groups, blocks, prefix operators,
+// closure bodies) recurses under PLOVIS_NEST.
 //
-// The internal functions build each node in place in an `Expr&` the caller owns and return a
-// Status: an expression node is large, and a Result<Expr> temporary in every frame of the
-// recursion would multiply the stack a nesting level costs. Work that only some branches need
-// sits in helper functions, so its locals are on the stack only on those branches.
+// Every function pushes the expression it parsed as one child with the role it is given. A
+// chain (binary, cast, range, postfix) wraps the operand it finds last on the builder's stack:
+// it gives that child its role inside the new node and finishes the node where the operand
+// began. Outer attributes read in front of an expression (a statement's) are passed as the
+// checkpoint before them: the attributes pushed since `attrs` belong to the first operand.
 #pragma once
-
-#include <vector>
 
 #include "syntax/parse/parse.h"
 
@@ -44,65 +43,43 @@ enum Level : int {
   kProduct = 11,
 };
 
-// Charges the links of a chain that the parser reads in a loop but that nests in the tree (the
-// `else if` chain, casts) against the parse's stack, for as long as it lives.
-class DepthRaise {
- public:
-  explicit DepthRaise(ParseState& state) : state_(state) {}
-  ~DepthRaise() { state_.chain_bytes -= added_; }
-  DepthRaise(const DepthRaise&) = delete;
-  DepthRaise& operator=(const DepthRaise&) = delete;
-  // Charges a link; false when that is past the budget.
-  bool add() {
-    state_.chain_bytes += kChainLinkBytes;
-    added_ += kChainLinkBytes;
-    return !state_.stack.exhausted(this, state_.chain_bytes);
-  }
-
- private:
-  ParseState& state_;
-  std::size_t added_ = 0;
-};
-
 // A whole expression (assignment level) under a nesting guard.
-Status expr(Cursor& c, ExprCtx ctx, Expr& out);
-// The same without a guard, with outer attributes already read in front of it (a
-// statement's), which go to its first operand.
-Status assign(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out);
+bool expr(Parser& p, Cursor& c, ExprCtx ctx, Role role);
+// The same without a guard, with the outer attributes pushed since `attrs` (a statement's),
+// which go to its first operand.
+bool assign(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role);
 // Binary operators of at least `min_level` (kOr or tighter) over casts and prefix operators.
-Status binary(Cursor& c, ExprCtx ctx, int min_level, std::vector<Attribute> attrs, Expr& out);
+bool binary(Parser& p, Cursor& c, ExprCtx ctx, int min_level, Builder::Checkpoint attrs,
+            Role role);
 // Prefix operators and attributes over a postfix chain (no casts).
-Status unary(Cursor& c, ExprCtx ctx, std::vector<Attribute> attrs, Expr& out);
+bool unary(Parser& p, Cursor& c, ExprCtx ctx, Builder::Checkpoint attrs, Role role);
 // A primary expression and its postfix operations.
-Status postfix_chain(Cursor& c, ExprCtx ctx, Expr& out);
+bool postfix_chain(Parser& p, Cursor& c, ExprCtx ctx, Role role);
 // Literals, paths, groups, blocks, closures, control flow and jumps.
-Status primary(Cursor& c, ExprCtx ctx, Expr& out);
+bool primary(Parser& p, Cursor& c, ExprCtx ctx, Role role);
 
-// Control flow (exprs_control.cpp). Each starts at its keyword; `labeled` after an optional
-// label, which it moves from.
-Status if_expr(Cursor& c, Expr& out);
-Status match_expr(Cursor& c, Expr& out);
-Status labeled(Cursor& c, Label* label, Expr& out);
-Status let_expr(Cursor& c, ExprCtx ctx, Expr& out);
+// Control flow (exprs_control.cpp). Each starts at its keyword; `labeled` after the label the
+// caller pushed since `start` (with `has_label`), which becomes the loop's first child.
+bool if_expr(Parser& p, Cursor& c, Role role);
+bool match_expr(Parser& p, Cursor& c, Role role);
+bool labeled(Parser& p, Cursor& c, Builder::Checkpoint start, bool has_label, Role role);
+bool let_expr(Parser& p, Cursor& c, ExprCtx ctx, Role role);
 
 // A block under a nesting guard (stmts.cpp).
-Status block(Cursor& c, Block& out);
-
-// A fresh expression in an empty box or optional, to parse into.
-Expr& fill(Box<Expr>& b);
-Expr& fill(plovis::Optional<Box<Expr>>& o);
-// Moves `e` into a new box, leaving `e` to be overwritten.
-Box<Expr> take(Expr& e);
+bool block(Parser& p, Cursor& c, Role role);
 
 // Whether the expression ends a statement without `;` (`{ }`, `if`, `match`, loops, `unsafe`
 // and `const` blocks, brace-delimited macro calls).
-bool is_block_like(const Expr& e);
+bool is_block_like(const Tree& tree, const Child& e);
+// The same for the expression pushed last.
+inline bool last_is_block_like(const Parser& p) { return is_block_like(p.tree(), p.b.last()); }
 // Whether an expression may start here: an optional `return`/`break` value or range end.
 // In a no-struct context `{` does not count.
 bool can_begin_expr(const Cursor& c, ExprCtx ctx);
 // `..` or `..=` (or the rejected `...`) at the head.
 bool peek_range_op(const Cursor& c);
-// `a, b, c` up to the end of a group's cursor, trailing comma allowed.
-Status comma_exprs(Cursor& c, Punctuated<Expr>& out);
+// `a, b, c` up to the end of a group's cursor, trailing comma allowed: each expression with
+// `role`, each comma with Sep.
+bool comma_exprs(Parser& p, Cursor& c, Role role);
 
 }  // namespace plovis::syntax::exprs

@@ -1,7 +1,8 @@
 // Postfix chains: a primary expression followed by fields, tuple indices, method calls (with
-// turbofish), calls, indexing, `?` and `.await`, kept as one flat PostfixExpr. At the start of
-// a statement a block-like primary is complete: `.` and `?` still continue it (as in
-// `match x { }.len()`), calls and indexing do not.
+// turbofish), calls, indexing, `?` and `.await`, kept as one flat PostfixExpr whose base is
+// the primary and whose operations are one node each. At the start of a statement a
+// block-like primary is complete: `.` and `?` still continue it (as in `match x { }.len()`),
+// calls and indexing do not.
 #include "syntax/parse/exprs_internal.h"
 #include "syntax/parse/parse_support.h"
 
@@ -24,97 +25,104 @@ bool is_tuple_index(const Token& t) {
   return true;
 }
 
-// `(a, b)` of a method call after its name (and turbofish).
-Status method_call(Cursor& c, Token dot, Token name, Postfix& out) {
-  MethodCallPostfix& call = out.node.emplace<MethodCallPostfix>();
-  call.dot = std::move(dot);
-  call.method = std::move(name);
-  if (c.peek_op("::")) {
-    AngleBracketedArgs args;
-    PLOVIS_TRY(args, parse_angle_bracketed_args(c, true));
-    call.turbofish = std::move(args);
-  }
-  if (!c.peek_open(Delimiter::Paren)) return c.expected("`(` of the method call's arguments");
+// `(a, b)` of a method call after its name (and turbofish), which the caller pushed since
+// `op`.
+bool method_call(Parser& p, Cursor& c, Builder::Checkpoint op) {
+  if (c.peek_op("::") && !parse_angle_bracketed_args(p, c, true, Role::Turbofish)) return false;
+  if (!c.peek_open(Delimiter::Paren)) return p.fail(c.expected("`(` of the method call's arguments"));
   Cursor::Group g = *c.eat_group(Delimiter::Paren);
-  call.open = std::move(g.open);
-  call.close = std::move(g.close);
-  return comma_exprs(g.inner, call.args);
+  p.b.token(g.open, Role::Open);
+  if (!comma_exprs(p, g.inner, Role::Args)) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::MethodCallPostfix, op, Role::Ops);
+  return true;
 }
 
 // `.x`, `.0`, `.0.1`, `.await`, `.f(a)`, `.f::<T>(a)`
-Status dot(Cursor& c, Postfix& out) {
-  Token dot = c.next();
-  if (c.peek_keyword("await")) {
-    out.node.emplace<AwaitPostfix>(AwaitPostfix{std::move(dot), c.next()});
-    return ok_status();
+bool dot_postfix(Parser& p, Cursor& c) {
+  const Builder::Checkpoint op = p.b.start();
+  p.take(c, Role::Dot);
+  if (p.eat_keyword(c, "await", Role::AwaitToken)) {
+    p.b.finish(Kind::AwaitPostfix, op, Role::Ops);
+    return true;
   }
   const Token* t = c.peek();
   if (t != nullptr && t->is_literal()) {
-    if (!is_tuple_index(*t)) return c.expected("a field name or tuple index");
-    out.node.emplace<FieldPostfix>(FieldPostfix{std::move(dot), c.next()});
-    return ok_status();
+    if (!is_tuple_index(*t)) return p.fail(c.expected("a field name or tuple index"));
+    p.take(c, Role::Member);
+    p.b.finish(Kind::FieldPostfix, op, Role::Ops);
+    return true;
   }
-  if (t == nullptr || !t->is_ident()) return c.expected("a field name or tuple index");
-  Token name;
-  PLOVIS_TRY(name, c.expect_ident());
+  if (t == nullptr || !t->is_ident()) return p.fail(c.expected("a field name or tuple index"));
+  if (!p.expect_ident(c, Role::Member)) return false;
   if (c.peek_op("::") || c.peek_open(Delimiter::Paren)) {
-    return method_call(c, std::move(dot), std::move(name), out);
+    p.b.set_last_role(Role::Method);
+    return method_call(p, c, op);
   }
-  out.node.emplace<FieldPostfix>(FieldPostfix{std::move(dot), std::move(name)});
-  return ok_status();
+  p.b.finish(Kind::FieldPostfix, op, Role::Ops);
+  return true;
 }
 
-Status call(Cursor& c, Postfix& out) {
-  CallPostfix& call = out.node.emplace<CallPostfix>();
+bool call_postfix(Parser& p, Cursor& c) {
+  const Builder::Checkpoint op = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::Paren);
-  call.open = std::move(g.open);
-  call.close = std::move(g.close);
-  return comma_exprs(g.inner, call.args);
+  p.b.token(g.open, Role::Open);
+  if (!comma_exprs(p, g.inner, Role::Args)) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::CallPostfix, op, Role::Ops);
+  return true;
 }
 
-Status index(Cursor& c, Postfix& out) {
-  IndexPostfix& index = out.node.emplace<IndexPostfix>();
+bool index_postfix(Parser& p, Cursor& c) {
+  const Builder::Checkpoint op = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::Bracket);
-  index.open = std::move(g.open);
-  index.close = std::move(g.close);
-  PLOVIS_CHECK(expr(g.inner, ExprCtx{}, fill(index.index)));
-  return g.inner.expect_end();
+  p.b.token(g.open, Role::Open);
+  if (!expr(p, g.inner, ExprCtx{}, Role::Index) || !p.expect_end(g.inner)) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::IndexPostfix, op, Role::Ops);
+  return true;
 }
 
-bool peek_dot(const Cursor& c) { return c.peek_punct('.') && !c.peek_op(".."); }
+bool peek_field_dot(const Cursor& c) { return c.peek_punct('.') && !c.peek_op(".."); }
 
 bool peek_call_or_index(const Cursor& c) {
   return c.peek_open(Delimiter::Paren) || c.peek_open(Delimiter::Bracket);
 }
 
-// The operations after the primary in `out`, which becomes their base.
-Status postfix_ops(Cursor& c, Expr& out) {
-  Box<Expr> base = take(out);
-  PostfixExpr& chain = out.node.emplace<PostfixExpr>();
-  chain.base = std::move(base);
+// The operations after the primary, the last child, which becomes their base.
+bool postfix_ops(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.size() - 1;
+  const Role role = p.b.last().role;
+  p.b.set_last_role(Role::Base);
   for (;;) {
+    bool ok = true;
     if (c.peek_punct('?')) {
-      chain.ops.emplace_back().node.emplace<TryPostfix>(TryPostfix{c.next()});
-    } else if (peek_dot(c)) {
-      PLOVIS_CHECK(dot(c, chain.ops.emplace_back()));
+      const Builder::Checkpoint op = p.b.start();
+      p.take(c, Role::Question);
+      p.b.finish(Kind::TryPostfix, op, Role::Ops);
+    } else if (peek_field_dot(c)) {
+      ok = dot_postfix(p, c);
     } else if (c.peek_open(Delimiter::Paren)) {
-      PLOVIS_CHECK(call(c, chain.ops.emplace_back()));
+      ok = call_postfix(p, c);
     } else if (c.peek_open(Delimiter::Bracket)) {
-      PLOVIS_CHECK(index(c, chain.ops.emplace_back()));
+      ok = index_postfix(p, c);
     } else {
-      return ok_status();
+      break;
     }
+    if (!ok) return false;
   }
+  p.b.finish(Kind::PostfixExpr, cp, role);
+  return true;
 }
 
 }  // namespace
 
 // `a.b(c)?.d[0].await`
-Status postfix_chain(Cursor& c, ExprCtx ctx, Expr& out) {
-  PLOVIS_CHECK(primary(c, ctx, out));
-  if (c.peek_punct('?') || peek_dot(c)) return postfix_ops(c, out);
-  if (!peek_call_or_index(c) || (ctx.stmt && is_block_like(out))) return ok_status();
-  return postfix_ops(c, out);
+bool postfix_chain(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  if (!primary(p, c, ctx, role)) return false;
+  if (c.peek_punct('?') || peek_field_dot(c)) return postfix_ops(p, c);
+  if (!peek_call_or_index(c) || (ctx.stmt && last_is_block_like(p))) return true;
+  return postfix_ops(p, c);
 }
 
 }  // namespace plovis::syntax::exprs

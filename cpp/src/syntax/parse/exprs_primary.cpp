@@ -2,8 +2,11 @@
 // arrays, blocks, invisible groups, closures and the jumps (`return`, `break`, `continue`,
 // `yield`). Control flow lives in exprs_control.cpp. Every group is parsed from its own cursor,
 // so the struct-literal restriction of a condition does not reach inside it.
+#include <string>
+
 #include "syntax/parse/exprs_internal.h"
 #include "syntax/parse/parse_support.h"
+#include "syntax/parse/type_parse_detail.h"
 
 namespace plovis::syntax::exprs {
 namespace {
@@ -18,216 +21,239 @@ bool peek_single_colon(const Cursor& c) {
   return t != nullptr && t->is_punct(':') && !(t->joint() && c.peek_punct(':', 1));
 }
 
-// `(a, b, ...)` once the first element is parsed: the rest of a tuple.
-Status tuple_rest(Cursor& in, TupleExpr& tuple) {
+// A one-token expression (LitExpr, InferExpr) of the next token.
+void leaf_expr(Parser& p, Cursor& c, Kind kind, Role token_role, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, token_role);
+  p.b.finish(kind, cp, role);
+}
+
+// `(a, b, ...)` once the first element is pushed: the rest of a tuple.
+bool tuple_rest(Parser& p, Cursor& in) {
   for (;;) {
-    if (!in.peek_punct(',')) return in.expected("`,` or `)`");
-    tuple.elems.puncts.push_back(in.next());
-    if (in.at_end()) return ok_status();
-    PLOVIS_CHECK(expr(in, ExprCtx{}, tuple.elems.items.emplace_back()));
-    if (in.at_end()) return ok_status();
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `)`"));
+    if (in.at_end()) return true;
+    if (!expr(p, in, ExprCtx{}, Role::Elems)) return false;
+    if (in.at_end()) return true;
   }
 }
 
 // `()`, `(a)`, `(a,)`, `(a, b)`
-Status paren(Cursor& c, Expr& out) {
+bool paren(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::Paren);
-  if (g.inner.at_end()) {
-    out.node.emplace<TupleExpr>(TupleExpr{std::move(g.open), {}, std::move(g.close)});
-    return ok_status();
+  p.b.token(g.open, Role::Open);
+  Kind kind = Kind::TupleExpr;
+  if (!g.inner.at_end()) {
+    if (!expr(p, g.inner, ExprCtx{}, Role::Expr)) return false;
+    if (g.inner.at_end()) {
+      kind = Kind::ParenExpr;
+    } else {
+      p.b.set_last_role(Role::Elems);
+      if (!tuple_rest(p, g.inner)) return false;
+    }
   }
-  Box<Expr> first;
-  PLOVIS_CHECK(expr(g.inner, ExprCtx{}, fill(first)));
-  if (g.inner.at_end()) {
-    ParenExpr& p = out.node.emplace<ParenExpr>();
-    p.open = std::move(g.open);
-    p.expr = std::move(first);
-    p.close = std::move(g.close);
-    return ok_status();
-  }
-  TupleExpr& tuple = out.node.emplace<TupleExpr>();
-  tuple.open = std::move(g.open);
-  tuple.close = std::move(g.close);
-  tuple.elems.items.push_back(std::move(*first));
-  return tuple_rest(g.inner, tuple);
+  p.b.token(g.close, Role::Close);
+  p.b.finish(kind, cp, role);
+  return true;
 }
 
-// `; n]` of `[x; n]` once `x` is parsed.
-Status repeat_rest(Cursor::Group& g, Box<Expr> elem, Expr& out) {
-  RepeatExpr& repeat = out.node.emplace<RepeatExpr>();
-  repeat.open = std::move(g.open);
-  repeat.elem = std::move(elem);
-  repeat.semi = g.inner.next();
-  repeat.close = std::move(g.close);
-  PLOVIS_CHECK(expr(g.inner, ExprCtx{}, fill(repeat.len)));
-  return g.inner.expect_end();
+// `; n]` of `[x; n]` once `x` is pushed.
+bool repeat_rest(Parser& p, Cursor::Group& g) {
+  p.b.set_last_role(Role::Elem);
+  p.take(g.inner, Role::Semi);
+  return expr(p, g.inner, ExprCtx{}, Role::Len) && p.expect_end(g.inner);
+}
+
+// `, b, c]` once the first element is pushed.
+bool array_rest(Parser& p, Cursor& in) {
+  while (!in.at_end()) {
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `]`"));
+    if (in.at_end()) break;
+    if (!expr(p, in, ExprCtx{}, Role::Elems)) return false;
+  }
+  return true;
 }
 
 // `[]`, `[a, b]`, `[x; n]`
-Status array(Cursor& c, Expr& out) {
+bool array(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::Bracket);
-  if (g.inner.at_end()) {
-    out.node.emplace<ArrayExpr>(ArrayExpr{std::move(g.open), {}, std::move(g.close)});
-    return ok_status();
+  p.b.token(g.open, Role::Open);
+  Kind kind = Kind::ArrayExpr;
+  if (!g.inner.at_end()) {
+    if (!expr(p, g.inner, ExprCtx{}, Role::Elems)) return false;
+    if (g.inner.peek_punct(';')) {
+      kind = Kind::RepeatExpr;
+      if (!repeat_rest(p, g)) return false;
+    } else if (!array_rest(p, g.inner)) {
+      return false;
+    }
   }
-  Box<Expr> first;
-  PLOVIS_CHECK(expr(g.inner, ExprCtx{}, fill(first)));
-  if (g.inner.peek_punct(';')) return repeat_rest(g, std::move(first), out);
-  ArrayExpr& array = out.node.emplace<ArrayExpr>();
-  array.open = std::move(g.open);
-  array.close = std::move(g.close);
-  array.elems.items.push_back(std::move(*first));
-  while (!g.inner.at_end()) {
-    if (!g.inner.peek_punct(',')) return g.inner.expected("`,` or `]`");
-    array.elems.puncts.push_back(g.inner.next());
-    if (g.inner.at_end()) break;
-    PLOVIS_CHECK(expr(g.inner, ExprCtx{}, array.elems.items.emplace_back()));
-  }
-  return ok_status();
+  p.b.token(g.close, Role::Close);
+  p.b.finish(kind, cp, role);
+  return true;
 }
 
 // An expression in an invisible group, as a `$e:expr` fragment arrives.
-Status group(Cursor& c, Expr& out) {
+bool group(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::None);
-  GroupExpr& e = out.node.emplace<GroupExpr>();
-  e.open = std::move(g.open);
-  e.close = std::move(g.close);
-  PLOVIS_CHECK(expr(g.inner, ExprCtx{}, fill(e.expr)));
-  return g.inner.expect_end();
+  p.b.token(g.open, Role::Open);
+  if (!expr(p, g.inner, ExprCtx{}, Role::Expr) || !p.expect_end(g.inner)) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::GroupExpr, cp, role);
+  return true;
 }
 
 // `..base` or `..` closing a struct literal.
-Status struct_rest(Cursor& in, StructExpr& s) {
-  StructRest& rest = s.rest.emplace();
-  rest.dots = *in.eat_op2("..");
-  if (in.at_end()) return ok_status();
-  PLOVIS_CHECK(expr(in, ExprCtx{}, fill(rest.base)));
-  return in.expect_end();
+bool struct_rest(Parser& p, Cursor& in) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.eat_op(in, "..", Role::Dots);
+  if (!in.at_end() && (!expr(p, in, ExprCtx{}, Role::Base) || !p.expect_end(in))) return false;
+  p.b.finish(Kind::StructRest, cp, Role::Rest);
+  return true;
 }
 
 // `a`, `b: 1`, `#[cfg(x)] c`, `0: d`
-Status field_value(Cursor& in, FieldValue& field) {
-  if (peek_outer_attr(in)) PLOVIS_TRY(field.attrs, parse_outer_attrs(in));
-  if (in.peek_literal()) {
-    field.member = in.next();
-  } else {
-    PLOVIS_TRY(field.member, in.expect_ident());
+bool field_value(Parser& p, Cursor& in) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, in, Role::Attrs)) return false;
+  const bool index = in.peek_literal();
+  if (index) {
+    p.take(in, Role::Member);
+  } else if (!p.expect_ident(in, Role::Member)) {
+    return false;
   }
   if (peek_single_colon(in)) {
-    field.colon = in.next();
-    return expr(in, ExprCtx{}, fill(field.value));
+    p.take(in, Role::Colon);
+    if (!expr(p, in, ExprCtx{}, Role::Value)) return false;
+  } else if (index) {
+    return p.fail(in.expected("`:` after a tuple field index"));
   }
-  if (field.member.is_literal()) return in.expected("`:` after a tuple field index");
-  return ok_status();
+  p.b.finish(Kind::FieldValue, cp, Role::Fields);
+  return true;
 }
 
-// `{ a, b: 1, ..base }` after the path of a struct literal.
-Status struct_body(Cursor& c, PathExpr& path, Expr& out) {
-  PathExpr moved = std::move(path);
-  StructExpr& s = out.node.emplace<StructExpr>();
-  s.qself = std::move(moved.qself);
-  s.path = std::move(moved.path);
+// `{ a, b: 1, ..base }` after the path of a struct literal, pushed since `start`.
+bool struct_body(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
   Cursor::Group g = *c.eat_group(Delimiter::Brace);
-  s.open = std::move(g.open);
-  s.close = std::move(g.close);
-  while (!g.inner.at_end()) {
-    if (g.inner.peek_op("..") && !g.inner.peek_op("..=")) return struct_rest(g.inner, s);
-    PLOVIS_CHECK(field_value(g.inner, s.fields.items.emplace_back()));
-    if (g.inner.at_end()) break;
-    if (!g.inner.peek_punct(',')) return g.inner.expected("`,` or `}`");
-    s.fields.puncts.push_back(g.inner.next());
+  p.b.token(g.open, Role::Open);
+  Cursor& in = g.inner;
+  while (!in.at_end()) {
+    if (in.peek_op("..") && !in.peek_op("..=")) {
+      if (!struct_rest(p, in)) return false;
+      break;
+    }
+    if (!field_value(p, in)) return false;
+    if (in.at_end()) break;
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `}`"));
   }
-  return ok_status();
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::StructExpr, start, role);
+  return true;
 }
 
-// `vec![1]` once the path is read.
-Status macro_call(Cursor& c, PathExpr& path, Expr& out) {
-  Path moved = std::move(path.path);
-  MacroCall& call = out.node.emplace<MacroCall>();
-  PLOVIS_TRY(call, parse_macro_call_rest(c, std::move(moved), false));
-  return ok_status();
-}
-
-// `x`, `Self::new`, `<T as Tr>::f`, `vec![1]`, `S { a }`
-Status path_start(Cursor& c, ExprCtx ctx, Expr& out) {
-  PathExpr& path = out.node.emplace<PathExpr>();
-  PLOVIS_TRY(path, parse_qualified_path(c, PathStyle::Expr));
-  if (!path.qself && peek_macro_bang(c)) return macro_call(c, path, out);
-  if (!ctx.no_struct && c.peek_open(Delimiter::Brace)) return struct_body(c, path, out);
-  return ok_status();
+// `x`, `Self::new`, `<T as Tr>::f`, `vec![1]`, `S { a }`: the qualified self and path are
+// pushed first; what follows them decides the node.
+bool path_start(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!detail::parse_qualified_path_parts(p, c, PathStyle::Expr)) return false;
+  const bool qself = p.b.at(cp).role == Role::Qself;
+  if (!qself && peek_macro_bang(c)) return parse_macro_call_rest(p, c, cp, false, role);
+  if (!ctx.no_struct && c.peek_open(Delimiter::Brace)) return struct_body(p, c, cp, role);
+  p.b.finish(Kind::PathExpr, cp, role);
+  return true;
 }
 
 // `#[attr] pat: T` between a closure's bars.
-Status closure_param(Cursor& c, ClosureParam& param) {
-  if (peek_outer_attr(c)) PLOVIS_TRY(param.attrs, parse_outer_attrs(c));
-  PLOVIS_TRY(param.pat, parse_pat_no_top_alt(c));
-  if (!peek_single_colon(c)) return ok_status();
-  param.colon = c.next();
-  PLOVIS_TRY(param.ty, parse_type(c));
-  return ok_status();
+bool closure_param(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs) || !parse_pat_no_top_alt(p, c, Role::Pat)) {
+    return false;
+  }
+  if (peek_single_colon(c)) {
+    p.take(c, Role::Colon);
+    if (!parse_type(p, c, Role::Ty)) return false;
+  }
+  p.b.finish(Kind::ClosureParam, cp, Role::Params);
+  return true;
 }
 
 // `-> T { body }`: with a return type, the body is a block.
-Status closure_block_body(Cursor& c, ClosureExpr& closure) {
-  PLOVIS_TRY(closure.output, parse_return_type(c));
-  return block(c, fill(closure.body).node.emplace<BlockExpr>().block);
+bool closure_block_body(Parser& p, Cursor& c) {
+  if (!parse_return_type(p, c, Role::Output)) return false;
+  const Builder::Checkpoint cp = p.b.start();
+  if (!block(p, c, Role::Block)) return false;
+  p.b.finish(Kind::BlockExpr, cp, Role::Body);
+  return true;
+}
+
+// `|pat: T, ..|`
+bool closure_params(Parser& p, Cursor& c) {
+  if (!c.peek_punct('|')) return p.fail(c.expected("`|` of a closure's parameters"));
+  p.take(c, Role::Or1);
+  while (!c.peek_punct('|')) {
+    if (!closure_param(p, c)) return false;
+    if (c.peek_punct('|')) break;
+    if (!p.eat_punct(c, ',', Role::Sep)) return p.fail(c.expected("`,` or `|`"));
+  }
+  p.take(c, Role::Or2);
+  return true;
 }
 
 // `for<'a> const static async move |pat: T, ..| -> R { body }`, or `|x| body`.
-Status closure(Cursor& c, ExprCtx ctx, Expr& out) {
-  ClosureExpr& closure = out.node.emplace<ClosureExpr>();
-  if (c.peek_keyword("for")) PLOVIS_TRY(closure.for_lifetimes, parse_bound_lifetimes(c));
-  closure.const_token = c.eat_keyword("const");
-  closure.static_token = c.eat_keyword("static");
-  closure.async_token = c.eat_keyword("async");
-  closure.move_token = c.eat_keyword("move");
-  if (!c.peek_punct('|')) return c.expected("`|` of a closure's parameters");
-  closure.or1 = c.next();
-  while (!c.peek_punct('|')) {
-    PLOVIS_CHECK(closure_param(c, closure.params.items.emplace_back()));
-    if (c.peek_punct('|')) break;
-    if (!c.peek_punct(',')) return c.expected("`,` or `|`");
-    closure.params.puncts.push_back(c.next());
-  }
-  closure.or2 = c.next();
-  if (c.peek_op("->")) return closure_block_body(c, closure);
-  return expr(c, ctx.operand(), fill(closure.body));
+bool closure(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (c.peek_keyword("for") && !parse_bound_lifetimes(p, c, Role::ForLifetimes)) return false;
+  p.eat_keyword(c, "const", Role::ConstToken);
+  p.eat_keyword(c, "static", Role::StaticToken);
+  p.eat_keyword(c, "async", Role::AsyncToken);
+  p.eat_keyword(c, "move", Role::MoveToken);
+  if (!closure_params(p, c)) return false;
+  const bool ok = c.peek_op("->") ? closure_block_body(p, c)
+                                  : expr(p, c, ctx.operand(), Role::Body);
+  if (!ok) return false;
+  p.b.finish(Kind::ClosureExpr, cp, role);
+  return true;
 }
 
 // An optional value after `return`, `break` or `yield`.
-Status jump_value(Cursor& c, ExprCtx ctx, plovis::Optional<Box<Expr>>& value) {
-  if (!can_begin_expr(c, ctx)) return ok_status();
-  return expr(c, ctx.operand(), fill(value));
+bool jump_value(Parser& p, Cursor& c, ExprCtx ctx) {
+  if (!can_begin_expr(c, ctx)) return true;
+  return expr(p, c, ctx.operand(), Role::Value);
 }
 
 // `'a` after `break` or `continue`.
-Status jump_label(Cursor& c, plovis::Optional<Lifetime>& label) {
-  if (c.peek_lifetime()) PLOVIS_TRY(label, parse_lifetime(c));
-  return ok_status();
+bool jump_label(Parser& p, Cursor& c) {
+  return !c.peek_lifetime() || parse_lifetime(p, c, Role::Label);
 }
 
 // `return x`, `break 'a x`, `continue 'a`, `yield x`
-Status jump(Cursor& c, ExprCtx ctx, Expr& out) {
+bool jump(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   const Token* t = c.peek();
+  Kind kind = Kind::YieldExpr;
+  bool ok = true;
   if (t->is_ident("continue")) {
-    ContinueExpr& e = out.node.emplace<ContinueExpr>();
-    e.continue_token = c.next();
-    return jump_label(c, e.label);
+    kind = Kind::ContinueExpr;
+    p.take(c, Role::ContinueToken);
+    ok = jump_label(p, c);
+  } else if (t->is_ident("break")) {
+    kind = Kind::BreakExpr;
+    p.take(c, Role::BreakToken);
+    ok = jump_label(p, c) && jump_value(p, c, ctx);
+  } else if (t->is_ident("return")) {
+    kind = Kind::ReturnExpr;
+    p.take(c, Role::ReturnToken);
+    ok = jump_value(p, c, ctx);
+  } else {
+    p.take(c, Role::YieldToken);
+    ok = jump_value(p, c, ctx);
   }
-  if (t->is_ident("break")) {
-    BreakExpr& e = out.node.emplace<BreakExpr>();
-    e.break_token = c.next();
-    PLOVIS_CHECK(jump_label(c, e.label));
-    return jump_value(c, ctx, e.value);
-  }
-  if (t->is_ident("return")) {
-    ReturnExpr& e = out.node.emplace<ReturnExpr>();
-    e.return_token = c.next();
-    return jump_value(c, ctx, e.value);
-  }
-  YieldExpr& e = out.node.emplace<YieldExpr>();
-  e.yield_token = c.next();
-  return jump_value(c, ctx, e.value);
+  if (!ok) return false;
+  p.b.finish(kind, cp, role);
+  return true;
 }
 
 // Whether `const`, `static`, `async` and `move` (in this order, each optional) lead to the
@@ -240,42 +266,31 @@ bool peek_closure_after_qualifiers(const Cursor& c) {
   return n > 0 && c.peek_punct('|', n);
 }
 
-// `unsafe { }`
-Status unsafe_block(Cursor& c, Expr& out) {
-  BlockExpr& e = out.node.emplace<BlockExpr>();
-  e.unsafe_token = c.next();
-  return block(c, e.block);
-}
-
-// `const { 3 }`
-Status const_block(Cursor& c, Expr& out) {
-  ConstBlockExpr& e = out.node.emplace<ConstBlockExpr>();
-  e.const_token = c.next();
-  return block(c, e.block);
-}
-
-// `async { }`, `async move { }`
-Status async_block(Cursor& c, Expr& out) {
-  AsyncBlockExpr& e = out.node.emplace<AsyncBlockExpr>();
-  e.async_token = c.next();
-  e.move_token = c.eat_keyword("move");
-  return block(c, e.block);
+// `unsafe { }`, `const { 3 }`, `async { }`, `async move { }`: the keyword, the optional
+// `move` of an async block, and the block.
+bool keyword_block(Parser& p, Cursor& c, Kind kind, Role keyword_role, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, keyword_role);
+  if (kind == Kind::AsyncBlockExpr) p.eat_keyword(c, "move", Role::MoveToken);
+  if (!block(p, c, Role::Block)) return false;
+  p.b.finish(kind, cp, role);
+  return true;
 }
 
 // `'a: loop { }`, `'a: { }`
-Status labeled_start(Cursor& c, Expr& out) {
-  Label label;
-  PLOVIS_TRY(label.name, parse_lifetime(c));
-  if (!c.peek_punct(':')) return c.expected("`:` after the label");
-  label.colon = c.next();
-  return labeled(c, &label, out);
+bool labeled_start(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_lifetime(p, c, Role::Name)) return false;
+  if (!p.eat_punct(c, ':', Role::Colon)) return p.fail(c.expected("`:` after the label"));
+  p.b.finish(Kind::Label, cp, Role::Label);
+  return labeled(p, c, cp, true, role);
 }
 
 enum class Form { None, Lit, Infer, If, Match, Let, Loop, ForLoop, Jump, Unsafe, Const, Async, Closure };
 
 // Which expression a keyword starts here, if any.
 Form keyword_form(const Cursor& c, const Token& t) {
-  const std::string_view k = t.text;
+  const TokenText& k = t.text;
   if (k == "true" || k == "false") return Form::Lit;
   if (k == "_") return Form::Infer;
   if (k == "if") return Form::If;
@@ -295,64 +310,72 @@ Form keyword_form(const Cursor& c, const Token& t) {
   return Form::None;
 }
 
-Status keyword_expr(Cursor& c, ExprCtx ctx, Form form, Expr& out) {
+bool keyword_expr(Parser& p, Cursor& c, ExprCtx ctx, Form form, Role role) {
   switch (form) {
-    case Form::Lit: out.node.emplace<LitExpr>(LitExpr{c.next()}); return ok_status();
-    case Form::Infer: out.node.emplace<InferExpr>(InferExpr{c.next()}); return ok_status();
-    case Form::If: return if_expr(c, out);
-    case Form::Match: return match_expr(c, out);
-    case Form::Let: return let_expr(c, ctx, out);
+    case Form::Lit: leaf_expr(p, c, Kind::LitExpr, Role::Lit, role); return true;
+    case Form::Infer: leaf_expr(p, c, Kind::InferExpr, Role::Underscore, role); return true;
+    case Form::If: return if_expr(p, c, role);
+    case Form::Match: return match_expr(p, c, role);
+    case Form::Let: return let_expr(p, c, ctx, role);
     case Form::Loop:
-    case Form::ForLoop: return labeled(c, nullptr, out);
-    case Form::Jump: return jump(c, ctx, out);
-    case Form::Unsafe: return unsafe_block(c, out);
-    case Form::Const: return const_block(c, out);
-    case Form::Async: return async_block(c, out);
-    case Form::Closure: return closure(c, ctx, out);
+    case Form::ForLoop: return labeled(p, c, p.b.start(), false, role);
+    case Form::Jump: return jump(p, c, ctx, role);
+    case Form::Unsafe: return keyword_block(p, c, Kind::BlockExpr, Role::UnsafeToken, role);
+    case Form::Const: return keyword_block(p, c, Kind::ConstBlockExpr, Role::ConstToken, role);
+    case Form::Async: return keyword_block(p, c, Kind::AsyncBlockExpr, Role::AsyncToken, role);
+    case Form::Closure: return closure(p, c, ctx, role);
     case Form::None: break;
   }
-  return c.expected("expression");
+  return p.fail(c.expected("expression"));
+}
+
+// `{ }` as an expression.
+bool block_expr(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!block(p, c, Role::Block)) return false;
+  p.b.finish(Kind::BlockExpr, cp, role);
+  return true;
 }
 
 }  // namespace
 
-Status primary(Cursor& c, ExprCtx ctx, Expr& out) {
+bool primary(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
   const Token* t = c.peek();
-  if (t == nullptr) return c.expected("expression");
+  if (t == nullptr) return p.fail(c.expected("expression"));
   switch (t->kind) {
     case TokenKind::Literal:
-      out.node.emplace<LitExpr>(LitExpr{c.next()});
-      return ok_status();
+      leaf_expr(p, c, Kind::LitExpr, Role::Lit, role);
+      return true;
     case TokenKind::Open:
       switch (t->delimiter) {
-        case Delimiter::Paren: return paren(c, out);
-        case Delimiter::Bracket: return array(c, out);
-        case Delimiter::Brace: return block(c, out.node.emplace<BlockExpr>().block);
-        case Delimiter::None: return group(c, out);
+        case Delimiter::Paren: return paren(p, c, role);
+        case Delimiter::Bracket: return array(p, c, role);
+        case Delimiter::Brace: return block_expr(p, c, role);
+        case Delimiter::None: return group(p, c, role);
       }
       break;
     case TokenKind::Close:
       break;
     case TokenKind::Ident: {
       const Form form = keyword_form(c, *t);
-      if (form != Form::None) return keyword_expr(c, ctx, form, out);
+      if (form != Form::None) return keyword_expr(p, c, ctx, form, role);
       // Edition keywords that start no expression here are the names they were in 2015
       // code: `try(x)`, `async::f()`.
-      if (peek_qualified_path_start(c) || is_edition_keyword(t->text)) {
-        return path_start(c, ctx, out);
+      if (peek_qualified_path_start(c) || is_edition_keyword(t->text.view())) {
+        return path_start(p, c, ctx, role);
       }
-      if (is_reserved_keyword(t->text)) {
-        return c.error("expected expression, found keyword `" + t->text + "`");
+      if (is_reserved_keyword(t->text.view())) {
+        return p.fail(c.error("expected expression, found keyword `" + t->text + "`"));
       }
       break;
     }
     case TokenKind::Punct:
-      if (t->is_punct('|')) return closure(c, ctx, out);
-      if (c.peek_lifetime()) return labeled_start(c, out);
-      if (peek_qualified_path_start(c)) return path_start(c, ctx, out);
+      if (t->is_punct('|')) return closure(p, c, ctx, role);
+      if (c.peek_lifetime()) return labeled_start(p, c, role);
+      if (peek_qualified_path_start(c)) return path_start(p, c, ctx, role);
       break;
   }
-  return c.expected("expression");
+  return p.fail(c.expected("expression"));
 }
 
 }  // namespace plovis::syntax::exprs

@@ -9,38 +9,44 @@ namespace plovis::syntax {
 namespace {
 
 // `'b + 'c` after `'a:`; possibly empty, with a trailing `+` allowed.
-Result<Punctuated<Lifetime>> parse_lifetime_bounds(Cursor& c) {
-  Punctuated<Lifetime> bounds;
+bool parse_lifetime_bounds(Parser& p, Cursor& c) {
   while (c.peek_lifetime()) {
-    PLOVIS_BIND(lt, parse_lifetime(c));
-    bounds.items.push_back(std::move(lt));
-    plovis::Optional<Token> plus = c.eat_punct('+');
-    if (!plus) break;
-    bounds.puncts.push_back(std::move(*plus));
+    if (!parse_lifetime(p, c, Role::Bounds)) return false;
+    if (!p.eat_punct(c, '+', Role::Sep)) break;
   }
-  return bounds;
+  return true;
 }
 
 // `for<'a> T: Tr + 'a`, `'a: 'b`
-Result<WherePredicate> parse_where_predicate(Cursor& c) {
+bool parse_where_predicate(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   if (c.peek_lifetime()) {
-    LifetimePredicate p;
-    PLOVIS_TRY(p.lifetime, parse_lifetime(c));
-    PLOVIS_TRY(p.colon, c.expect_punct(':'));
-    PLOVIS_TRY(p.bounds, parse_lifetime_bounds(c));
-    return WherePredicate{std::move(p)};
+    if (!parse_lifetime(p, c, Role::Lifetime) || !p.expect_punct(c, ':', Role::Colon) ||
+        !parse_lifetime_bounds(p, c)) {
+      return false;
+    }
+    p.b.finish(Kind::LifetimePredicate, cp, role);
+    return true;
   }
-  TypePredicate p;
-  PLOVIS_TRY(p.for_lifetimes, parse_bound_lifetimes(c));
-  PLOVIS_TRY(p.bounded_ty, parse_type(c));
-  if (!c.peek_punct(':') || peek_op_at(c, 0, "::")) return c.expected("`:`");
-  p.colon = c.next();
-  PLOVIS_TRY(p.bounds, parse_bounds(c));
-  return WherePredicate{std::move(p)};
+  if (!parse_bound_lifetimes(p, c, Role::ForLifetimes) || !parse_type(p, c, Role::BoundedTy)) {
+    return false;
+  }
+  if (!c.peek_punct(':') || peek_op_at(c, 0, "::")) return p.fail(c.expected("`:`"));
+  p.take(c, Role::Colon);
+  if (!parse_bounds(p, c, Role::Bounds)) return false;
+  p.b.finish(Kind::TypePredicate, cp, role);
+  return true;
 }
 
 bool at_where_end(const Cursor& c) {
   return c.at_end() || c.peek_open(Delimiter::Brace) || c.peek_punct(';') || c.peek_punct('=');
+}
+
+// A LitExpr of the next token: `3`, `true`.
+void push_lit_expr(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::Lit);
+  p.b.finish(Kind::LitExpr, cp, role);
 }
 
 }  // namespace
@@ -56,100 +62,99 @@ bool peek_const_value(const Cursor& c) {
 }
 
 // `3`, `-1`, `true`, `{ N + 1 }`, an `$e:expr` group, and with `allow_path`, `N` or `m::N`.
-Result<Expr> parse_const_value(Cursor& c, bool allow_path) {
+bool parse_const_value(Parser& p, Cursor& c, bool allow_path, Role role) {
   const Token* t = c.peek();
   if (t != nullptr && (t->is_literal() || t->is_ident("true") || t->is_ident("false"))) {
-    return Expr{LitExpr{c.next()}};
+    push_lit_expr(p, c, role);
+    return true;
   }
+  const Builder::Checkpoint cp = p.b.start();
   if (t != nullptr && t->is_punct('-') && c.peek_literal(1)) {
-    Token minus = c.next();
-    return Expr{UnaryExpr{std::move(minus), Expr{LitExpr{c.next()}}}};
+    p.take(c, Role::Op);
+    push_lit_expr(p, c, Role::Expr);
+    p.b.finish(Kind::UnaryExpr, cp, role);
+    return true;
   }
   if (c.peek_open(Delimiter::Brace)) {
-    PLOVIS_BIND(block, parse_block(c));
-    return Expr{BlockExpr{std::nullopt, std::nullopt, std::move(block)}};
+    if (!parse_block(p, c, Role::Block)) return false;
+    p.b.finish(Kind::BlockExpr, cp, role);
+    return true;
   }
   if (c.peek_invisible()) {
     // Only the group: `<$e>` must not read on into `> ...` as a comparison.
     Cursor::Group g = *c.eat_group(Delimiter::None);
-    PLOVIS_BIND(inner, parse_expr(g.inner));
-    PLOVIS_CHECK(g.inner.expect_end());
-    return Expr{GroupExpr{std::move(g.open), std::move(inner), std::move(g.close)}};
+    p.b.token(g.open, Role::Open);
+    if (!parse_expr(p, g.inner, Role::Expr) || !p.expect_end(g.inner)) return false;
+    p.b.token(g.close, Role::Close);
+    p.b.finish(Kind::GroupExpr, cp, role);
+    return true;
   }
   if (allow_path && peek_qualified_path_start(c)) {
-    PLOVIS_BIND(path, parse_qualified_path(c, PathStyle::Expr));
-    return Expr{std::move(path)};
+    return parse_qualified_path(p, c, PathStyle::Expr, role);
   }
-  return c.expected("a constant: a literal, `-literal` or a block `{ .. }`");
+  return p.fail(c.expected("a constant: a literal, `-literal` or a block `{ .. }`"));
 }
 
 // `#[attr] 'a: 'b + 'c`, `T: Tr = u8`, `const N: usize = 3`
-Result<GenericParam> parse_generic_param(Cursor& c) {
-  PLOVIS_BIND(attrs, parse_outer_attrs(c));
+bool parse_generic_param(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
   if (c.peek_lifetime()) {
-    LifetimeParam p;
-    p.attrs = std::move(attrs);
-    PLOVIS_TRY(p.lifetime, parse_lifetime(c));
-    if ((p.colon = c.eat_punct(':'))) PLOVIS_TRY(p.bounds, parse_lifetime_bounds(c));
-    return GenericParam{std::move(p)};
+    if (!parse_lifetime(p, c, Role::Lifetime)) return false;
+    if (p.eat_punct(c, ':', Role::Colon) && !parse_lifetime_bounds(p, c)) return false;
+    p.b.finish(Kind::LifetimeParam, cp, role);
+    return true;
   }
   if (c.peek_keyword("const")) {
-    ConstParam p;
-    p.attrs = std::move(attrs);
-    p.const_token = c.next();
-    PLOVIS_TRY(p.ident, c.expect_ident());
-    PLOVIS_TRY(p.colon, c.expect_punct(':'));
-    PLOVIS_TRY(p.ty, parse_type(c));
-    if ((p.eq = c.eat_punct('='))) {
-      PLOVIS_BIND(value, parse_const_value(c, true));
-      p.default_value = Box<Expr>(std::move(value));
+    p.take(c, Role::ConstToken);
+    if (!p.expect_ident(c, Role::Ident) || !p.expect_punct(c, ':', Role::Colon) ||
+        !parse_type(p, c, Role::Ty)) {
+      return false;
     }
-    return GenericParam{std::move(p)};
+    if (p.eat_punct(c, '=', Role::Eq) && !parse_const_value(p, c, true, Role::DefaultValue)) {
+      return false;
+    }
+    p.b.finish(Kind::ConstParam, cp, role);
+    return true;
   }
   const Token* t = c.peek();
   if (t != nullptr && t->is_ident() && t->text != "_" && !is_reserved_keyword(t->text)) {
-    TypeParam p;
-    p.attrs = std::move(attrs);
-    p.ident = c.next();
-    if ((p.colon = c.eat_punct(':'))) PLOVIS_TRY(p.bounds, parse_bounds(c));
-    if ((p.eq = c.eat_punct('='))) PLOVIS_TRY(p.default_type, parse_type(c));
-    return GenericParam{std::move(p)};
+    p.take(c, Role::Ident);
+    if (p.eat_punct(c, ':', Role::Colon) && !parse_bounds(p, c, Role::Bounds)) return false;
+    if (p.eat_punct(c, '=', Role::Eq) && !parse_type(p, c, Role::DefaultType)) return false;
+    p.b.finish(Kind::TypeParam, cp, role);
+    return true;
   }
-  return c.expected("lifetime, type or const parameter");
+  return p.fail(c.expected("lifetime, type or const parameter"));
 }
 
 }  // namespace detail
 
 // `<'a, T: Clone, const N: usize>`; empty Generics (nothing consumed) when no `<` is here.
-Result<Generics> parse_generics(Cursor& c) {
-  Generics g;
-  if (!c.peek_punct('<')) return g;
-  g.lt = c.next();
-  while (!c.peek_punct('>')) {
-    PLOVIS_BIND(param, detail::parse_generic_param(c));
-    g.params.items.push_back(std::move(param));
-    plovis::Optional<Token> comma = c.eat_punct(',');
-    if (!comma) break;
-    g.params.puncts.push_back(std::move(*comma));
+bool parse_generics(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (p.eat_punct(c, '<', Role::Lt)) {
+    while (!c.peek_punct('>')) {
+      if (!detail::parse_generic_param(p, c, Role::Params)) return false;
+      if (!p.eat_punct(c, ',', Role::Sep)) break;
+    }
+    if (!c.peek_punct('>')) return p.fail(c.expected("`,` or `>`"));
+    p.take(c, Role::Gt);
   }
-  if (!c.peek_punct('>')) return c.expected("`,` or `>`");
-  g.gt = c.next();
-  return g;
+  p.b.finish(Kind::Generics, cp, role);
+  return true;
 }
 
 // `where T: Clone, for<'a> F: Fn(&'a u8), 'a: 'b,`; stops before `{`, `;`, `=` and the end.
-Result<plovis::Optional<WhereClause>> parse_where_clause(Cursor& c) {
-  if (!c.peek_keyword("where")) return plovis::Optional<WhereClause>();
-  WhereClause w;
-  w.where_token = c.next();
+bool parse_where_clause(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!p.eat_keyword(c, "where", Role::WhereToken)) return true;
   while (!at_where_end(c)) {
-    PLOVIS_BIND(pred, parse_where_predicate(c));
-    w.predicates.items.push_back(std::move(pred));
-    plovis::Optional<Token> comma = c.eat_punct(',');
-    if (!comma) break;
-    w.predicates.puncts.push_back(std::move(*comma));
+    if (!parse_where_predicate(p, c, Role::Predicates)) return false;
+    if (!p.eat_punct(c, ',', Role::Sep)) break;
   }
-  return plovis::Optional<WhereClause>(std::move(w));
+  p.b.finish(Kind::WhereClause, cp, role);
+  return true;
 }
 
 }  // namespace plovis::syntax

@@ -3,9 +3,11 @@
 // types, traits, impls and `use` have their own files (items_fn.cpp, items_adt.cpp,
 // items_trait.cpp, items_use.cpp). Every form is accepted wherever Rust's grammar has it: one
 // parser serves files, modules, blocks, traits, impls and extern blocks.
+#include <string>
+#include <string_view>
+
 #include "syntax/parse/items_internal.h"
 #include "syntax/parse/parse_support.h"
-#include "syntax/print.h"
 
 namespace plovis::syntax {
 namespace {
@@ -13,7 +15,7 @@ namespace {
 using detail::ItemHead;
 using detail::reject_visibility;
 
-bool is_name(const Token* t) {
+bool is_item_name_token(const Token* t) {
   return t != nullptr && t->is_ident() && t->text != "_" && !is_reserved_keyword(t->text);
 }
 
@@ -43,33 +45,30 @@ bool peek_default_qualifier(const Cursor& c) {
 // fragment in front of an item.
 bool peek_visibility_group(const Cursor& c) {
   Cursor fork = c;
-  plovis::Optional<Cursor::Group> g = fork.eat_group(Delimiter::None);
+  Optional<Cursor::Group> g = fork.eat_group(Delimiter::None);
   if (!g || fork.at_end()) return false;
   return g->inner.at_end() || g->inner.peek_keyword("pub");
 }
 
-// Recurses once per invisible group at the head, within the parse's stack.
-bool peek_item_start_at(const Cursor& c) {
-  const char here = 0;
-  if (c.state().stack.exhausted(&here, c.state().chain_bytes)) return false;
+// Looks through invisible groups at the head in a loop, so no depth of them can exhaust the
+// stack.
+bool peek_item_start_at(Cursor c) {
   const Token* t = c.peek();
-  if (t == nullptr) return false;
-  if (t->is_open(Delimiter::None)) {
+  while (t != nullptr && t->is_open(Delimiter::None)) {
     if (peek_visibility_group(c)) {
-      Cursor fork = c;
-      fork.eat_group(Delimiter::None);
-      return peek_item_start_at(fork);
+      c.eat_group(Delimiter::None);
+    } else {
+      // An `$i:item` fragment: its own attributes, then an item.
+      Cursor inner = c.eat_group(Delimiter::None)->inner;
+      while (inner.peek_punct('#') && inner.peek_open(Delimiter::Bracket, 1)) {
+        inner.take_tree();
+        inner.take_tree();
+      }
+      c = inner;
     }
-    // An `$i:item` fragment: its own attributes, then an item.
-    Cursor fork = c;
-    Cursor inner = fork.eat_group(Delimiter::None)->inner;
-    std::vector<Token> scratch;
-    while (inner.peek_punct('#') && inner.peek_open(Delimiter::Bracket, 1)) {
-      inner.take_tree(scratch);
-      inner.take_tree(scratch);
-    }
-    return peek_item_start_at(inner);
+    t = c.peek();
   }
+  if (t == nullptr) return false;
   if (!t->is_ident()) return false;
   const std::string_view kw = t->text;
   if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" || kw == "mod" ||
@@ -78,7 +77,7 @@ bool peek_item_start_at(const Cursor& c) {
   }
   if (kw == "static") {
     const Token* n = c.peek(1);
-    return c.peek_keyword("mut", 1) || (is_name(n) && n->text != "async");
+    return c.peek_keyword("mut", 1) || (is_item_name_token(n) && n->text != "async");
   }
   if (kw == "const") {
     if (c.peek_open(Delimiter::Brace, 1) || c.peek_punct('|', 1) || c.peek_keyword("move", 1)) {
@@ -98,262 +97,248 @@ bool peek_item_start_at(const Cursor& c) {
   }
   if (kw == "default") return peek_default_qualifier(c);
   if (kw == "auto") return c.peek_keyword("trait", 1);
-  if (kw == "union") return is_name(c.peek(1));
+  if (kw == "union") return is_item_name_token(c.peek(1));
   if (kw == "macro_rules") return c.peek_punct('!', 1) && c.peek_ident(2);
   return false;
 }
 
-// Outer attributes and an invisible group kept as written.
-Item verbatim_item(std::vector<Attribute> attrs, Cursor& c) {
-  VerbatimItem v;
-  for (const Attribute& a : attrs) print(a, v.tokens.tokens);
-  c.take_tree(v.tokens.tokens);
-  return Item{std::move(v)};
+// Outer attributes and an invisible group kept as written. The attributes were parsed (their
+// errors come first) but are kept as their token trees, read again from `attrs`.
+bool push_verbatim_item(Parser& p, Cursor attrs, Cursor& c, const ItemHead& head) {
+  p.b.rollback(head.start);
+  while (attrs.position() < c.position()) p.take_tree(attrs, Role::Tokens);
+  p.take_tree(c, Role::Tokens);
+  p.b.finish(Kind::VerbatimItem, head.start, head.role);
+  return true;
 }
 
-Status reject_default(const ItemHead& head) {
-  if (!head.default_token) return ok_status();
-  return SyntaxError::at("`default` is only allowed on functions, constants, types and impls",
-                         head.default_token->span);
+bool reject_default(Parser& p, const ItemHead& head) {
+  if (!head.default_token) return true;
+  return p.fail(SyntaxError::at("`default` is only allowed on functions, constants, types and impls",
+                                p.tree().token(*head.default_token).span));
+}
+
+// The `;` ending an item of `kind`, then the item node. `what` is what was expected instead.
+bool finish_item_with_semi(Parser& p, Cursor& c, Kind kind, const ItemHead& head,
+                           const char* what) {
+  if (!c.peek_punct(';')) return p.fail(c.expected(what));
+  p.take(c, Role::Semi);
+  p.b.finish(kind, head.start, head.role);
+  return true;
 }
 
 // `const N: u8 = 1;`, `const N: u8;` (in traits), `const _: () = ();`
-Result<Item> parse_const_item(Cursor& c, ItemHead head) {
-  ConstItem item;
-  item.attrs = std::move(head.attrs);
-  item.vis = std::move(head.vis);
-  item.default_token = std::move(head.default_token);
-  item.const_token = c.next();
+bool parse_const_item(Parser& p, Cursor& c, const ItemHead& head) {
+  p.take(c, Role::ConstToken);
   if (c.peek_keyword("_")) {
-    item.ident = c.next();
-  } else {
-    PLOVIS_TRY(item.ident, detail::expect_item_name(c));
+    p.take(c, Role::Ident);
+  } else if (!detail::expect_item_name(p, c, Role::Ident)) {
+    return false;
   }
-  PLOVIS_TRY(item.generics, parse_generics(c));
-  item.colon = c.eat_punct(':');
-  if (item.colon) {
-    Type ty;
-    PLOVIS_TRY(ty, parse_type(c));
-    item.ty = std::move(ty);
-  }
-  item.eq = c.eat_punct('=');
-  if (item.eq) {
-    Expr value;
-    PLOVIS_TRY(value, parse_expr(c));
-    item.value = std::move(value);
-  }
-  PLOVIS_TRY(item.where_clause, parse_where_clause(c));
-  if (!c.peek_punct(';')) return c.expected(item.eq ? "`;`" : "`=` or `;`");
-  item.semi = c.next();
-  return Item{std::move(item)};
+  if (!parse_generics(p, c, Role::Generics)) return false;
+  if (p.eat_punct(c, ':', Role::Colon) && !parse_type(p, c, Role::Ty)) return false;
+  const bool eq = p.eat_punct(c, '=', Role::Eq);
+  if (eq && !parse_expr(p, c, Role::Value)) return false;
+  if (!parse_where_clause(p, c, Role::WhereClause)) return false;
+  return finish_item_with_semi(p, c, Kind::ConstItem, head, eq ? "`;`" : "`=` or `;`");
 }
 
 // `static mut X: u8 = 0;`, `safe static X: u8;` (in extern blocks)
-Result<Item> parse_static_item(Cursor& c, ItemHead head) {
-  StaticItem item;
-  item.attrs = std::move(head.attrs);
-  item.vis = std::move(head.vis);
-  item.safety = c.eat_keyword("unsafe");
-  if (!item.safety) item.safety = c.eat_keyword("safe");
-  PLOVIS_TRY(item.static_token, c.expect_keyword("static"));
-  item.mut_token = c.eat_keyword("mut");
-  PLOVIS_TRY(item.ident, detail::expect_item_name(c));
-  PLOVIS_TRY(item.colon, c.expect_punct(':'));
-  PLOVIS_TRY(item.ty, parse_type(c));
-  item.eq = c.eat_punct('=');
-  if (item.eq) {
-    Expr value;
-    PLOVIS_TRY(value, parse_expr(c));
-    item.value = std::move(value);
+bool parse_static_item(Parser& p, Cursor& c, const ItemHead& head) {
+  if (!p.eat_keyword(c, "unsafe", Role::Safety)) p.eat_keyword(c, "safe", Role::Safety);
+  if (!p.expect_keyword(c, "static", Role::StaticToken)) return false;
+  p.eat_keyword(c, "mut", Role::MutToken);
+  if (!detail::expect_item_name(p, c, Role::Ident) || !p.expect_punct(c, ':', Role::Colon) ||
+      !parse_type(p, c, Role::Ty)) {
+    return false;
   }
-  if (!c.peek_punct(';')) return c.expected(item.eq ? "`;`" : "`=` or `;`");
-  item.semi = c.next();
-  return Item{std::move(item)};
+  const bool eq = p.eat_punct(c, '=', Role::Eq);
+  if (eq && !parse_expr(p, c, Role::Value)) return false;
+  return finish_item_with_semi(p, c, Kind::StaticItem, head, eq ? "`;`" : "`=` or `;`");
 }
 
 // `type A<T> = B<T>;`, `type Out<'a>: Tr + 'a where Self: 'a;`, `type X = impl Tr;`
-Result<Item> parse_type_item(Cursor& c, ItemHead head) {
-  TypeItem item;
-  item.attrs = std::move(head.attrs);
-  item.vis = std::move(head.vis);
-  item.default_token = std::move(head.default_token);
-  item.type_token = c.next();
-  PLOVIS_TRY(item.ident, detail::expect_item_name(c));
-  PLOVIS_TRY(item.generics, parse_generics(c));
-  item.colon = c.eat_punct(':');
-  if (item.colon) {
-    PLOVIS_TRY(item.bounds, parse_bounds(c));
+bool parse_type_item(Parser& p, Cursor& c, const ItemHead& head) {
+  p.take(c, Role::TypeToken);
+  if (!detail::expect_item_name(p, c, Role::Ident) || !parse_generics(p, c, Role::Generics)) {
+    return false;
   }
-  PLOVIS_TRY(item.where_clause, parse_where_clause(c));
-  item.eq = c.eat_punct('=');
-  if (item.eq) {
-    Type ty;
-    PLOVIS_TRY(ty, parse_type(c));
-    item.ty = std::move(ty);
-    PLOVIS_TRY(item.where_after, parse_where_clause(c));
+  if (p.eat_punct(c, ':', Role::Colon) && !parse_bounds(p, c, Role::Bounds)) return false;
+  if (!parse_where_clause(p, c, Role::WhereClause)) return false;
+  const bool eq = p.eat_punct(c, '=', Role::Eq);
+  if (eq && (!parse_type(p, c, Role::Ty) || !parse_where_clause(p, c, Role::WhereAfter))) {
+    return false;
   }
-  if (!c.peek_punct(';')) return c.expected(item.eq ? "`;`" : "`=` or `;`");
-  item.semi = c.next();
-  return Item{std::move(item)};
+  return finish_item_with_semi(p, c, Kind::TypeItem, head, eq ? "`;`" : "`=` or `;`");
 }
 
 // `mod m;`, `pub mod m { #![attr] items }`
-Result<Item> parse_mod_item(Cursor& c, ItemHead head) {
-  PLOVIS_NEST(c);
-  ModItem item;
-  item.attrs = std::move(head.attrs);
-  item.vis = std::move(head.vis);
-  item.unsafe_token = c.eat_keyword("unsafe");
-  PLOVIS_TRY(item.mod_token, c.expect_keyword("mod"));
-  PLOVIS_TRY(item.ident, detail::expect_item_name(c));
-  if (plovis::Optional<Token> semi = c.eat_punct(';')) {
-    item.semi = std::move(semi);
-    return Item{std::move(item)};
+bool parse_mod_item(Parser& p, Cursor& c, const ItemHead& head) {
+  PLOVIS_NEST(p, c);
+  p.eat_keyword(c, "unsafe", Role::UnsafeToken);
+  if (!p.expect_keyword(c, "mod", Role::ModToken) ||
+      !detail::expect_item_name(p, c, Role::Ident)) {
+    return false;
   }
-  if (!c.peek_open(Delimiter::Brace)) return c.expected("`{` or `;`");
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);
-  ModBody body;
-  body.open = g.open;
-  PLOVIS_CHECK(detail::parse_item_body(g.inner, body.inner_attrs, body.items));
-  body.close = g.close;
-  item.body = std::move(body);
-  return Item{std::move(item)};
+  if (!p.eat_punct(c, ';', Role::Semi)) {
+    if (!c.peek_open(Delimiter::Brace)) return p.fail(c.expected("`{` or `;`"));
+    const Builder::Checkpoint body = p.b.start();
+    Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Brace, Role::Open);
+    if (!g || !detail::parse_item_body(p, g->inner)) return false;
+    p.b.token(g->close, Role::Close);
+    p.b.finish(Kind::ModBody, body, Role::Body);
+  }
+  p.b.finish(Kind::ModItem, head.start, head.role);
+  return true;
 }
 
 // `extern crate alloc;`, `extern crate self as name;`, `extern crate a as _;`
-Result<Item> parse_extern_crate(Cursor& c, ItemHead head) {
-  ExternCrateItem item;
-  item.attrs = std::move(head.attrs);
-  item.vis = std::move(head.vis);
-  item.extern_token = c.next();
-  item.crate_token = c.next();
+bool parse_extern_crate(Parser& p, Cursor& c, const ItemHead& head) {
+  p.take(c, Role::ExternToken);
+  p.take(c, Role::CrateToken);
   if (c.peek_keyword("self")) {
-    item.ident = c.next();
-  } else {
-    PLOVIS_TRY(item.ident, detail::expect_item_name(c));
+    p.take(c, Role::Ident);
+  } else if (!detail::expect_item_name(p, c, Role::Ident)) {
+    return false;
   }
-  item.as_token = c.eat_keyword("as");
-  if (item.as_token) {
+  if (p.eat_keyword(c, "as", Role::AsToken)) {
     if (c.peek_keyword("_")) {
-      item.rename = c.next();
-    } else {
-      Token rename;
-      PLOVIS_TRY(rename, detail::expect_item_name(c));
-      item.rename = std::move(rename);
+      p.take(c, Role::Rename);
+    } else if (!detail::expect_item_name(p, c, Role::Rename)) {
+      return false;
     }
   }
-  PLOVIS_TRY(item.semi, c.expect_punct(';'));
-  return Item{std::move(item)};
+  if (!p.expect_punct(c, ';', Role::Semi)) return false;
+  p.b.finish(Kind::ExternCrateItem, head.start, head.role);
+  return true;
+}
+
+// `{ #![attr] items }` closing an extern block, a trait or an impl: Open, the body, Close.
+bool parse_braced_item_body(Parser& p, Cursor& c) {
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Brace, Role::Open);
+  if (!g || !detail::parse_item_body(p, g->inner)) return false;
+  p.b.token(g->close, Role::Close);
+  return true;
 }
 
 // `unsafe extern "C" { #![attr] fn f(); safe static X: u8; type T; }`
-Result<Item> parse_foreign_mod(Cursor& c, ItemHead head) {
-  PLOVIS_NEST(c);
-  PLOVIS_CHECK(reject_visibility(head.vis, "extern blocks"));
-  ForeignModItem item;
-  item.attrs = std::move(head.attrs);
-  item.unsafe_token = c.eat_keyword("unsafe");
-  plovis::Optional<Abi> abi;
-  PLOVIS_TRY(abi, parse_abi(c));
-  if (!abi) return c.expected("`extern`");
-  item.abi = std::move(*abi);
-  if (!c.peek_open(Delimiter::Brace)) return c.expected("`{`");
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);
-  item.open = g.open;
-  PLOVIS_CHECK(detail::parse_item_body(g.inner, item.inner_attrs, item.items));
-  item.close = g.close;
-  return Item{std::move(item)};
+bool parse_foreign_mod(Parser& p, Cursor& c, const ItemHead& head) {
+  PLOVIS_NEST(p, c);
+  if (!reject_visibility(p, head, "extern blocks")) return false;
+  p.eat_keyword(c, "unsafe", Role::UnsafeToken);
+  const std::uint32_t before = p.b.size();
+  if (!parse_abi(p, c, Role::Abi)) return false;
+  if (p.b.size() == before) return p.fail(c.expected("`extern`"));
+  if (!c.peek_open(Delimiter::Brace)) return p.fail(c.expected("`{`"));
+  if (!parse_braced_item_body(p, c)) return false;
+  p.b.finish(Kind::ForeignModItem, head.start, head.role);
+  return true;
 }
 
 // `macro_rules! m { }`, `m!(..);`, `a::m! { }`: a `;` follows unless the group is braced.
-Result<Item> parse_macro_item(Cursor& c, ItemHead head) {
-  PLOVIS_CHECK(reject_visibility(head.vis, "macro invocations"));
-  MacroItem item;
-  item.attrs = std::move(head.attrs);
+bool parse_macro_item(Parser& p, Cursor& c, const ItemHead& head) {
+  if (!reject_visibility(p, head, "macro invocations")) return false;
   const bool rules = c.peek_keyword("macro_rules");
-  Path path;
-  PLOVIS_TRY(path, parse_path(c, PathStyle::Mod));
-  if (!c.peek_punct('!')) return c.expected("`!` (a macro invocation) or an item");
-  PLOVIS_TRY(item.mac, parse_macro_call_rest(c, std::move(path), rules));
-  const std::vector<Token>& tokens = item.mac.tokens.tokens;
-  const bool braced = !tokens.empty() && tokens.front().is_open(Delimiter::Brace);
-  if (!braced) {
-    Token semi;
-    PLOVIS_TRY(semi, c.expect_punct(';'));
-    item.semi = std::move(semi);
-  }
-  return Item{std::move(item)};
+  const Builder::Checkpoint mac = p.b.start();
+  if (!parse_path(p, c, PathStyle::Mod, Role::Path)) return false;
+  if (!c.peek_punct('!')) return p.fail(c.expected("`!` (a macro invocation) or an item"));
+  if (!parse_macro_call_rest(p, c, mac, rules, Role::Mac)) return false;
+  // The macro's group is the MacroCall's last child.
+  const Children parts = p.tree().children(p.b.last().ref);
+  const bool braced = p.tree().token(parts[parts.size() - 1].ref).is_open(Delimiter::Brace);
+  if (!braced && !p.expect_punct(c, ';', Role::Semi)) return false;
+  p.b.finish(Kind::MacroItem, head.start, head.role);
+  return true;
+}
+
+// Whether a word may start the path of a macro item: `m!`, `self::m!`, but not `_`.
+bool may_start_macro_path(std::string_view kw) {
+  return (!is_reserved_keyword(kw) || kw == "self" || kw == "super" || kw == "crate") &&
+         kw != "_";
 }
 
 // The keyword dispatch once attributes and visibility are read.
-Result<Item> parse_item_rest(Cursor& c, ItemHead head) {
-  if (peek_default_qualifier(c)) head.default_token = c.next();
+bool parse_item_rest(Parser& p, Cursor& c, ItemHead head) {
+  if (peek_default_qualifier(c)) {
+    head.default_token = c.position();
+    p.take(c, Role::DefaultToken);
+  }
   const Token* t = c.peek();
   if (t == nullptr || !t->is_ident()) {
-    if (t != nullptr && c.peek_op("::")) return parse_macro_item(c, std::move(head));
+    if (t != nullptr && c.peek_op("::")) return parse_macro_item(p, c, head);
     // Only a statement may be empty; rustc rejects a stray `;` among items too.
-    if (t != nullptr && t->is_punct(';')) return c.error("expected item, found `;`");
-    return c.expected("item");
+    if (t != nullptr && t->is_punct(';')) return p.fail(c.error("expected item, found `;`"));
+    return p.fail(c.expected("item"));
   }
   const std::string_view kw = t->text;
-  if (peek_fn_start(c)) return detail::parse_fn_item(c, std::move(head));
-  if (kw == "const") return parse_const_item(c, std::move(head));
-  if (kw == "type") return parse_type_item(c, std::move(head));
+  if (peek_fn_start(c)) return detail::parse_fn_item(p, c, head);
+  if (kw == "const") return parse_const_item(p, c, head);
+  if (kw == "type") return parse_type_item(p, c, head);
   if (kw == "impl" || (kw == "unsafe" && c.peek_keyword("impl", 1))) {
-    ImplBlock impl;
-    PLOVIS_TRY(impl, detail::parse_impl_rest(c, std::move(head)));
-    return Item{std::move(impl)};
+    return detail::parse_impl_rest(p, c, head);
   }
-  PLOVIS_CHECK(reject_default(head));
+  if (!reject_default(p, head)) return false;
   if (kw == "static" || ((kw == "unsafe" || kw == "safe") && c.peek_keyword("static", 1))) {
-    return parse_static_item(c, std::move(head));
+    return parse_static_item(p, c, head);
   }
-  if (kw == "struct" || (kw == "union" && is_name(c.peek(1)))) {
-    return detail::parse_struct_item(c, std::move(head));
+  if (kw == "struct" || (kw == "union" && is_item_name_token(c.peek(1)))) {
+    return detail::parse_struct_item(p, c, head);
   }
-  if (kw == "enum") return detail::parse_enum_item(c, std::move(head));
-  if (kw == "use") return detail::parse_use_item(c, std::move(head));
+  if (kw == "enum") return detail::parse_enum_item(p, c, head);
+  if (kw == "use") return detail::parse_use_item(p, c, head);
   if (kw == "mod" || (kw == "unsafe" && c.peek_keyword("mod", 1))) {
-    return parse_mod_item(c, std::move(head));
+    return parse_mod_item(p, c, head);
   }
-  if (kw == "extern" && c.peek_keyword("crate", 1)) return parse_extern_crate(c, std::move(head));
+  if (kw == "extern" && c.peek_keyword("crate", 1)) return parse_extern_crate(p, c, head);
   if (kw == "extern" || (kw == "unsafe" && c.peek_keyword("extern", 1))) {
-    return parse_foreign_mod(c, std::move(head));
+    return parse_foreign_mod(p, c, head);
   }
   if (kw == "trait" || (kw == "auto" && c.peek_keyword("trait", 1)) ||
       (kw == "unsafe" && (c.peek_keyword("trait", 1) || c.peek_keyword("auto", 1)))) {
-    return detail::parse_trait_item(c, std::move(head));
+    return detail::parse_trait_item(p, c, head);
   }
-  if ((!is_reserved_keyword(kw) || kw == "self" || kw == "super" || kw == "crate") && kw != "_") {
+  if (may_start_macro_path(kw)) {
+    // Only a path followed by `!` is a macro item; the path is read again by the item.
+    const Parser::Saved s = p.save();
     Cursor fork = c;
-    if (parse_path(fork, PathStyle::Mod).ok() && fork.peek_punct('!')) {
-      return parse_macro_item(c, std::move(head));
-    }
+    const bool macro = parse_path(p, fork, PathStyle::Mod, Role::Path) && fork.peek_punct('!');
+    p.restore(s);
+    if (macro) return parse_macro_item(p, c, head);
   }
-  return c.expected("item");
+  return p.fail(c.expected("item"));
 }
 
 }  // namespace
 
 namespace detail {
 
-Result<Token> expect_item_name(Cursor& c) {
+bool expect_item_name(Parser& p, Cursor& c, Role role) {
   const Token* t = c.peek();
-  if (t != nullptr && t->is_ident() && is_edition_keyword(t->text)) return c.next();
-  return c.expect_ident();
+  if (t != nullptr && t->is_ident() && is_edition_keyword(t->text)) {
+    p.take(c, role);
+    return true;
+  }
+  return p.expect_ident(c, role);
 }
 
-Status reject_visibility(const Visibility& vis, const char* what) {
-  if (vis.empty()) return ok_status();
-  Span span = vis.group_open ? vis.group_open->span : vis.pub_token->span;
-  return SyntaxError::at(std::string("visibility is not allowed on ") + what, span);
+bool reject_visibility(Parser& p, const ItemHead& head, const char* what) {
+  if (head.vis == kNoVisibility) return true;
+  const Children parts = p.tree().children(p.b.at(head.vis).ref);
+  if (!parts.empty()) {
+    // The first part is the `$v:vis` group's opening or the `pub`.
+    return p.fail(SyntaxError::at(std::string("visibility is not allowed on ") + what,
+                                  p.tree().token(parts[0].ref).span));
+  }
+  // Only a `default` can have been pushed after the visibility.
+  Optional<Child> after;
+  if (p.b.size() > head.vis + 1) after = p.b.pop();
+  p.b.pop();
+  if (after) p.b.push(*after);
+  return true;
 }
 
-Status parse_item_body(Cursor& inner, std::vector<Attribute>& inner_attrs,
-                       std::vector<Item>& items) {
-  PLOVIS_TRY(inner_attrs, parse_inner_attrs(inner));
-  PLOVIS_TRY(items, parse_items(inner));
-  return ok_status();
+bool parse_item_body(Parser& p, Cursor& inner) {
+  return parse_inner_attrs(p, inner, Role::InnerAttrs) && parse_items(p, inner, Role::Items);
 }
 
 }  // namespace detail
@@ -363,33 +348,33 @@ bool peek_item_start(const Cursor& c) { return peek_item_start_at(c); }
 // One item with its outer attributes and visibility; an invisible group that is not a
 // `$v:vis` fragment is kept whole as a VerbatimItem.
 //   #[inline] pub(crate) fn f() {}
-Result<Item> parse_item(Cursor& c) {
-  PLOVIS_NEST(c);
+bool parse_item(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
   ItemHead head;
-  PLOVIS_TRY(head.attrs, parse_outer_attrs(c));
-  if (c.peek_invisible() && !peek_visibility_group(c))
-    return verbatim_item(std::move(head.attrs), c);
-  PLOVIS_TRY(head.vis, parse_visibility(c));
-  return parse_item_rest(c, std::move(head));
+  head.start = p.b.start();
+  head.role = role;
+  const Cursor attrs = c;
+  if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
+  if (c.peek_invisible() && !peek_visibility_group(c)) return push_verbatim_item(p, attrs, c, head);
+  head.vis = p.b.size();
+  if (!parse_visibility(p, c, Role::Vis)) return false;
+  return parse_item_rest(p, c, head);
 }
 
 // Items up to the end of the cursor.
-Result<std::vector<Item>> parse_items(Cursor& c) {
-  std::vector<Item> items;
+bool parse_items(Parser& p, Cursor& c, Role role) {
   while (!c.at_end()) {
-    Item item;
-    PLOVIS_TRY(item, parse_item(c));
-    items.push_back(std::move(item));
+    if (!parse_item(p, c, role)) return false;
   }
-  return items;
+  return true;
 }
 
 // `#![attr] items`: a whole source file.
-Result<File> parse_file(Cursor& c) {
-  File file;
-  PLOVIS_TRY(file.inner_attrs, parse_inner_attrs(c));
-  PLOVIS_TRY(file.items, parse_items(c));
-  return file;
+bool parse_file(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_inner_attrs(p, c, Role::InnerAttrs) || !parse_items(p, c, Role::Items)) return false;
+  p.b.finish(Kind::File, cp, role);
+  return true;
 }
 
 }  // namespace plovis::syntax

@@ -5,72 +5,60 @@ namespace plovis::syntax {
 namespace {
 
 // `#[attr] pub x: u8` (named) or `#[attr] pub u8` (tuple).
-Result<FieldDef> parse_field(Cursor& c, bool named) {
-  FieldDef field;
-  PLOVIS_TRY(field.attrs, parse_outer_attrs(c));
-  PLOVIS_TRY(field.vis, parse_visibility(c));
+bool parse_field(Parser& p, Cursor& c, bool named, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs) || !parse_visibility(p, c, Role::Vis)) return false;
   if (named) {
-    if (c.peek_keyword("unsafe") && c.peek_ident(1)) field.unsafe_token = c.next();
-    Token ident;
-    PLOVIS_TRY(ident, detail::expect_item_name(c));
-    field.ident = std::move(ident);
-    Token colon;
-    PLOVIS_TRY(colon, c.expect_punct(':'));
-    field.colon = std::move(colon);
+    if (c.peek_keyword("unsafe") && c.peek_ident(1)) p.take(c, Role::UnsafeToken);
+    if (!detail::expect_item_name(p, c, Role::Ident) || !p.expect_punct(c, ':', Role::Colon)) {
+      return false;
+    }
   }
-  PLOVIS_TRY(field.ty, parse_type(c));
-  return field;
+  if (!parse_type(p, c, Role::Ty)) return false;
+  p.b.finish(Kind::FieldDef, cp, role);
+  return true;
 }
 
-Result<Punctuated<FieldDef>> parse_field_list(Cursor& in, bool named) {
-  Punctuated<FieldDef> fields;
+bool parse_field_list(Parser& p, Cursor& in, bool named) {
   while (!in.at_end()) {
-    FieldDef field;
-    PLOVIS_TRY(field, parse_field(in, named));
-    fields.items.push_back(std::move(field));
-    plovis::Optional<Token> comma = in.eat_punct(',');
-    if (!comma) break;
-    fields.puncts.push_back(std::move(*comma));
+    if (!parse_field(p, in, named, Role::Fields)) return false;
+    if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
-  if (!in.at_end()) return in.expected(named ? "`,` or `}`" : "`,` or `)`");
-  return fields;
+  if (!in.at_end()) return p.fail(in.expected(named ? "`,` or `}`" : "`,` or `)`"));
+  return true;
 }
 
 // `{ x: u8, pub y: u8 }` or `(u8, pub u16)`.
-Result<Fields> parse_fields(Cursor& c) {
-  if (c.peek_open(Delimiter::Brace)) {
-    PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);
-    NamedFields named;
-    named.open = g.open;
-    PLOVIS_TRY(named.fields, parse_field_list(g.inner, true));
-    named.close = g.close;
-    return Fields{std::move(named)};
-  }
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Paren);
-  TupleFields tuple;
-  tuple.open = g.open;
-  PLOVIS_TRY(tuple.fields, parse_field_list(g.inner, false));
-  tuple.close = g.close;
-  return Fields{std::move(tuple)};
+bool parse_fields(Parser& p, Cursor& c, Role role) {
+  const bool named = c.peek_open(Delimiter::Brace);
+  const Builder::Checkpoint cp = p.b.start();
+  Optional<Cursor::Group> g =
+      p.expect_group(c, named ? Delimiter::Brace : Delimiter::Paren, Role::Open);
+  if (!g || !parse_field_list(p, g->inner, named)) return false;
+  p.b.token(g->close, Role::Close);
+  p.b.finish(named ? Kind::NamedFields : Kind::TupleFields, cp, role);
+  return true;
 }
 
 // `#[attr] A`, `B(u8)`, `C { x: u8 }`, `D = 1`
-Result<Variant> parse_variant(Cursor& c) {
-  Variant v;
-  PLOVIS_TRY(v.attrs, parse_outer_attrs(c));
-  PLOVIS_TRY(v.vis, parse_visibility(c));
-  PLOVIS_TRY(v.ident, detail::expect_item_name(c));
-  if (c.peek_open(Delimiter::Brace) || c.peek_open(Delimiter::Paren)) {
-    Fields fields;
-    PLOVIS_TRY(fields, parse_fields(c));
-    v.fields = std::move(fields);
+bool parse_variant(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs) || !parse_visibility(p, c, Role::Vis) ||
+      !detail::expect_item_name(p, c, Role::Ident)) {
+    return false;
   }
-  if (plovis::Optional<Token> eq = c.eat_punct('=')) {
-    Expr value;
-    PLOVIS_TRY(value, parse_expr(c));
-    v.discriminant = Discriminant{std::move(*eq), std::move(value)};
+  if ((c.peek_open(Delimiter::Brace) || c.peek_open(Delimiter::Paren)) &&
+      !parse_fields(p, c, Role::Fields)) {
+    return false;
   }
-  return v;
+  if (c.peek_punct('=')) {
+    const Builder::Checkpoint d = p.b.start();
+    p.take(c, Role::Eq);
+    if (!parse_expr(p, c, Role::Expr)) return false;
+    p.b.finish(Kind::Discriminant, d, Role::Discriminant);
+  }
+  p.b.finish(Kind::Variant, cp, role);
+  return true;
 }
 
 }  // namespace
@@ -79,58 +67,55 @@ namespace detail {
 
 // `struct S<T>(T) where T: X;`, `struct S<T> where T: X { a: T }`, `struct U;`, and
 // `union U { a: u8, b: u16 }`.
-Result<Item> parse_struct_item(Cursor& c, ItemHead head) {
-  PLOVIS_NEST(c);
-  StructItem s;
-  s.attrs = std::move(head.attrs);
-  s.vis = std::move(head.vis);
-  s.struct_token = c.next();
-  PLOVIS_TRY(s.ident, detail::expect_item_name(c));
-  PLOVIS_TRY(s.generics, parse_generics(c));
-  PLOVIS_TRY(s.where_clause, parse_where_clause(c));
-  const bool is_union = s.struct_token.is_ident("union");
+bool parse_struct_item(Parser& p, Cursor& c, const ItemHead& head) {
+  PLOVIS_NEST(p, c);
+  const bool is_union = c.peek_keyword("union");
+  p.take(c, Role::StructToken);
+  if (!expect_item_name(p, c, Role::Ident) || !parse_generics(p, c, Role::Generics)) return false;
+  const std::uint32_t before_where = p.b.size();
+  if (!parse_where_clause(p, c, Role::WhereClause)) return false;
+  const bool has_where = p.b.size() != before_where;
+  bool has_fields = false;
   if (c.peek_open(Delimiter::Brace) ||
-      (!is_union && !s.where_clause && c.peek_open(Delimiter::Paren))) {
-    Fields fields;
-    PLOVIS_TRY(fields, parse_fields(c));
-    const bool tuple = plovis::holds_alternative<TupleFields>(fields.node);
-    s.fields = std::move(fields);
-    if (!tuple) return Item{std::move(s)};
-    PLOVIS_TRY(s.where_after, parse_where_clause(c));
+      (!is_union && !has_where && c.peek_open(Delimiter::Paren))) {
+    const bool tuple = !c.peek_open(Delimiter::Brace);
+    if (!parse_fields(p, c, Role::Fields)) return false;
+    has_fields = true;
+    if (!tuple) {
+      p.b.finish(Kind::StructItem, head.start, head.role);
+      return true;
+    }
+    if (!parse_where_clause(p, c, Role::WhereAfter)) return false;
   } else if (is_union) {
-    return c.expected("`{`");
+    return p.fail(c.expected("`{`"));
   }
   if (!c.peek_punct(';')) {
-    return c.expected(s.fields ? "`;`" : (s.where_clause ? "`{` or `;`" : "`{`, `(` or `;`"));
+    return p.fail(
+        c.expected(has_fields ? "`;`" : (has_where ? "`{` or `;`" : "`{`, `(` or `;`")));
   }
-  s.semi = c.next();
-  return Item{std::move(s)};
+  p.take(c, Role::Semi);
+  p.b.finish(Kind::StructItem, head.start, head.role);
+  return true;
 }
 
 // `enum E<T> where T: X { A, B(T) = 1, C { x: u8 } }`
-Result<Item> parse_enum_item(Cursor& c, ItemHead head) {
-  PLOVIS_NEST(c);
-  EnumItem e;
-  e.attrs = std::move(head.attrs);
-  e.vis = std::move(head.vis);
-  PLOVIS_TRY(e.enum_token, c.expect_keyword("enum"));
-  PLOVIS_TRY(e.ident, detail::expect_item_name(c));
-  PLOVIS_TRY(e.generics, parse_generics(c));
-  PLOVIS_TRY(e.where_clause, parse_where_clause(c));
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);
-  e.open = g.open;
-  Cursor& in = g.inner;
-  while (!in.at_end()) {
-    Variant v;
-    PLOVIS_TRY(v, parse_variant(in));
-    e.variants.items.push_back(std::move(v));
-    plovis::Optional<Token> comma = in.eat_punct(',');
-    if (!comma) break;
-    e.variants.puncts.push_back(std::move(*comma));
+bool parse_enum_item(Parser& p, Cursor& c, const ItemHead& head) {
+  PLOVIS_NEST(p, c);
+  if (!p.expect_keyword(c, "enum", Role::EnumToken) || !expect_item_name(p, c, Role::Ident) ||
+      !parse_generics(p, c, Role::Generics) || !parse_where_clause(p, c, Role::WhereClause)) {
+    return false;
   }
-  if (!in.at_end()) return in.expected("`,` or `}`");
-  e.close = g.close;
-  return Item{std::move(e)};
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Brace, Role::Open);
+  if (!g) return false;
+  Cursor& in = g->inner;
+  while (!in.at_end()) {
+    if (!parse_variant(p, in, Role::Variants)) return false;
+    if (!p.eat_punct(in, ',', Role::Sep)) break;
+  }
+  if (!in.at_end()) return p.fail(in.expected("`,` or `}`"));
+  p.b.token(g->close, Role::Close);
+  p.b.finish(Kind::EnumItem, head.start, head.role);
+  return true;
 }
 
 }  // namespace detail

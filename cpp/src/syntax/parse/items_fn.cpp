@@ -19,124 +19,92 @@ bool peek_receiver(const Cursor& c) {
   return after == nullptr || !(after->is_punct(':') && after->joint() && c.peek_punct(':', n + 2));
 }
 
-Result<Receiver> parse_receiver(Cursor& c, std::vector<Attribute> attrs) {
-  Receiver r;
-  r.attrs = std::move(attrs);
-  r.amp = c.eat_punct('&');
-  if (r.amp && c.peek_lifetime()) {
-    Lifetime lt;
-    PLOVIS_TRY(lt, parse_lifetime(c));
-    r.lifetime = std::move(lt);
-  }
-  r.mut_token = c.eat_keyword("mut");
-  PLOVIS_TRY(r.self_token, c.expect_keyword("self"));
-  if (!r.amp && c.peek_punct(':')) {
-    r.colon = c.next();
-    Type ty;
-    PLOVIS_TRY(ty, parse_type(c));
-    r.ty = std::move(ty);
-  }
-  return r;
+// The receiver after its attributes: `&'a mut self`, `mut self: Box<Self>`.
+bool parse_receiver(Parser& p, Cursor& c) {
+  const bool amp = p.eat_punct(c, '&', Role::Amp);
+  if (amp && c.peek_lifetime() && !parse_lifetime(p, c, Role::Lifetime)) return false;
+  p.eat_keyword(c, "mut", Role::MutToken);
+  if (!p.expect_keyword(c, "self", Role::SelfToken)) return false;
+  if (!amp && p.eat_punct(c, ':', Role::Colon) && !parse_type(p, c, Role::Ty)) return false;
+  return true;
 }
 
 // One argument with its attributes: a receiver, `pat: Type`, `...` or `pat: ...`.
-Result<FnArg> parse_fn_arg(Cursor& c) {
-  std::vector<Attribute> attrs;
-  PLOVIS_TRY(attrs, parse_outer_attrs(c));
+bool parse_fn_arg(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
   if (peek_receiver(c)) {
-    Receiver r;
-    PLOVIS_TRY(r, parse_receiver(c, std::move(attrs)));
-    return FnArg{std::move(r)};
+    if (!parse_receiver(p, c)) return false;
+    p.b.finish(Kind::Receiver, cp, role);
+    return true;
   }
-  if (plovis::Optional<Token3> dots = c.eat_op3("...")) {
-    VariadicArg v;
-    v.attrs = std::move(attrs);
-    v.dots = std::move(*dots);
-    return FnArg{std::move(v)};
+  if (p.eat_op(c, "...", Role::Dots)) {
+    p.b.finish(Kind::VariadicArg, cp, role);
+    return true;
   }
-  Pat pat;
-  PLOVIS_TRY(pat, parse_pat_no_top_alt(c));
+  if (!parse_pat_no_top_alt(p, c, Role::Pat)) return false;
   if (!c.peek_punct(':')) {
-    return c.expected(
+    return p.fail(c.expected(
         "`:` and the argument's type (anonymous arguments of the 2015 edition are not "
-        "supported: write `_: Type`)");
+        "supported: write `_: Type`)"));
   }
-  Token colon = c.next();
-  if (plovis::Optional<Token3> dots = c.eat_op3("...")) {
-    VariadicArg v;
-    v.attrs = std::move(attrs);
-    v.pat = std::move(pat);
-    v.colon = std::move(colon);
-    v.dots = std::move(*dots);
-    return FnArg{std::move(v)};
+  p.take(c, Role::Colon);
+  if (p.eat_op(c, "...", Role::Dots)) {
+    p.b.finish(Kind::VariadicArg, cp, role);
+    return true;
   }
-  TypedArg arg;
-  arg.attrs = std::move(attrs);
-  arg.pat = std::move(pat);
-  arg.colon = std::move(colon);
-  PLOVIS_TRY(arg.ty, parse_type(c));
-  return FnArg{std::move(arg)};
+  if (!parse_type(p, c, Role::Ty)) return false;
+  p.b.finish(Kind::TypedArg, cp, role);
+  return true;
 }
 
-Result<Punctuated<FnArg>> parse_fn_args(Cursor& in) {
-  Punctuated<FnArg> args;
+bool parse_fn_args(Parser& p, Cursor& in) {
   while (!in.at_end()) {
-    FnArg arg;
-    PLOVIS_TRY(arg, parse_fn_arg(in));
-    args.items.push_back(std::move(arg));
-    plovis::Optional<Token> comma = in.eat_punct(',');
-    if (!comma) break;
-    args.puncts.push_back(std::move(*comma));
+    if (!parse_fn_arg(p, in, Role::Inputs)) return false;
+    if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
-  if (!in.at_end()) return in.expected("`,` or `)`");
-  return args;
+  if (!in.at_end()) return p.fail(in.expected("`,` or `)`"));
+  return true;
 }
 
 }  // namespace
 
 // `const async unsafe extern "C" fn name<T>(self, x: T, ...) -> R where T: Copy`; `safe`
 // stands for `unsafe` in extern blocks.
-Result<Signature> parse_signature(Cursor& c) {
-  PLOVIS_NEST(c);
-  Signature sig;
-  sig.const_token = c.eat_keyword("const");
-  sig.async_token = c.eat_keyword("async");
-  sig.safety = c.eat_keyword("unsafe");
-  if (!sig.safety) sig.safety = c.eat_keyword("safe");
-  if (c.peek_keyword("extern")) {
-    PLOVIS_TRY(sig.abi, parse_abi(c));
+bool parse_signature(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  p.eat_keyword(c, "const", Role::ConstToken);
+  p.eat_keyword(c, "async", Role::AsyncToken);
+  if (!p.eat_keyword(c, "unsafe", Role::Safety)) p.eat_keyword(c, "safe", Role::Safety);
+  if (c.peek_keyword("extern") && !parse_abi(p, c, Role::Abi)) return false;
+  if (!p.expect_keyword(c, "fn", Role::FnToken) || !detail::expect_item_name(p, c, Role::Ident) ||
+      !parse_generics(p, c, Role::Generics)) {
+    return false;
   }
-  PLOVIS_TRY(sig.fn_token, c.expect_keyword("fn"));
-  PLOVIS_TRY(sig.ident, detail::expect_item_name(c));
-  PLOVIS_TRY(sig.generics, parse_generics(c));
-  PLOVIS_EXPECT_GROUP(args, c, Delimiter::Paren);
-  sig.open = args.open;
-  PLOVIS_TRY(sig.inputs, parse_fn_args(args.inner));
-  sig.close = args.close;
-  PLOVIS_TRY(sig.output, parse_return_type(c));
-  PLOVIS_TRY(sig.where_clause, parse_where_clause(c));
-  return sig;
+  Optional<Cursor::Group> args = p.expect_group(c, Delimiter::Paren, Role::Open);
+  if (!args || !parse_fn_args(p, args->inner)) return false;
+  p.b.token(args->close, Role::Close);
+  if (!parse_return_type(p, c, Role::Output) || !parse_where_clause(p, c, Role::WhereClause)) {
+    return false;
+  }
+  p.b.finish(Kind::Signature, cp, role);
+  return true;
 }
 
 namespace detail {
 
 // `pub default async fn f() { }`, `fn f();`
-Result<Item> parse_fn_item(Cursor& c, ItemHead head) {
-  FnItem fn;
-  fn.attrs = std::move(head.attrs);
-  fn.vis = std::move(head.vis);
-  fn.default_token = std::move(head.default_token);
-  PLOVIS_TRY(fn.sig, parse_signature(c));
-  if (plovis::Optional<Token> semi = c.eat_punct(';')) {
-    fn.semi = std::move(semi);
-  } else if (c.peek_open(Delimiter::Brace) || c.peek_invisible()) {
-    Block body;
-    PLOVIS_TRY(body, parse_block(c));
-    fn.body = std::move(body);
-  } else {
-    return c.expected("`{` or `;`");
+bool parse_fn_item(Parser& p, Cursor& c, const ItemHead& head) {
+  if (!parse_signature(p, c, Role::Sig)) return false;
+  if (!p.eat_punct(c, ';', Role::Semi)) {
+    if (!c.peek_open(Delimiter::Brace) && !c.peek_invisible()) {
+      return p.fail(c.expected("`{` or `;`"));
+    }
+    if (!parse_block(p, c, Role::Body)) return false;
   }
-  return Item{std::move(fn)};
+  p.b.finish(Kind::FnItem, head.start, head.role);
+  return true;
 }
 
 }  // namespace detail

@@ -22,121 +22,126 @@ bool peek_impl_generics(const Cursor& c) {
   return after->is_punct('>') || after->is_punct(',') || after->is_punct('=');
 }
 
+// The braced body of a trait or impl: Open, inner attributes, items, Close.
+bool parse_trait_or_impl_body(Parser& p, Cursor& c) {
+  Optional<Cursor::Group> body = p.expect_group(c, Delimiter::Brace, Role::Open);
+  if (!body || !detail::parse_item_body(p, body->inner)) return false;
+  p.b.token(body->close, Role::Close);
+  return true;
+}
+
+// After a trait's generics: `= B + C where T: X;`.
+bool parse_trait_alias_rest(Parser& p, Cursor& c, const detail::ItemHead& head) {
+  p.take(c, Role::Eq);
+  if (!parse_bounds(p, c, Role::Bounds) || !parse_where_clause(p, c, Role::WhereClause) ||
+      !p.expect_punct(c, ';', Role::Semi)) {
+    return false;
+  }
+  p.b.finish(Kind::TraitAliasItem, head.start, head.role);
+  return true;
+}
+
 }  // namespace
 
 namespace detail {
 
 // `unsafe auto trait T<U>: Super where U: X { items }` or `trait A<T> = B + C where T: X;`
-Result<Item> parse_trait_item(Cursor& c, ItemHead head) {
-  PLOVIS_NEST(c);
-  plovis::Optional<Token> unsafe_token = c.eat_keyword("unsafe");
-  plovis::Optional<Token> auto_token = c.eat_keyword("auto");
-  Token trait_token;
-  PLOVIS_TRY(trait_token, c.expect_keyword("trait"));
-  Token ident;
-  PLOVIS_TRY(ident, detail::expect_item_name(c));
-  Generics generics;
-  PLOVIS_TRY(generics, parse_generics(c));
+bool parse_trait_item(Parser& p, Cursor& c, const ItemHead& head) {
+  PLOVIS_NEST(p, c);
+  const Optional<TokenId> unsafe_token = c.eat_keyword("unsafe");
+  if (unsafe_token) p.b.token(*unsafe_token, Role::UnsafeToken);
+  const Optional<TokenId> auto_token = c.eat_keyword("auto");
+  if (auto_token) p.b.token(*auto_token, Role::AutoToken);
+  if (!p.expect_keyword(c, "trait", Role::TraitToken) || !expect_item_name(p, c, Role::Ident) ||
+      !parse_generics(p, c, Role::Generics)) {
+    return false;
+  }
   if (c.peek_punct('=')) {
     if (unsafe_token || auto_token) {
-      return SyntaxError::at("a trait alias cannot be `unsafe` or `auto`",
-                             unsafe_token ? unsafe_token->span : auto_token->span);
+      return p.fail(SyntaxError::at("a trait alias cannot be `unsafe` or `auto`",
+                                    p.tree().token(unsafe_token ? *unsafe_token : *auto_token).span));
     }
-    TraitAliasItem alias;
-    alias.attrs = std::move(head.attrs);
-    alias.vis = std::move(head.vis);
-    alias.trait_token = std::move(trait_token);
-    alias.ident = std::move(ident);
-    alias.generics = std::move(generics);
-    alias.eq = c.next();
-    PLOVIS_TRY(alias.bounds, parse_bounds(c));
-    PLOVIS_TRY(alias.where_clause, parse_where_clause(c));
-    PLOVIS_TRY(alias.semi, c.expect_punct(';'));
-    return Item{std::move(alias)};
+    return parse_trait_alias_rest(p, c, head);
   }
-  TraitDef def;
-  def.attrs = std::move(head.attrs);
-  def.vis = std::move(head.vis);
-  def.unsafe_token = std::move(unsafe_token);
-  def.auto_token = std::move(auto_token);
-  def.trait_token = std::move(trait_token);
-  def.ident = std::move(ident);
-  def.generics = std::move(generics);
-  def.colon = c.eat_punct(':');
-  if (def.colon) {
-    PLOVIS_TRY(def.supertraits, parse_bounds(c));
-  }
-  PLOVIS_TRY(def.where_clause, parse_where_clause(c));
+  const bool colon = p.eat_punct(c, ':', Role::Colon);
+  if (colon && !parse_bounds(p, c, Role::Supertraits)) return false;
+  const std::uint32_t before_where = p.b.size();
+  if (!parse_where_clause(p, c, Role::WhereClause)) return false;
+  const bool has_where = p.b.size() != before_where;
   if (!c.peek_open(Delimiter::Brace)) {
-    return c.expected(def.where_clause || def.colon ? "`{`" : "`{`, `:`, `=` or `where`");
+    return p.fail(c.expected(has_where || colon ? "`{`" : "`{`, `:`, `=` or `where`"));
   }
-  PLOVIS_EXPECT_GROUP(body, c, Delimiter::Brace);
-  def.open = body.open;
-  PLOVIS_CHECK(parse_item_body(body.inner, def.inner_attrs, def.items));
-  def.close = body.close;
-  return Item{std::move(def)};
+  if (!parse_trait_or_impl_body(p, c)) return false;
+  p.b.finish(Kind::TraitDef, head.start, head.role);
+  return true;
 }
 
 // From `unsafe` or `impl` on: `unsafe impl<T> !Tr for S<T> where T: X { items }`.
-Result<ImplBlock> parse_impl_rest(Cursor& c, ItemHead head) {
-  PLOVIS_NEST(c);
-  PLOVIS_CHECK(reject_visibility(head.vis, "impl blocks"));
-  ImplBlock impl;
-  impl.attrs = std::move(head.attrs);
-  impl.default_token = std::move(head.default_token);
-  impl.unsafe_token = c.eat_keyword("unsafe");
-  PLOVIS_TRY(impl.impl_token, c.expect_keyword("impl"));
+bool parse_impl_rest(Parser& p, Cursor& c, const ItemHead& head) {
+  PLOVIS_NEST(p, c);
+  if (!reject_visibility(p, head, "impl blocks")) return false;
+  p.eat_keyword(c, "unsafe", Role::UnsafeToken);
+  if (!p.expect_keyword(c, "impl", Role::ImplToken)) return false;
   if (peek_impl_generics(c)) {
-    PLOVIS_TRY(impl.generics, parse_generics(c));
+    if (!parse_generics(p, c, Role::Generics)) return false;
+  } else {
+    p.b.finish(Kind::Generics, p.b.start(), Role::Generics);
   }
   // `!Tr for`, unless the `!` is the never type itself (`impl ! { }`).
-  plovis::Optional<Token> bang;
+  const Builder::Checkpoint part = p.b.start();
+  bool bang = false;
   if (c.peek_punct('!') && !c.peek_open(Delimiter::Brace, 1) && !c.peek_keyword("where", 1)) {
-    bang = c.next();
+    p.take(c, Role::Bang);
+    bang = true;
   }
-  Type first;
-  PLOVIS_TRY(first, parse_type(c));
-  if (plovis::Optional<Token> for_token = c.eat_keyword("for")) {
-    impl.trait_part = ImplTraitPart{std::move(bang), std::move(first), std::move(*for_token)};
-    PLOVIS_TRY(impl.self_ty, parse_type(c));
+  if (!parse_type(p, c, Role::TraitType)) return false;
+  const bool has_trait = p.eat_keyword(c, "for", Role::ForToken);
+  if (has_trait) {
+    p.b.finish(Kind::ImplTraitPart, part, Role::TraitPart);
+    if (!parse_type(p, c, Role::SelfTy)) return false;
   } else if (bang) {
-    return c.expected("`for` after the negative trait");
+    return p.fail(c.expected("`for` after the negative trait"));
   } else {
-    impl.self_ty = std::move(first);
+    p.b.set_last_role(Role::SelfTy);
   }
-  PLOVIS_TRY(impl.where_clause, parse_where_clause(c));
+  const std::uint32_t before_where = p.b.size();
+  if (!parse_where_clause(p, c, Role::WhereClause)) return false;
+  const bool has_where = p.b.size() != before_where;
   if (!c.peek_open(Delimiter::Brace)) {
-    return c.expected(impl.trait_part || impl.where_clause ? "`{`" : "`{`, `for` or `where`");
+    return p.fail(c.expected(has_trait || has_where ? "`{`" : "`{`, `for` or `where`"));
   }
-  PLOVIS_EXPECT_GROUP(body, c, Delimiter::Brace);
-  impl.open = body.open;
-  PLOVIS_CHECK(parse_item_body(body.inner, impl.inner_attrs, impl.items));
-  impl.close = body.close;
-  return impl;
+  if (!parse_trait_or_impl_body(p, c)) return false;
+  p.b.finish(Kind::ImplBlock, head.start, head.role);
+  return true;
 }
 
 }  // namespace detail
 
 // `#[attr] pub unsafe auto trait T<U>: Super where U: X { #![attr] items }`
-Result<TraitDef> parse_trait_def(Cursor& c) {
-  PLOVIS_NEST(c);
+bool parse_trait_def(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
   detail::ItemHead head;
-  PLOVIS_TRY(head.attrs, parse_outer_attrs(c));
-  PLOVIS_TRY(head.vis, parse_visibility(c));
-  Cursor start = c;
-  Item item;
-  PLOVIS_TRY(item, detail::parse_trait_item(c, std::move(head)));
-  if (auto* def = plovis::get_if<TraitDef>(&item.node)) return std::move(*def);
-  return start.error("expected a trait definition, found a trait alias");
+  head.start = p.b.start();
+  head.role = role;
+  if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
+  head.vis = p.b.size();
+  if (!parse_visibility(p, c, Role::Vis)) return false;
+  const Cursor start = c;
+  if (!detail::parse_trait_item(p, c, head)) return false;
+  if (p.tree().kind(p.b.last().ref) == Kind::TraitDef) return true;
+  return p.fail(start.error("expected a trait definition, found a trait alias"));
 }
 
 // `#[attr] default unsafe impl<T> !Tr for S<T> where T: X { #![attr] items }`
-Result<ImplBlock> parse_impl_block(Cursor& c) {
-  PLOVIS_NEST(c);
+bool parse_impl_block(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
   detail::ItemHead head;
-  PLOVIS_TRY(head.attrs, parse_outer_attrs(c));
+  head.start = p.b.start();
+  head.role = role;
+  if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
   head.default_token = c.eat_keyword("default");
-  return detail::parse_impl_rest(c, std::move(head));
+  if (head.default_token) p.b.token(*head.default_token, Role::DefaultToken);
+  return detail::parse_impl_rest(p, c, head);
 }
 
 }  // namespace plovis::syntax

@@ -1,5 +1,6 @@
 // `use` declarations: a tree of path segments, renames, globs and braced groups. Each `a::`
-// of a path nests one level (UsePath), bounded by PLOVIS_NEST like any other nesting.
+// of a path nests one level (UsePath), bounded by PLOVIS_NEST like any other nesting. A use
+// tree's leading `::` is a child of the node holding the tree, just before it.
 #include "syntax/parse/items_internal.h"
 #include "syntax/parse/parse_support.h"
 
@@ -12,57 +13,60 @@ bool is_use_segment(const Token& t) {
   return is_path_segment_ident(t) || (t.is_ident() && is_edition_keyword(t.text));
 }
 
+bool parse_use_tree(Parser& p, Cursor& c, Role role);
+
+// `{a, b::*, ::c}`; the `{` is next.
+bool parse_use_group(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Brace, Role::Open);
+  if (!g) return false;
+  Cursor& in = g->inner;
+  while (!in.at_end()) {
+    if (!parse_use_tree(p, in, Role::Trees)) return false;
+    if (!p.eat_punct(in, ',', Role::Sep)) break;
+  }
+  if (!in.at_end()) return p.fail(in.expected("`,` or `}`"));
+  p.b.token(g->close, Role::Close);
+  p.b.finish(Kind::UseGroup, cp, role);
+  return true;
+}
+
 // `std::io`, `::f`, `{a, b::*}`, `self`, `x as y`, `Write as _`, `*`
-Result<UseTree> parse_use_tree(Cursor& c) {
-  PLOVIS_NEST(c);
-  UseTree tree;
-  tree.leading_colon = c.eat_op2("::");
+bool parse_use_tree(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
+  p.eat_op(c, "::", Role::LeadingColon);
   const Token* t = c.peek();
-  if (t == nullptr) return c.expected("a path, `*` or `{`");
+  if (t == nullptr) return p.fail(c.expected("a path, `*` or `{`"));
+  const Builder::Checkpoint cp = p.b.start();
   if (t->is_punct('*')) {
-    tree.node = UseGlob{c.next()};
-    return tree;
+    p.take(c, Role::Star);
+    p.b.finish(Kind::UseGlob, cp, role);
+    return true;
   }
-  if (t->is_open(Delimiter::Brace)) {
-    PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);
-    UseGroup group;
-    group.open = g.open;
-    Cursor& in = g.inner;
-    while (!in.at_end()) {
-      UseTree inner;
-      PLOVIS_TRY(inner, parse_use_tree(in));
-      group.trees.items.push_back(std::move(inner));
-      plovis::Optional<Token> comma = in.eat_punct(',');
-      if (!comma) break;
-      group.trees.puncts.push_back(std::move(*comma));
+  if (t->is_open(Delimiter::Brace)) return parse_use_group(p, c, role);
+  if (!is_use_segment(*t)) return p.fail(c.expected("a path, `*` or `{`"));
+  p.take(c, Role::Ident);
+  if (p.eat_op(c, "::", Role::Colon2)) {
+    const bool doubled = c.peek_op("::");
+    const Span doubled_at = c.current_span();
+    if (!parse_use_tree(p, c, Role::Tree)) return false;
+    if (doubled) {
+      return p.fail(SyntaxError::at("expected a path segment, `*` or `{` after `::`", doubled_at));
     }
-    if (!in.at_end()) return in.expected("`,` or `}`");
-    group.close = g.close;
-    tree.node = std::move(group);
-    return tree;
+    p.b.finish(Kind::UsePath, cp, role);
+    return true;
   }
-  if (!is_use_segment(*t)) return c.expected("a path, `*` or `{`");
-  Token ident = c.next();
-  if (plovis::Optional<Token2> colon2 = c.eat_op2("::")) {
-    UseTree rest;
-    PLOVIS_TRY(rest, parse_use_tree(c));
-    if (rest.leading_colon) {
-      return SyntaxError::at("expected a path segment, `*` or `{` after `::`",
-                             (*rest.leading_colon)[0].span);
-    }
-    tree.node = UsePath{std::move(ident), std::move(*colon2), std::move(rest)};
-    return tree;
-  }
-  if (plovis::Optional<Token> as_token = c.eat_keyword("as")) {
+  if (p.eat_keyword(c, "as", Role::AsToken)) {
     const Token* r = c.peek();
     if (r == nullptr || !(r->is_ident("_") || (r->is_ident() && !is_reserved_keyword(r->text)))) {
-      return c.expected("a name or `_` after `as`");
+      return p.fail(c.expected("a name or `_` after `as`"));
     }
-    tree.node = UseRename{std::move(ident), std::move(*as_token), c.next()};
-    return tree;
+    p.take(c, Role::Rename);
+    p.b.finish(Kind::UseRename, cp, role);
+    return true;
   }
-  tree.node = UseName{std::move(ident)};
-  return tree;
+  p.b.finish(Kind::UseName, cp, role);
+  return true;
 }
 
 }  // namespace
@@ -70,14 +74,13 @@ Result<UseTree> parse_use_tree(Cursor& c) {
 namespace detail {
 
 // `pub use std::{io, fmt::Write as _};`
-Result<Item> parse_use_item(Cursor& c, ItemHead head) {
-  UseItem use;
-  use.attrs = std::move(head.attrs);
-  use.vis = std::move(head.vis);
-  PLOVIS_TRY(use.use_token, c.expect_keyword("use"));
-  PLOVIS_TRY(use.tree, parse_use_tree(c));
-  PLOVIS_TRY(use.semi, c.expect_punct(';'));
-  return Item{std::move(use)};
+bool parse_use_item(Parser& p, Cursor& c, const ItemHead& head) {
+  if (!p.expect_keyword(c, "use", Role::UseToken) || !parse_use_tree(p, c, Role::Tree) ||
+      !p.expect_punct(c, ';', Role::Semi)) {
+    return false;
+  }
+  p.b.finish(Kind::UseItem, head.start, head.role);
+  return true;
 }
 
 }  // namespace detail

@@ -3,40 +3,36 @@
 // (groups, `&`, `box`, `@`) recurses under PLOVIS_NEST. Paths in patterns use expression style
 // (`Vec::<u8>::new`), and an identifier is a binding (IdentPat) unless something makes it a
 // path: `::`, `(`, `{` or `!` after it, or it is `self`, `Self`, `super` or `crate`.
-#include "syntax/parse/items_internal.h"
+//
+// A pattern whose kind shows only after its head (a range after its start, a tuple struct
+// after its path) is pushed first and wrapped from a checkpoint taken before it.
+#include "syntax/parse/parse.h"
 #include "syntax/parse/parse_support.h"
 
 namespace plovis::syntax {
 namespace {
 
-Result<Pat> parse_single(Cursor& c, bool allow_range);
+bool parse_single(Parser& p, Cursor& c, bool allow_range, Role role);
 
 // A `:` that is not the start of `::`.
-bool peek_single_colon(const Cursor& c, std::uint32_t n) {
+bool peek_field_colon(const Cursor& c, std::uint32_t n) {
   const Token* t = c.peek(n);
   return t != nullptr && t->is_punct(':') && !(t->joint() && c.peek_punct(':', n + 1));
 }
 
-bool is_path_keyword(const Token& t) {
-  return t.is_ident() && ::plovis::syntax::is_path_keyword(t.text);
-}
+bool pat_path_keyword(const Token& t) { return t.is_ident() && is_path_keyword(t.text); }
 
 // `..=`, `...` or `..` at the head.
-bool peek_range_op(const Cursor& c) { return c.peek_op(".."); }
+bool peek_pat_range_op(const Cursor& c) { return c.peek_op(".."); }
 
-Operator eat_range_op(Cursor& c) {
-  Operator op;
-  if (c.peek_op("..=") || c.peek_op("...")) {
-    op.tokens[0] = c.next();
-    op.tokens[1] = c.next();
-    op.tokens[2] = c.next();
-    op.size = 3;
-  } else {
-    op.tokens[0] = c.next();
-    op.tokens[1] = c.next();
-    op.size = 2;
-  }
-  return op;
+// Consumes the range operator at the head; whether it was one of three characters (`..=`,
+// `...`), which needs an end.
+bool eat_range_op(Parser& p, Cursor& c) {
+  const bool three = c.peek_op("..=") || c.peek_op("...");
+  p.take(c, Role::Op);
+  p.take(c, Role::Op);
+  if (three) p.take(c, Role::Op);
+  return three;
 }
 
 // Whether a range bound follows a half-open `X..`: a literal, `-literal`, a path, a fragment
@@ -51,322 +47,321 @@ bool peek_range_end(const Cursor& c) {
   if (t->is_ident()) {
     if (t->text == "_") return false;
     if (t->text == "true" || t->text == "false") return true;
-    return is_path_keyword(*t) || !is_reserved_keyword(t->text);
+    return pat_path_keyword(*t) || !is_reserved_keyword(t->text);
   }
   return false;
 }
 
-Result<Pat> parse_lit_pat(Cursor& c) {
-  LitPat lit;
-  lit.minus = c.eat_punct('-');
-  if (lit.minus) {
-    PLOVIS_TRY(lit.lit, c.expect_literal());
+// `1`, `-1`, `b'a'`, `"s"`, `true`
+bool parse_lit_pat(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (p.eat_punct(c, '-', Role::Minus)) {
+    if (!p.expect_literal(c, Role::Lit)) return false;
   } else if (c.peek_keyword("true") || c.peek_keyword("false")) {
-    lit.lit = c.next();
-  } else {
-    PLOVIS_TRY(lit.lit, c.expect_literal());
+    p.take(c, Role::Lit);
+  } else if (!p.expect_literal(c, Role::Lit)) {
+    return false;
   }
-  return Pat{std::move(lit)};
+  p.b.finish(Kind::LitPat, cp, role);
+  return true;
 }
 
 // `const { 3 }`
-Result<Pat> parse_const_block_pat(Cursor& c) {
-  ConstBlockExpr block;
-  PLOVIS_TRY(block.const_token, c.expect_keyword("const"));
-  PLOVIS_TRY(block.block, parse_block(c));
-  return Pat{ExprPat{Expr{std::move(block)}}};
+bool parse_const_block_pat(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!p.expect_keyword(c, "const", Role::ConstToken)) return false;
+  if (!parse_block(p, c, Role::Block)) return false;
+  p.b.finish(Kind::ConstBlockExpr, cp, Role::Expr);
+  p.b.finish(Kind::ExprPat, cp, role);
+  return true;
 }
 
 // A pattern in an invisible group, as `$p:pat` (or `$l:literal`, `$e:expr`) arrives.
-Result<Pat> parse_group_pat(Cursor& c) {
-  plovis::Optional<Cursor::Group> g = c.eat_group(Delimiter::None);
-  if (!g) return c.expected("pattern");
-  GroupPat group;
-  group.open = g->open;
-  Pat inner;
-  PLOVIS_TRY(inner, parse_pat(g->inner));
-  PLOVIS_CHECK(g->inner.expect_end());
-  group.pat = std::move(inner);
-  group.close = g->close;
-  return Pat{std::move(group)};
+bool parse_group_pat(Parser& p, Cursor& c, Role role) {
+  Optional<Cursor::Group> g = c.eat_group(Delimiter::None);
+  if (!g) return p.fail(c.expected("pattern"));
+  const Builder::Checkpoint cp = p.b.start();
+  p.b.token(g->open, Role::Open);
+  if (!parse_pat(p, g->inner, Role::Pat) || !p.expect_end(g->inner)) return false;
+  p.b.token(g->close, Role::Close);
+  p.b.finish(Kind::GroupPat, cp, role);
+  return true;
 }
 
 // The end of a range: `9`, `-1`, `'z'`, `A::MAX`, `$hi`, `const { N }`.
-Result<Pat> parse_range_end(Cursor& c) {
+bool parse_range_end(Parser& p, Cursor& c, Role role) {
   const Token* t = c.peek();
-  if (t == nullptr) return c.expected("the end of the range pattern");
+  if (t == nullptr) return p.fail(c.expected("the end of the range pattern"));
   if (t->is_literal() || t->is_punct('-') || t->is_ident("true") || t->is_ident("false")) {
-    return parse_lit_pat(c);
+    return parse_lit_pat(p, c, role);
   }
-  if (t->is_open(Delimiter::None)) return parse_group_pat(c);
-  if (t->is_ident("const") && c.peek_open(Delimiter::Brace, 1)) return parse_const_block_pat(c);
+  if (t->is_open(Delimiter::None)) return parse_group_pat(p, c, role);
+  if (t->is_ident("const") && c.peek_open(Delimiter::Brace, 1)) {
+    return parse_const_block_pat(p, c, role);
+  }
   if (c.peek_op("::") || t->is_punct('<') ||
-      (t->is_ident() && (is_path_keyword(*t) || !is_reserved_keyword(t->text)) && t->text != "_")) {
-    PathExpr path;
-    PLOVIS_TRY(path, parse_qualified_path(c, PathStyle::Expr));
-    return Pat{std::move(path)};
+      (t->is_ident() && (pat_path_keyword(*t) || !is_reserved_keyword(t->text)) &&
+       t->text != "_")) {
+    return parse_qualified_path(p, c, PathStyle::Expr, role);
   }
-  return c.expected("the end of the range pattern");
+  return p.fail(c.expected("the end of the range pattern"));
 }
 
-// Comma-separated patterns filling a group: tuple, slice and tuple-struct elements.
-Result<Punctuated<Pat>> parse_pat_list(Cursor& inner) {
-  Punctuated<Pat> list;
+// Comma-separated patterns filling a group: tuple, slice and tuple-struct elements, each with
+// role Elems.
+bool parse_pat_list(Parser& p, Cursor& inner) {
   while (!inner.at_end()) {
-    Pat p;
-    PLOVIS_TRY(p, parse_pat(inner));
-    list.items.push_back(std::move(p));
-    plovis::Optional<Token> comma = inner.eat_punct(',');
-    if (!comma) break;
-    list.puncts.push_back(std::move(*comma));
+    if (!parse_pat(p, inner, Role::Elems)) return false;
+    if (!p.eat_punct(inner, ',', Role::Sep)) break;
   }
-  if (!inner.at_end()) return inner.expected("`,`");
-  return list;
+  if (!inner.at_end()) return p.fail(inner.expected("`,`"));
+  return true;
 }
 
 // `(a, b)`, `()`, `(a,)`, `(..)` and the parenthesized `(a | b)`.
-Result<Pat> parse_paren_or_tuple_pat(Cursor& c) {
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Paren);
-  Punctuated<Pat> elems;
-  PLOVIS_TRY(elems, parse_pat_list(g.inner));
-  if (elems.items.size() == 1 && !elems.trailing() &&
-      !plovis::holds_alternative<RestPat>(elems.items[0].node)) {
-    return Pat{ParenPat{g.open, std::move(elems.items[0]), g.close}};
-  }
-  return Pat{TuplePat{g.open, std::move(elems), g.close}};
+bool parse_paren_or_tuple_pat(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Paren, Role::Open);
+  if (!g) return false;
+  const std::uint32_t first = p.b.size();
+  if (!parse_pat_list(p, g->inner)) return false;
+  // One element and no comma: parentheses, unless the element is `..`.
+  const bool paren = p.b.size() - first == 1 && p.tree().kind(p.b.last().ref) != Kind::RestPat;
+  if (paren) p.b.set_last_role(Role::Pat);
+  p.b.token(g->close, Role::Close);
+  p.b.finish(paren ? Kind::ParenPat : Kind::TuplePat, cp, role);
+  return true;
 }
 
-Result<Pat> parse_slice(Cursor& c) {
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Bracket);
-  Punctuated<Pat> elems;
-  PLOVIS_TRY(elems, parse_pat_list(g.inner));
-  return Pat{SlicePat{g.open, std::move(elems), g.close}};
+// `[first, .., last]`
+bool parse_slice(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Bracket, Role::Open);
+  if (!g || !parse_pat_list(p, g->inner)) return false;
+  p.b.token(g->close, Role::Close);
+  p.b.finish(Kind::SlicePat, cp, role);
+  return true;
 }
 
-// One field of a struct pattern: `x: Some(y)`, `0: a`, `x`, `ref mut x`, `box x`.
-Result<FieldPat> parse_field_pat(Cursor& c, std::vector<Attribute> attrs) {
-  FieldPat field;
-  field.attrs = std::move(attrs);
-  if (c.peek_keyword("ref") || c.peek_keyword("mut") || c.peek_keyword("box")) {
-    Pat p;
-    PLOVIS_TRY(p, parse_pat_no_top_alt(c));
-    field.pat = std::move(p);
-    return field;
-  }
+// One field of a struct pattern, whose attributes the caller pushed since `cp`: `x: Some(y)`,
+// `0: a`, `x`, `ref mut x`, `box x`.
+bool parse_field_pat(Parser& p, Cursor& c, Builder::Checkpoint cp) {
   const Token* t = c.peek();
-  if (t != nullptr && (t->is_ident() || t->is_literal()) && peek_single_colon(c, 1)) {
-    field.member = c.next();
-    field.colon = c.next();
-    Pat p;
-    PLOVIS_TRY(p, parse_pat(c));
-    field.pat = std::move(p);
-    return field;
+  if (c.peek_keyword("ref") || c.peek_keyword("mut") || c.peek_keyword("box")) {
+    if (!parse_pat_no_top_alt(p, c, Role::Pat)) return false;
+  } else if (t != nullptr && (t->is_ident() || t->is_literal()) && peek_field_colon(c, 1)) {
+    p.take(c, Role::Member);
+    p.take(c, Role::Colon);
+    if (!parse_pat(p, c, Role::Pat)) return false;
+  } else {
+    const Builder::Checkpoint shorthand = p.b.start();
+    if (!p.expect_ident(c, Role::Ident)) return false;
+    p.b.finish(Kind::IdentPat, shorthand, Role::Pat);
   }
-  IdentPat shorthand;
-  PLOVIS_TRY(shorthand.ident, c.expect_ident());
-  field.pat = Pat{std::move(shorthand)};
-  return field;
+  p.b.finish(Kind::FieldPat, cp, Role::Fields);
+  return true;
 }
 
-// `{ x, y: 0, #[cfg(a)] ref z, .. }` after a path.
-Result<Pat> parse_struct_pat_rest(Cursor& c, PathExpr path) {
-  PLOVIS_EXPECT_GROUP(g, c, Delimiter::Brace);
-  StructPat pat;
-  pat.qself = std::move(path.qself);
-  pat.path = std::move(path.path);
-  pat.open = g.open;
-  Cursor& in = g.inner;
+// `{ x, y: 0, #[cfg(a)] ref z, .. }` after a path the caller pushed since `cp`.
+bool parse_struct_pat_rest(Parser& p, Cursor& c, Builder::Checkpoint cp, Role role) {
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Brace, Role::Open);
+  if (!g) return false;
+  Cursor& in = g->inner;
+  bool rest = false;
   while (!in.at_end()) {
-    std::vector<Attribute> attrs;
-    PLOVIS_TRY(attrs, parse_outer_attrs(in));
+    const Builder::Checkpoint field = p.b.start();
+    if (!parse_outer_attrs(p, in, Role::Attrs)) return false;
     if (in.peek_op("..") && !in.peek_op("..=") && !in.peek_op("...")) {
-      StructPatRest rest;
-      rest.attrs = std::move(attrs);
-      Token a = in.next();
-      Token b = in.next();
-      rest.dots = Token2{std::move(a), std::move(b)};
-      pat.rest = std::move(rest);
+      p.take(in, Role::Dots);
+      p.take(in, Role::Dots);
+      p.b.finish(Kind::StructPatRest, field, Role::Rest);
+      rest = true;
       break;
     }
-    FieldPat field;
-    PLOVIS_TRY(field, parse_field_pat(in, std::move(attrs)));
-    pat.fields.items.push_back(std::move(field));
-    plovis::Optional<Token> comma = in.eat_punct(',');
-    if (!comma) break;
-    pat.fields.puncts.push_back(std::move(*comma));
+    if (!parse_field_pat(p, in, field)) return false;
+    if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
   if (!in.at_end()) {
-    if (pat.rest) return in.error("`..` must be the last field of a struct pattern");
-    return in.expected("`,`");
+    if (rest) return p.fail(in.error("`..` must be the last field of a struct pattern"));
+    return p.fail(in.expected("`,`"));
   }
-  pat.close = g.close;
-  return Pat{std::move(pat)};
+  p.b.token(g->close, Role::Close);
+  p.b.finish(Kind::StructPat, cp, role);
+  return true;
+}
+
+// Replaces the PathExpr pushed last by its qualified self and path, for a pattern that holds
+// them itself (tuple struct, struct, macro call).
+void unwrap_path_expr(Parser& p) {
+  const Child path_expr = p.b.pop();
+  for (const Child& part : p.tree().children(path_expr.ref)) {
+    Child moved = part;
+    if (part.is_node()) moved.role = p.tree().kind(part.ref) == Kind::QSelf ? Role::Qself : Role::Path;
+    p.b.push(moved);
+  }
 }
 
 // A path and what may follow it: `Some(x)`, `P { .. }`, `m!(..)`, or the path itself.
-Result<Pat> parse_path_pat(Cursor& c) {
-  PathExpr path;
-  PLOVIS_TRY(path, parse_qualified_path(c, PathStyle::Expr));
-  if (!path.qself && c.peek_punct('!')) {
-    MacroCall mac;
-    PLOVIS_TRY(mac, parse_macro_call_rest(c, std::move(path.path), false));
-    return Pat{std::move(mac)};
+bool parse_path_pat(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_qualified_path(p, c, PathStyle::Expr, role)) return false;
+  const Children parts = p.tree().children(p.b.last().ref);
+  const bool qself = !parts.empty() && parts[0].is_node() && p.tree().kind(parts[0].ref) == Kind::QSelf;
+  if (!qself && c.peek_punct('!')) {
+    unwrap_path_expr(p);
+    return parse_macro_call_rest(p, c, cp, false, role);
   }
   if (c.peek_open(Delimiter::Paren)) {
-    PLOVIS_EXPECT_GROUP(g, c, Delimiter::Paren);
-    TupleStructPat pat;
-    pat.qself = std::move(path.qself);
-    pat.path = std::move(path.path);
-    pat.open = g.open;
-    PLOVIS_TRY(pat.elems, parse_pat_list(g.inner));
-    pat.close = g.close;
-    return Pat{std::move(pat)};
+    unwrap_path_expr(p);
+    Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Paren, Role::Open);
+    if (!g || !parse_pat_list(p, g->inner)) return false;
+    p.b.token(g->close, Role::Close);
+    p.b.finish(Kind::TupleStructPat, cp, role);
+    return true;
   }
-  if (c.peek_open(Delimiter::Brace)) return parse_struct_pat_rest(c, std::move(path));
-  return Pat{std::move(path)};
+  if (c.peek_open(Delimiter::Brace)) {
+    unwrap_path_expr(p);
+    return parse_struct_pat_rest(p, c, cp, role);
+  }
+  return true;
 }
 
-// `ref mut x @ sub`
-Result<Pat> parse_ident_pat(Cursor& c) {
-  IdentPat pat;
-  pat.ref_token = c.eat_keyword("ref");
-  pat.mut_token = c.eat_keyword("mut");
+// `ref mut x @ sub`. A plain identifier that starts a range (`A..=B`, with `allow_range`) is a
+// constant, and becomes a one-segment path.
+bool parse_ident_pat(Parser& p, Cursor& c, bool allow_range, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  const bool by_ref = p.eat_keyword(c, "ref", Role::RefToken);
+  const bool by_mut = p.eat_keyword(c, "mut", Role::MutToken);
   const Token* t = c.peek();
-  if (t != nullptr && t->is_ident("_")) return c.expected("identifier");
-  PLOVIS_TRY(pat.ident, c.expect_ident());
-  if (plovis::Optional<Token> at = c.eat_punct('@')) {
-    Pat sub;
-    PLOVIS_TRY(sub, parse_single(c, true));
-    pat.subpat = SubPat{std::move(*at), std::move(sub)};
+  if (t != nullptr && t->is_ident("_")) return p.fail(c.expected("identifier"));
+  if (!p.expect_ident(c, Role::Ident)) return false;
+  if (c.peek_punct('@')) {
+    const Builder::Checkpoint sub = p.b.start();
+    p.take(c, Role::At);
+    if (!parse_single(p, c, true, Role::Pat)) return false;
+    p.b.finish(Kind::SubPat, sub, Role::Subpat);
+  } else if (!by_ref && !by_mut && allow_range && peek_pat_range_op(c)) {
+    p.b.finish(Kind::PathSegment, cp, Role::Segments);
+    p.b.finish(Kind::Path, cp, Role::Path);
+    p.b.finish(Kind::PathExpr, cp, role);
+    return true;
   }
-  return Pat{std::move(pat)};
+  p.b.finish(Kind::IdentPat, cp, role);
+  return true;
 }
 
-// Everything but ranges and alternatives.
-Result<Pat> parse_primary(Cursor& c) {
+// Everything but ranges that start with a pattern, and alternatives.
+bool parse_primary(Parser& p, Cursor& c, bool allow_range, Role role) {
   const Token* t = c.peek();
-  if (t == nullptr) return c.expected("pattern");
-  if (t->is_open(Delimiter::None)) return parse_group_pat(c);
-  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_pat(c);
-  if (t->is_open(Delimiter::Bracket)) return parse_slice(c);
-  if (t->is_literal() || (t->is_punct('-') && c.peek_literal(1))) return parse_lit_pat(c);
+  if (t == nullptr) return p.fail(c.expected("pattern"));
+  if (t->is_open(Delimiter::None)) return parse_group_pat(p, c, role);
+  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_pat(p, c, role);
+  if (t->is_open(Delimiter::Bracket)) return parse_slice(p, c, role);
+  if (t->is_literal() || (t->is_punct('-') && c.peek_literal(1))) return parse_lit_pat(p, c, role);
+  const Builder::Checkpoint cp = p.b.start();
   if (t->is_punct('&')) {
-    RefPat ref;
-    ref.amp = c.next();
-    ref.mut_token = c.eat_keyword("mut");
+    p.take(c, Role::Amp);
+    p.eat_keyword(c, "mut", Role::MutToken);
     // rustc reads `&0...9` (accepted in 2015 code) and `&0..=9` (rejected later, after the
     // parse) as a reference to a range.
-    Pat inner;
-    PLOVIS_TRY(inner, parse_single(c, true));
-    ref.pat = std::move(inner);
-    return Pat{std::move(ref)};
+    if (!parse_single(p, c, true, Role::Pat)) return false;
+    p.b.finish(Kind::RefPat, cp, role);
+    return true;
   }
   if (c.peek_op("..")) {
     if (c.peek_op("..=") || c.peek_op("...")) {
       // `..=X` (and the rejected `...X`, which rustc parses the same way).
-      RangePat range;
-      range.op = eat_range_op(c);
-      Pat end;
-      PLOVIS_TRY(end, parse_range_end(c));
-      range.end = std::move(end);
-      return Pat{std::move(range)};
+      eat_range_op(p, c);
+      if (!parse_range_end(p, c, Role::End)) return false;
+      p.b.finish(Kind::RangePat, cp, role);
+      return true;
     }
-    Token a = c.next();
-    Token b = c.next();
-    Token2 dots{std::move(a), std::move(b)};
-    if (c.peek_literal() || (c.peek_punct('-') && c.peek_literal(1))) {
+    if (c.peek_literal(2) || (c.peek_punct('-', 2) && c.peek_literal(3))) {
       // `..5`, a range up to (excluding) its end.
-      RangePat range;
-      range.op.tokens[0] = std::move(dots[0]);
-      range.op.tokens[1] = std::move(dots[1]);
-      range.op.size = 2;
-      Pat end;
-      PLOVIS_TRY(end, parse_range_end(c));
-      range.end = std::move(end);
-      return Pat{std::move(range)};
+      eat_range_op(p, c);
+      if (!parse_range_end(p, c, Role::End)) return false;
+      p.b.finish(Kind::RangePat, cp, role);
+      return true;
     }
-    return Pat{RestPat{std::move(dots)}};
+    p.take(c, Role::Dots);
+    p.take(c, Role::Dots);
+    p.b.finish(Kind::RestPat, cp, role);
+    return true;
   }
-  if (c.peek_op("::") || t->is_punct('<')) return parse_path_pat(c);
-  if (!t->is_ident()) return c.expected("pattern");
+  if (c.peek_op("::") || t->is_punct('<')) return parse_path_pat(p, c, role);
+  if (!t->is_ident()) return p.fail(c.expected("pattern"));
 
-  if (t->text == "_") return Pat{WildPat{c.next()}};
-  if (t->text == "true" || t->text == "false") return parse_lit_pat(c);
-  if (t->text == "ref" || t->text == "mut") return parse_ident_pat(c);
-  if (t->text == "box") {
-    BoxPat box;
-    box.box_token = c.next();
-    Pat inner;
-    PLOVIS_TRY(inner, parse_single(c, false));
-    box.pat = std::move(inner);
-    return Pat{std::move(box)};
+  if (t->text == "_") {
+    p.take(c, Role::Underscore);
+    p.b.finish(Kind::WildPat, cp, role);
+    return true;
   }
-  if (t->text == "const" && c.peek_open(Delimiter::Brace, 1)) return parse_const_block_pat(c);
+  if (t->text == "true" || t->text == "false") return parse_lit_pat(p, c, role);
+  if (t->text == "ref" || t->text == "mut") return parse_ident_pat(p, c, allow_range, role);
+  if (t->text == "box") {
+    p.take(c, Role::BoxToken);
+    if (!parse_single(p, c, false, Role::Pat)) return false;
+    p.b.finish(Kind::BoxPat, cp, role);
+    return true;
+  }
+  if (t->text == "const" && c.peek_open(Delimiter::Brace, 1)) {
+    return parse_const_block_pat(p, c, role);
+  }
   const Token* n1 = c.peek(1);
   const bool colon2_next =
       n1 != nullptr && n1->is_punct(':') && n1->joint() && c.peek_punct(':', 2);
-  if (is_path_keyword(*t) || colon2_next || c.peek_punct('!', 1) ||
+  if (pat_path_keyword(*t) || colon2_next || c.peek_punct('!', 1) ||
       c.peek_open(Delimiter::Paren, 1) || c.peek_open(Delimiter::Brace, 1)) {
-    return parse_path_pat(c);
+    return parse_path_pat(p, c, role);
   }
-  if (is_reserved_keyword(t->text)) return c.expected("pattern");
-  return parse_ident_pat(c);
+  if (is_reserved_keyword(t->text)) return p.fail(c.expected("pattern"));
+  return parse_ident_pat(p, c, allow_range, role);
 }
 
-// Whether `p` can be the start of a range. A plain identifier there is a constant (`A..=B`
-// reads `A` as a path) and is turned into one; `ref x` and `x @ p` cannot start a range.
-bool can_start_range(Pat& p) {
-  if (auto* ident = plovis::get_if<IdentPat>(&p.node)) {
-    if (ident->ref_token || ident->mut_token || ident->subpat) return false;
-    Path path;
-    path.segments.items.push_back(PathSegment{std::move(ident->ident), std::nullopt});
-    p = Pat{PathExpr{std::nullopt, std::move(path)}};
-    return true;
-  }
-  return plovis::holds_alternative<LitPat>(p.node) || plovis::holds_alternative<PathExpr>(p.node) ||
-         plovis::holds_alternative<GroupPat>(p.node) || plovis::holds_alternative<ExprPat>(p.node);
+// Whether the pattern pushed last can be the start of a range. A plain identifier there was
+// made a path already (parse_ident_pat); `ref x` and `x @ p` cannot start a range.
+bool can_start_range(const Parser& p) {
+  const Child& last = p.b.last();
+  if (!last.is_node()) return false;
+  const Kind k = p.tree().kind(last.ref);
+  return k == Kind::LitPat || k == Kind::PathExpr || k == Kind::GroupPat || k == Kind::ExprPat;
 }
 
-Result<Pat> parse_single(Cursor& c, bool allow_range) {
-  PLOVIS_NEST(c);
-  Pat start;
-  PLOVIS_TRY(start, parse_primary(c));
-  if (!allow_range || !peek_range_op(c) || !can_start_range(start)) return start;
-  RangePat range;
-  range.start = std::move(start);
-  range.op = eat_range_op(c);
-  if (range.op.size == 3 || peek_range_end(c)) {
-    Pat end;
-    PLOVIS_TRY(end, parse_range_end(c));
-    range.end = std::move(end);
+bool parse_single(Parser& p, Cursor& c, bool allow_range, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_primary(p, c, allow_range, role)) return false;
+  if (!allow_range || !peek_pat_range_op(c) || !can_start_range(p)) return true;
+  p.b.set_last_role(Role::Start);
+  if (eat_range_op(p, c) || peek_range_end(c)) {
+    if (!parse_range_end(p, c, Role::End)) return false;
   }
-  return Pat{std::move(range)};
+  p.b.finish(Kind::RangePat, cp, role);
+  return true;
 }
 
 }  // namespace
 
 // `pat | pat | ...` with an optional leading `|`: match arms, `let`, `for`, `if let`.
 //   Some(0) | None
-Result<Pat> parse_pat(Cursor& c) {
-  PLOVIS_NEST(c);
-  plovis::Optional<Token> leading = c.eat_punct('|');
-  Pat first;
-  PLOVIS_TRY(first, parse_single(c, true));
-  if (!leading && !c.peek_punct('|')) return first;
-  OrPat alt;
-  alt.leading_vert = std::move(leading);
-  alt.cases.items.push_back(std::move(first));
-  while (plovis::Optional<Token> bar = c.eat_punct('|')) {
-    alt.cases.puncts.push_back(std::move(*bar));
-    Pat next;
-    PLOVIS_TRY(next, parse_single(c, true));
-    alt.cases.items.push_back(std::move(next));
+bool parse_pat(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  const bool leading = p.eat_punct(c, '|', Role::LeadingVert);
+  if (!parse_single(p, c, true, Role::Cases)) return false;
+  if (!leading && !c.peek_punct('|')) {
+    p.b.set_last_role(role);
+    return true;
   }
-  return Pat{std::move(alt)};
+  while (p.eat_punct(c, '|', Role::Sep)) {
+    if (!parse_single(p, c, true, Role::Cases)) return false;
+  }
+  p.b.finish(Kind::OrPat, cp, role);
+  return true;
 }
 
 // A pattern without top-level alternatives: function and closure parameters.
 //   (a, b)   &mut x   0..=9
-Result<Pat> parse_pat_no_top_alt(Cursor& c) { return parse_single(c, true); }
+bool parse_pat_no_top_alt(Parser& p, Cursor& c, Role role) { return parse_single(p, c, true, role); }
 
 }  // namespace plovis::syntax

@@ -1,7 +1,7 @@
-// Blocks and statements. A block's statements are a flat vector: `let`, items, expression
-// statements and empty `;`. An expression statement needs `;` unless it is the block's tail
-// or block-like (`if`, `match`, loops, `{ }`, `unsafe { }`, `const { }`, `m! { }`); a
-// statement macro such as `println!(..);` is an expression statement.
+// Blocks and statements. A block's statements are its children in order: `let`, items,
+// expression statements and empty `;`. An expression statement needs `;` unless it is the
+// block's tail or block-like (`if`, `match`, loops, `{ }`, `unsafe { }`, `const { }`,
+// `m! { }`); a statement macro such as `println!(..);` is an expression statement.
 #include "syntax/parse/exprs_internal.h"
 #include "syntax/parse/parse_support.h"
 
@@ -31,137 +31,146 @@ bool peek_expr_keyword_form(const Cursor& c) {
 // `m!(..)`, `a::m! { }`: a macro call that is a statement, not `macro_rules! name { }`.
 bool peek_stmt_macro(const Cursor& c) {
   Cursor f = c;
-  f.eat_op2("::");
+  f.eat_op("::");
   for (bool first = true;; first = false) {
     const Token* t = f.peek();
-    if (t == nullptr || !(is_path_segment_ident(*t) || is_edition_keyword(t->text))) return false;
+    if (t == nullptr || !(is_path_segment_ident(*t) || is_edition_keyword(t->text.view()))) {
+      return false;
+    }
     const bool rules = first && t->is_ident("macro_rules");
     f.next();
     if (rules && peek_macro_bang(f, true) && !peek_macro_bang(f)) return false;
     if (peek_macro_bang(f)) return true;
-    if (!f.eat_op2("::")) return false;
+    if (!f.eat_op("::")) return false;
   }
 }
 
 // Whether an item starts here, outer attributes first.
 bool peek_stmt_item(const Cursor& c) {
   Cursor f = c;
-  if (peek_outer_attr(f) && !parse_outer_attrs(f).ok()) return false;
+  while (peek_outer_attr(f)) {
+    f.next();
+    f.take_tree();
+  }
   if (peek_expr_keyword_form(f) || peek_stmt_macro(f)) return false;
   return peek_item_start(f);
 }
 
 // `else { .. }` after a `let` initialiser.
-Status let_else(Cursor& c, LocalInit& init) {
-  LetElse& diverge = init.diverge.emplace();
-  diverge.else_token = c.next();
-  return exprs::block(c, diverge.block);
+bool let_else(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::ElseToken);
+  if (!exprs::block(p, c, Role::Block)) return false;
+  p.b.finish(Kind::LetElse, cp, Role::Diverge);
+  return true;
 }
 
 // `= init else { .. }`
-Status local_init(Cursor& c, LetStmt& s) {
-  LocalInit& init = s.init.emplace();
-  init.eq = c.next();
-  PLOVIS_CHECK(exprs::expr(c, ExprCtx{}, exprs::fill(init.expr)));
-  if (c.peek_keyword("else")) return let_else(c, init);
-  return ok_status();
+bool local_init(Parser& p, Cursor& c) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::Eq);
+  if (!exprs::expr(p, c, ExprCtx{}, Role::Expr)) return false;
+  if (c.peek_keyword("else") && !let_else(p, c)) return false;
+  p.b.finish(Kind::LocalInit, cp, Role::Init);
+  return true;
 }
 
-// `let pat: T = init else { .. };`
-Status let_stmt(Cursor& c, std::vector<Attribute> attrs, Stmt& out) {
-  LetStmt& s = out.node.emplace<LetStmt>();
-  s.attrs = std::move(attrs);
-  s.let_token = c.next();
-  PLOVIS_TRY(s.pat, parse_pat(c));
+// `let pat: T = init else { .. };` after the attributes pushed since `start`.
+bool let_stmt(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
+  p.take(c, Role::LetToken);
+  if (!parse_pat(p, c, Role::Pat)) return false;
   if (c.peek_punct(':') && !c.peek_op("::")) {
-    s.colon = c.next();
-    PLOVIS_TRY(s.ty, parse_type(c));
+    p.take(c, Role::Colon);
+    if (!parse_type(p, c, Role::Ty)) return false;
   }
-  if (c.peek_punct('=') && !c.peek_op("==")) PLOVIS_CHECK(local_init(c, s));
-  if (!c.peek_punct(';')) return c.expected("`;` after `let`");
-  s.semi = c.next();
-  return ok_status();
+  if (c.peek_punct('=') && !c.peek_op("==") && !local_init(p, c)) return false;
+  if (!p.eat_punct(c, ';', Role::Semi)) return p.fail(c.expected("`;` after `let`"));
+  p.b.finish(Kind::LetStmt, start, role);
+  return true;
 }
 
-Status item_stmt(Cursor& c, Stmt& out) {
-  ItemStmt& s = out.node.emplace<ItemStmt>();
-  PLOVIS_TRY(s.item, parse_item(c));
-  return ok_status();
+bool item_stmt(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_item(p, c, Role::Item)) return false;
+  p.b.finish(Kind::ItemStmt, cp, role);
+  return true;
 }
 
-// An expression statement: `;` after it unless it is the tail or block-like.
-Status expr_stmt(Cursor& c, std::vector<Attribute> attrs, Stmt& out) {
-  ExprStmt& s = out.node.emplace<ExprStmt>();
-  PLOVIS_CHECK(exprs::assign(c, ExprCtx{false, true}, std::move(attrs), s.expr));
-  s.semi = c.eat_punct(';');
-  if (!s.semi && !c.at_end() && !exprs::is_block_like(s.expr)) return c.expected("`;`");
-  return ok_status();
+// An expression statement after the attributes pushed since `start`: `;` after it unless it
+// is the tail or block-like.
+bool expr_stmt(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
+  if (!exprs::assign(p, c, ExprCtx{false, true}, start, Role::Expr)) return false;
+  if (!p.eat_punct(c, ';', Role::Semi) && !c.at_end() && !exprs::last_is_block_like(p)) {
+    return p.fail(c.expected("`;`"));
+  }
+  p.b.finish(Kind::ExprStmt, start, role);
+  return true;
 }
 
 // Statements with outer attributes: `let`, or an expression statement.
-Status attributed_stmt(Cursor& c, Stmt& out) {
-  std::vector<Attribute> attrs;
-  PLOVIS_TRY(attrs, parse_outer_attrs(c));
-  if (c.at_end() || c.peek_punct(';')) return c.expected("a statement after the attributes");
-  if (c.peek_keyword("let")) return let_stmt(c, std::move(attrs), out);
-  return expr_stmt(c, std::move(attrs), out);
+bool attributed_stmt(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
+  if (c.at_end() || c.peek_punct(';')) return p.fail(c.expected("a statement after the attributes"));
+  if (c.peek_keyword("let")) return let_stmt(p, c, cp, role);
+  return expr_stmt(p, c, cp, role);
 }
 
-Status stmt(Cursor& c, Stmt& out) {
+bool stmt(Parser& p, Cursor& c, Role role) {
   if (c.peek_punct(';')) {
-    out.node.emplace<EmptyStmt>(EmptyStmt{c.next()});
-    return ok_status();
+    const Builder::Checkpoint cp = p.b.start();
+    p.take(c, Role::Semi);
+    p.b.finish(Kind::EmptyStmt, cp, role);
+    return true;
   }
-  if (peek_stmt_item(c)) return item_stmt(c, out);
-  if (peek_outer_attr(c)) return attributed_stmt(c, out);
-  if (c.peek_keyword("let")) return let_stmt(c, {}, out);
-  return expr_stmt(c, {}, out);
+  if (peek_stmt_item(c)) return item_stmt(p, c, role);
+  if (peek_outer_attr(c)) return attributed_stmt(p, c, role);
+  if (c.peek_keyword("let")) return let_stmt(p, c, p.b.start(), role);
+  return expr_stmt(p, c, p.b.start(), role);
 }
 
-Status stmts(Cursor& c, std::vector<Stmt>& out) {
-  while (!c.at_end()) PLOVIS_CHECK(stmt(c, out.emplace_back()));
-  return ok_status();
+bool stmts(Parser& p, Cursor& c, Role role) {
+  while (!c.at_end()) {
+    if (!stmt(p, c, role)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 namespace exprs {
 
-Status block(Cursor& c, Block& out) {
-  PLOVIS_NEST(c);
-  plovis::Optional<Cursor::Group> outer;
+bool block(Parser& p, Cursor& c, Role role) {
+  PLOVIS_NEST(p, c);
+  const Builder::Checkpoint cp = p.b.start();
+  Optional<Cursor::Group> outer;
   Cursor* at = &c;
   if (c.peek_open(Delimiter::None)) {
     outer = c.eat_group(Delimiter::None);
     at = &outer->inner;
   }
-  if (!at->peek_open(Delimiter::Brace)) return at->expected("`{`");
+  if (!at->peek_open(Delimiter::Brace)) return p.fail(at->expected("`{`"));
   Cursor::Group g = *at->eat_group(Delimiter::Brace);
   if (outer) {
-    PLOVIS_CHECK(outer->inner.expect_end());
-    out.group_open = std::move(outer->open);
-    out.group_close = std::move(outer->close);
+    if (!p.expect_end(outer->inner)) return false;
+    p.b.token(outer->open, Role::GroupOpen);
   }
-  out.open = std::move(g.open);
-  out.close = std::move(g.close);
-  if (peek_inner_attr(g.inner)) PLOVIS_TRY(out.inner_attrs, parse_inner_attrs(g.inner));
-  return stmts(g.inner, out.stmts);
+  p.b.token(g.open, Role::Open);
+  if (!parse_inner_attrs(p, g.inner, Role::InnerAttrs) || !stmts(p, g.inner, Role::Stmts)) {
+    return false;
+  }
+  p.b.token(g.close, Role::Close);
+  if (outer) p.b.token(outer->close, Role::GroupClose);
+  p.b.finish(Kind::Block, cp, role);
+  return true;
 }
 
 }  // namespace exprs
 
 // `{ #![allow(x)] let a = 1; a }`, or the same in the invisible group of a `$b:block`.
-Result<Block> parse_block(Cursor& c) {
-  Block b;
-  PLOVIS_CHECK(exprs::block(c, b));
-  return b;
-}
+bool parse_block(Parser& p, Cursor& c, Role role) { return exprs::block(p, c, role); }
 
 // `let a = 1; f(a); a`: statements up to the end of the cursor.
-Result<std::vector<Stmt>> parse_stmts(Cursor& c) {
-  std::vector<Stmt> out;
-  PLOVIS_CHECK(stmts(c, out));
-  return out;
-}
+bool parse_stmts(Parser& p, Cursor& c, Role role) { return stmts(p, c, role); }
 
 }  // namespace plovis::syntax

@@ -2,6 +2,9 @@
 // tuples, `!`, `_`, `impl`/`dyn` trait types, bare trait objects of old editions, function
 // pointers, macro types and invisible groups. Every nested type goes through parse_type_with,
 // whose PLOVIS_NEST bounds the recursion.
+#include <string>
+#include <string_view>
+
 #include "syntax/parse/parse.h"
 #include "syntax/parse/parse_support.h"
 #include "syntax/parse/type_parse_detail.h"
@@ -9,157 +12,185 @@
 namespace plovis::syntax {
 namespace {
 
-using detail::parse_comma_list;
 using detail::parse_type_with;
 
-SyntaxError ambiguous_plus(const Cursor& c, const Token& keyword) {
-  return c.error("ambiguous `+` in a type: put the `" + keyword.text +
-                 "` type in parentheses, as in `&(" + keyword.text + " A + B)`");
+SyntaxError ambiguous_plus(const Cursor& c, std::string_view keyword_text) {
+  const std::string keyword(keyword_text);
+  return c.error("ambiguous `+` in a type: put the `" + keyword +
+                 "` type in parentheses, as in `&(" + keyword + " A + B)`");
 }
 
-// The bounds of `impl`/`dyn`: at least one; only one where `+` may not follow the type.
-Result<Punctuated<TypeParamBound>> parse_trait_type_bounds(Cursor& c, const Token& keyword,
-                                                           bool allow_plus) {
-  if (!peek_bound_start(c)) return c.expected("trait bound");
-  if (allow_plus) return parse_bounds(c);
-  Punctuated<TypeParamBound> bounds;
-  PLOVIS_BIND(bound, detail::parse_bound(c));
-  bounds.items.push_back(std::move(bound));
-  if (c.peek_punct('+')) return ambiguous_plus(c, keyword);
-  return bounds;
+// The bounds of `impl`/`dyn` (the keyword is token `keyword`): at least one; only one where
+// `+` may not follow the type.
+bool parse_trait_type_bounds(Parser& p, Cursor& c, TokenId keyword, bool allow_plus) {
+  if (!peek_bound_start(c)) return p.fail(c.expected("trait bound"));
+  if (allow_plus) return parse_bounds(p, c, Role::Bounds);
+  if (!detail::parse_bound(p, c, Role::Bounds)) return false;
+  if (c.peek_punct('+')) return p.fail(ambiguous_plus(c, p.tree().token(keyword).text.view()));
+  return true;
 }
 
-// A bare trait object whose first bound was read: `Tr + Send`, `for<'a> Fn(&'a u8) + Send`.
-Result<Type> bare_trait_object(Cursor& c, TypeParamBound first, bool allow_plus) {
-  TraitObjectType obj;
-  obj.bounds.items.push_back(std::move(first));
-  if (allow_plus) {
-    if (plovis::Optional<Token> plus = c.eat_punct('+')) {
-      obj.bounds.puncts.push_back(std::move(*plus));
-      PLOVIS_BIND(rest, parse_bounds(c));
-      for (std::size_t i = 0; i < rest.items.size(); ++i) {
-        obj.bounds.items.push_back(std::move(rest.items[i]));
-        if (i < rest.puncts.size()) obj.bounds.puncts.push_back(std::move(rest.puncts[i]));
-      }
-    }
+// A bare trait object whose first bound was pushed since `start`: `Tr + Send`,
+// `for<'a> Fn(&'a u8) + Send`.
+bool bare_trait_object(Parser& p, Cursor& c, Builder::Checkpoint start, bool allow_plus,
+                       Role role) {
+  if (allow_plus && p.eat_punct(c, '+', Role::Sep) && !parse_bounds(p, c, Role::Bounds)) {
+    return false;
   }
-  return Type{std::move(obj)};
+  p.b.finish(Kind::TraitObjectType, start, role);
+  return true;
 }
 
 // `(A, B)`, `()`, `(A,)`, `(dyn A + B)`
-Result<Type> parse_paren_or_tuple_type(Cursor& c) {
+bool parse_paren_or_tuple_type(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::Paren);
-  if (g.inner.at_end()) return Type{TupleType{std::move(g.open), {}, std::move(g.close)}};
-  PLOVIS_BIND(first, parse_type(g.inner));
+  p.b.token(g.open, Role::Open);
   if (g.inner.at_end()) {
-    return Type{ParenType{std::move(g.open), std::move(first), std::move(g.close)}};
+    p.b.token(g.close, Role::Close);
+    p.b.finish(Kind::TupleType, cp, role);
+    return true;
   }
-  TupleType tuple;
-  tuple.open = std::move(g.open);
-  tuple.elems.items.push_back(std::move(first));
-  plovis::Optional<Token> comma = g.inner.eat_punct(',');
-  if (!comma) return g.inner.expected("`,` or `)`");
-  tuple.elems.puncts.push_back(std::move(*comma));
-  PLOVIS_BIND(rest, parse_comma_list<Type>(g.inner, parse_type, ')'));
-  for (std::size_t i = 0; i < rest.items.size(); ++i) {
-    tuple.elems.items.push_back(std::move(rest.items[i]));
-    if (i < rest.puncts.size()) tuple.elems.puncts.push_back(std::move(rest.puncts[i]));
+  if (!parse_type(p, g.inner, Role::Elem)) return false;
+  if (g.inner.at_end()) {
+    p.b.token(g.close, Role::Close);
+    p.b.finish(Kind::ParenType, cp, role);
+    return true;
   }
-  tuple.close = std::move(g.close);
-  return Type{std::move(tuple)};
+  p.b.set_last_role(Role::Elems);
+  if (!p.eat_punct(g.inner, ',', Role::Sep)) return p.fail(g.inner.expected("`,` or `)`"));
+  if (!detail::parse_type_list(p, g.inner, Role::Elems, ')')) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::TupleType, cp, role);
+  return true;
 }
 
 // `[T]`, `[T; N]`
-Result<Type> parse_slice_or_array(Cursor& c) {
+bool parse_slice_or_array(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::Bracket);
-  PLOVIS_BIND(elem, parse_type(g.inner));
-  if (plovis::Optional<Token> semi = g.inner.eat_punct(';')) {
-    PLOVIS_BIND(len, parse_expr(g.inner));
-    PLOVIS_CHECK(g.inner.expect_end());
-    return Type{ArrayType{std::move(g.open), std::move(elem), std::move(*semi), std::move(len),
-                          std::move(g.close)}};
+  p.b.token(g.open, Role::Open);
+  if (!parse_type(p, g.inner, Role::Elem)) return false;
+  if (p.eat_punct(g.inner, ';', Role::Semi)) {
+    if (!parse_expr(p, g.inner, Role::Len) || !p.expect_end(g.inner)) return false;
+    p.b.token(g.close, Role::Close);
+    p.b.finish(Kind::ArrayType, cp, role);
+    return true;
   }
-  if (!g.inner.at_end()) return g.inner.expected("`;` or `]`");
-  return Type{SliceType{std::move(g.open), std::move(elem), std::move(g.close)}};
+  if (!g.inner.at_end()) return p.fail(g.inner.expected("`;` or `]`"));
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::SliceType, cp, role);
+  return true;
 }
 
 // `&'a mut T`; `&&T` arrives as two `&` tokens and is two references.
-Result<Type> parse_ref(Cursor& c) {
-  RefType r;
-  r.amp = c.next();
-  if (c.peek_lifetime()) PLOVIS_TRY(r.lifetime, parse_lifetime(c));
-  r.mut_token = c.eat_keyword("mut");
-  PLOVIS_TRY(r.elem, parse_type_with(c, false));
-  return Type{std::move(r)};
+bool parse_ref(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::Amp);
+  if (c.peek_lifetime() && !parse_lifetime(p, c, Role::Lifetime)) return false;
+  p.eat_keyword(c, "mut", Role::MutToken);
+  if (!parse_type_with(p, c, false, Role::Elem)) return false;
+  p.b.finish(Kind::RefType, cp, role);
+  return true;
 }
 
 // `*const T`, `*mut T`
-Result<Type> parse_ptr(Cursor& c) {
-  PtrType p;
-  p.star = c.next();
+bool parse_ptr(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, Role::Star);
   if (!c.peek_keyword("const") && !c.peek_keyword("mut")) {
-    return c.expected("`const` or `mut` after `*` in a pointer type");
+    return p.fail(c.expected("`const` or `mut` after `*` in a pointer type"));
   }
-  p.const_or_mut = c.next();
-  PLOVIS_TRY(p.elem, parse_type_with(c, false));
-  return Type{std::move(p)};
+  p.take(c, Role::ConstOrMut);
+  if (!parse_type_with(p, c, false, Role::Elem)) return false;
+  p.b.finish(Kind::PtrType, cp, role);
+  return true;
 }
 
 // The arguments of a function pointer: `(u8, name: u8, #[attr] _: u8, ...)`.
-Status parse_bare_fn_args(Cursor::Group& g, BareFnType& f) {
-  Cursor& in = g.inner;
+bool parse_bare_fn_args(Parser& p, Cursor& in) {
   while (!in.at_end()) {
-    PLOVIS_BIND(attrs, parse_outer_attrs(in));
-    plovis::Optional<Token> name;
-    plovis::Optional<Token> colon;
+    const Builder::Checkpoint cp = p.b.start();
+    if (!parse_outer_attrs(p, in, Role::Attrs)) return false;
     const Token* t = in.peek();
     if (t != nullptr && t->is_ident() && (t->text == "_" || !is_reserved_keyword(t->text)) &&
         in.peek_punct(':', 1) && !peek_op_at(in, 1, "::")) {
-      name = in.next();
-      colon = in.next();
+      p.take(in, Role::Name);
+      p.take(in, Role::Colon);
     }
-    if (plovis::Optional<Token3> dots = in.eat_op3("...")) {
-      f.variadic = BareVariadic{std::move(attrs), std::move(name), std::move(colon),
-                                std::move(*dots), in.eat_punct(',')};
-      if (!in.at_end()) return in.error("`...` must be the last argument of a function type");
+    if (p.eat_op(in, "...", Role::Dots)) {
+      p.eat_punct(in, ',', Role::Comma);
+      p.b.finish(Kind::BareVariadic, cp, Role::Variadic);
+      if (!in.at_end()) return p.fail(in.error("`...` must be the last argument of a function type"));
       break;
     }
-    BareFnArg arg{std::move(attrs), std::move(name), std::move(colon), {}};
-    PLOVIS_TRY(arg.ty, parse_type(in));
-    f.inputs.items.push_back(std::move(arg));
+    if (!parse_type(p, in, Role::Ty)) return false;
+    p.b.finish(Kind::BareFnArg, cp, Role::Inputs);
     if (in.at_end()) break;
-    plovis::Optional<Token> comma = in.eat_punct(',');
-    if (!comma) return in.expected("`,` or `)`");
-    f.inputs.puncts.push_back(std::move(*comma));
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `)`"));
   }
-  return ok_status();
+  return true;
 }
 
-// `for<'a> unsafe extern "C" fn(&'a u8, ...) -> u8`, once any `for<..>` was read.
-Result<Type> parse_bare_fn(Cursor& c, plovis::Optional<BoundLifetimes> binder) {
-  BareFnType f;
-  f.for_lifetimes = std::move(binder);
-  f.unsafe_token = c.eat_keyword("unsafe");
-  PLOVIS_TRY(f.abi, parse_abi(c));
-  PLOVIS_TRY(f.fn_token, c.expect_keyword("fn"));
-  PLOVIS_BIND(g, c.expect_group(Delimiter::Paren));
-  f.open = std::move(g.open);
-  PLOVIS_CHECK(parse_bare_fn_args(g, f));
-  f.close = std::move(g.close);
-  PLOVIS_TRY(f.output, detail::parse_return_type_no_bounds(c));
-  return Type{std::move(f)};
+// `for<'a> unsafe extern "C" fn(&'a u8, ...) -> u8`, once any `for<..>` was pushed since
+// `start`.
+bool parse_bare_fn(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
+  p.eat_keyword(c, "unsafe", Role::UnsafeToken);
+  if (!parse_abi(p, c, Role::Abi) || !p.expect_keyword(c, "fn", Role::FnToken)) return false;
+  Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Paren, Role::Open);
+  if (!g || !parse_bare_fn_args(p, g->inner)) return false;
+  p.b.token(g->close, Role::Close);
+  if (!detail::parse_return_type_no_bounds(p, c, Role::Output)) return false;
+  p.b.finish(Kind::BareFnType, start, role);
+  return true;
 }
 
 // A type in an invisible group (`$t:ty`): the group holds exactly one type.
-Result<Type> parse_group_type(Cursor& c) {
+bool parse_group_type(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
   Cursor::Group g = *c.eat_group(Delimiter::None);
-  PLOVIS_BIND(elem, parse_type(g.inner));
-  PLOVIS_CHECK(g.inner.expect_end());
-  return Type{GroupType{std::move(g.open), std::move(elem), std::move(g.close)}};
+  p.b.token(g.open, Role::Open);
+  if (!parse_type(p, g.inner, Role::Elem) || !p.expect_end(g.inner)) return false;
+  p.b.token(g.close, Role::Close);
+  p.b.finish(Kind::GroupType, cp, role);
+  return true;
 }
 
 bool starts_bare_fn(const Cursor& c) {
   return c.peek_keyword("fn") || c.peek_keyword("unsafe") || c.peek_keyword("extern");
+}
+
+// `impl A + B` or `dyn A + B`, the keyword next.
+bool parse_trait_type(Parser& p, Cursor& c, Kind kind, Role keyword_role, bool allow_plus,
+                      Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  const TokenId keyword = c.position();
+  p.take(c, keyword_role);
+  if (!parse_trait_type_bounds(p, c, keyword, allow_plus)) return false;
+  p.b.finish(kind, cp, role);
+  return true;
+}
+
+// `for<'a> fn(&'a u8)` or the bare trait object `for<'a> Fn(&'a u8) + Send`.
+bool parse_for_type(Parser& p, Cursor& c, bool allow_plus, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!c.peek_punct('<', 1)) {
+    // `for` alone: parse_bound_lifetimes reads nothing, so the error is here.
+    return p.fail(c.expected("`<` after `for`"));
+  }
+  if (!parse_bound_lifetimes(p, c, Role::ForLifetimes)) return false;
+  if (starts_bare_fn(c)) return parse_bare_fn(p, c, cp, role);
+  if (!detail::parse_trait_bound_rest(p, c, true)) return false;
+  p.b.finish(Kind::TraitBound, cp, Role::Bounds);
+  return bare_trait_object(p, c, cp, allow_plus, role);
+}
+
+// A node of `kind` holding the next token alone: `!`, `_`.
+bool parse_token_type(Parser& p, Cursor& c, Kind kind, Role token_role, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  p.take(c, token_role);
+  p.b.finish(kind, cp, role);
+  return true;
 }
 
 }  // namespace
@@ -167,88 +198,94 @@ bool starts_bare_fn(const Cursor& c) {
 namespace detail {
 
 // Every form of type; see the callers for what `allow_plus` changes.
-Result<Type> parse_type_with(Cursor& c, bool allow_plus) {
-  PLOVIS_NEST(c);
+bool parse_type_with(Parser& p, Cursor& c, bool allow_plus, Role role) {
+  PLOVIS_NEST(p, c);
   const Token* t = c.peek();
-  if (t == nullptr) return c.expected("type");
-  if (t->is_open(Delimiter::None)) return parse_group_type(c);
-  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_type(c);
-  if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(c);
-  if (t->is_punct('!')) return Type{NeverType{c.next()}};
-  if (t->is_punct('&')) return parse_ref(c);
-  if (t->is_punct('*')) return parse_ptr(c);
+  if (t == nullptr) return p.fail(c.expected("type"));
+  if (t->is_open(Delimiter::None)) return parse_group_type(p, c, role);
+  if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_type(p, c, role);
+  if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(p, c, role);
+  if (t->is_punct('!')) return parse_token_type(p, c, Kind::NeverType, Role::Bang, role);
+  if (t->is_punct('&')) return parse_ref(p, c, role);
+  if (t->is_punct('*')) return parse_ptr(p, c, role);
   if (t->is_punct('<')) {
-    PLOVIS_BIND(qpath, parse_qualified_path(c, PathStyle::Type));
-    return Type{PathType{std::move(qpath.qself), std::move(qpath.path)}};
+    const Builder::Checkpoint cp = p.b.start();
+    if (!parse_qualified_path_parts(p, c, PathStyle::Type)) return false;
+    p.b.finish(Kind::PathType, cp, role);
+    return true;
   }
   // `?Sized + Tr` and `'a + Tr`: trait objects of old editions that start with a bound.
   if (allow_plus && (t->is_punct('?') || (c.peek_lifetime() && c.peek_punct('+', 2)))) {
-    PLOVIS_BIND(bounds, parse_bounds(c));
-    return Type{TraitObjectType{std::nullopt, std::move(bounds)}};
+    const Builder::Checkpoint cp = p.b.start();
+    if (!parse_bounds(p, c, Role::Bounds)) return false;
+    p.b.finish(Kind::TraitObjectType, cp, role);
+    return true;
   }
-  if (t->is_ident("_")) return Type{InferType{c.next()}};
+  if (t->is_ident("_")) return parse_token_type(p, c, Kind::InferType, Role::Underscore, role);
   if (t->is_ident("impl")) {
-    ImplTraitType impl;
-    impl.impl_token = c.next();
-    PLOVIS_TRY(impl.bounds, parse_trait_type_bounds(c, impl.impl_token, allow_plus));
-    return Type{std::move(impl)};
+    return parse_trait_type(p, c, Kind::ImplTraitType, Role::ImplToken, allow_plus, role);
   }
   // `dyn::x` is a path of Rust 2015.
   if (t->is_ident("dyn") && !peek_op_at(c, 1, "::")) {
-    TraitObjectType obj;
-    obj.dyn_token = c.next();
-    PLOVIS_TRY(obj.bounds, parse_trait_type_bounds(c, *obj.dyn_token, allow_plus));
-    return Type{std::move(obj)};
+    return parse_trait_type(p, c, Kind::TraitObjectType, Role::DynToken, allow_plus, role);
   }
-  if (t->is_ident("for")) {
-    PLOVIS_BIND(binder, parse_bound_lifetimes(c));
-    if (!binder) return c.expected("`<` after `for`");
-    if (starts_bare_fn(c)) return parse_bare_fn(c, std::move(binder));
-    PLOVIS_BIND(bound, parse_trait_bound_rest(c, std::move(binder)));
-    return bare_trait_object(c, TypeParamBound{std::move(bound)}, allow_plus);
-  }
-  if (starts_bare_fn(c)) return parse_bare_fn(c, std::nullopt);
+  if (t->is_ident("for")) return parse_for_type(p, c, allow_plus, role);
+  if (starts_bare_fn(c)) return parse_bare_fn(p, c, p.b.start(), role);
   if (peek_path_start(c)) {
-    PLOVIS_BIND(path, parse_path(c, PathStyle::Type));
-    return parse_path_type_rest(c, std::move(path), allow_plus);
+    const Builder::Checkpoint cp = p.b.start();
+    if (!parse_path(p, c, PathStyle::Type, Role::Path)) return false;
+    return parse_path_type_rest(p, c, cp, allow_plus, role);
   }
-  return c.expected("type");
+  return p.fail(c.expected("type"));
 }
 
-Result<Type> parse_path_type_rest(Cursor& c, Path path, bool allow_plus) {
-  if (peek_macro_bang(c)) {
-    PLOVIS_BIND(mac, parse_macro_call_rest(c, std::move(path), false));
-    return Type{std::move(mac)};
-  }
+bool parse_path_type_rest(Parser& p, Cursor& c, Builder::Checkpoint start, bool allow_plus,
+                          Role role) {
+  if (peek_macro_bang(c)) return parse_macro_call_rest(p, c, start, false, role);
   if (allow_plus && c.peek_punct('+')) {
-    TraitBound first;
-    first.path = std::move(path);
-    return bare_trait_object(c, TypeParamBound{std::move(first)}, true);
+    p.b.finish(Kind::TraitBound, start, Role::Bounds);
+    return bare_trait_object(p, c, start, true, role);
   }
-  return Type{PathType{std::nullopt, std::move(path)}};
+  p.b.finish(Kind::PathType, start, role);
+  return true;
 }
 
-Result<plovis::Optional<ReturnType>> parse_return_type_no_bounds(Cursor& c) {
-  plovis::Optional<Token2> arrow = c.eat_op2("->");
-  if (!arrow) return plovis::Optional<ReturnType>();
-  PLOVIS_BIND(ty, parse_type_with(c, false));
-  return plovis::Optional<ReturnType>(ReturnType{std::move(*arrow), std::move(ty)});
+bool parse_return_type_no_bounds(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!p.eat_op(c, "->", Role::Arrow)) return true;
+  if (!parse_type_with(p, c, false, Role::Ty)) return false;
+  p.b.finish(Kind::ReturnType, cp, role);
+  return true;
+}
+
+bool parse_type_list(Parser& p, Cursor& c, Role role, char close) {
+  while (!c.at_end()) {
+    if (!parse_type(p, c, role)) return false;
+    if (c.at_end()) break;
+    if (!p.eat_punct(c, ',', Role::Sep)) {
+      return p.fail(c.expected(std::string("`,` or `") + close + "`"));
+    }
+  }
+  return true;
 }
 
 }  // namespace detail
 
 // Any type, `+` included: `Vec<u8>`, `&'a mut [T]`, `impl Tr + Send`, `dyn Fn(u8) -> u8`.
-Result<Type> parse_type(Cursor& c) { return parse_type_with(c, true); }
+bool parse_type(Parser& p, Cursor& c, Role role) { return parse_type_with(p, c, true, role); }
 
 // A type that `+` may not follow: `u8` in `x as u8 + 1`; `&dyn A + B` is an error here.
-Result<Type> parse_type_no_bounds(Cursor& c) { return parse_type_with(c, false); }
+bool parse_type_no_bounds(Parser& p, Cursor& c, Role role) {
+  return parse_type_with(p, c, false, role);
+}
 
 // `-> impl Iterator<Item = u8> + '_`, or nothing.
-Result<plovis::Optional<ReturnType>> parse_return_type(Cursor& c) {
-  plovis::Optional<Token2> arrow = c.eat_op2("->");
-  if (!arrow) return plovis::Optional<ReturnType>();
-  PLOVIS_BIND(ty, parse_type(c));
-  return plovis::Optional<ReturnType>(ReturnType{std::move(*arrow), std::move(ty)});
+bool parse_return_type(Parser& p, Cursor& c, Role role) {
+  const Builder::Checkpoint cp = p.b.start();
+  if (!p.eat_op(c, "->", Role::Arrow)) return true;
+  if (!parse_type(p, c, Role::Ty)) return false;
+  p.b.finish(Kind::ReturnType, cp, role);
+  return true;
 }
 
 }  // namespace plovis::syntax

@@ -299,11 +299,11 @@ void check_types_file(const std::string& path, bool must_fail) {
   });
 }
 
-TEST(LeanParseTypes, GoldenTypes) { check_types_file("parse/types.txt", false); }
-TEST(LeanParseTypes, GoldenPaths) { check_types_file("parse/paths.txt", false); }
-TEST(LeanParseTypes, GoldenGenerics) { check_types_file("parse/generics.txt", false); }
-TEST(LeanParseTypes, GoldenAttrs) { check_types_file("parse/attrs.txt", false); }
-TEST(LeanParseTypes, GoldenErrors) { check_types_file("parse/fail_types.txt", true); }
+TEST(ParseTypes, GoldenTypes) { check_types_file("parse/types.txt", false); }
+TEST(ParseTypes, GoldenPaths) { check_types_file("parse/paths.txt", false); }
+TEST(ParseTypes, GoldenGenerics) { check_types_file("parse/generics.txt", false); }
+TEST(ParseTypes, GoldenAttrs) { check_types_file("parse/attrs.txt", false); }
+TEST(ParseTypes, GoldenErrors) { check_types_file("parse/fail_types.txt", true); }
 
 // ---- patterns, items, expressions, statements
 
@@ -317,7 +317,7 @@ std::map<std::string, std::string> sections_of(const Outcome& o, const std::stri
   return {{"error", o.error}};
 }
 
-TEST(LeanParsePatterns, Golden) {
+TEST(ParsePatterns, Golden) {
   testing::check_golden_file("parse/patterns.txt", [](const testing::GoldenCase& gc) {
     Entry e = on_root(starts_with(gc.name, "nta") ? &parse_pat_no_top_alt : &parse_pat);
     return sections_of(run(e, gc.input, ErrorStyle::Harness, false, false, true), gc.name,
@@ -325,7 +325,7 @@ TEST(LeanParsePatterns, Golden) {
   });
 }
 
-TEST(LeanParseItems, Golden) {
+TEST(ParseItems, Golden) {
   testing::check_golden_file("parse/items.txt", [](const testing::GoldenCase& gc) {
     bool (*parse)(Parser&, Cursor&, Role) = &parse_item;
     if (starts_with(gc.name, "file")) parse = &parse_file;
@@ -364,8 +364,8 @@ void check_exprs_file(const std::string& file) {
   });
 }
 
-TEST(LeanParseExprs, Golden) { check_exprs_file("parse/exprs.txt"); }
-TEST(LeanParseStmts, Golden) { check_exprs_file("parse/stmts.txt"); }
+TEST(ParseExprs, Golden) { check_exprs_file("parse/exprs.txt"); }
+TEST(ParseStmts, Golden) { check_exprs_file("parse/stmts.txt"); }
 
 }  // namespace
 }  // namespace plovis::syntax

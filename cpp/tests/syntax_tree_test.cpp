@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lean_harness.h"
+#include "parse_harness.h"
 #include "syntax/parse/cursor.h"
 #include "syntax/print.h"
 #include "token/text.h"
@@ -36,7 +36,7 @@ std::string text_of(const Tree& tree, NodeId n) { return texts(to_tokens(tree, n
 // An id, or -1 for none.
 std::int64_t or_none(Optional<std::uint32_t> id) { return id ? std::int64_t{*id} : -1; }
 
-TEST(LeanTree, FinishMakesOneChildOfWhatWasPushed) {
+TEST(Tree, FinishMakesOneChildOfWhatWasPushed) {
   testing::LexedInput in = testing::lex_input("a + b");
   Tree tree(in.buffer);
   Builder b(tree);
@@ -64,7 +64,7 @@ TEST(LeanTree, FinishMakesOneChildOfWhatWasPushed) {
   EXPECT_EQ(b.size(), 3u);
 }
 
-TEST(LeanTree, RollbackDropsOnlyWhatFollowsTheCheckpoint) {
+TEST(Tree, RollbackDropsOnlyWhatFollowsTheCheckpoint) {
   testing::LexedInput in = testing::lex_input("a b c");
   Tree tree(in.buffer);
   Builder b(tree);
@@ -90,7 +90,7 @@ TEST(LeanTree, RollbackDropsOnlyWhatFollowsTheCheckpoint) {
 
 // `a as u8 as u16` as a chain: each link is finished from the checkpoint taken before the
 // first operand, so the node finished last becomes the first child of the next one.
-TEST(LeanTree, FinishingFromAnEarlierCheckpointWrapsTheFinishedNode) {
+TEST(Tree, FinishingFromAnEarlierCheckpointWrapsTheFinishedNode) {
   testing::LexedInput in = testing::lex_input("a as u8 as u16");
   Tree tree(in.buffer);
   Builder b(tree);
@@ -111,7 +111,7 @@ TEST(LeanTree, FinishingFromAnEarlierCheckpointWrapsTheFinishedNode) {
   EXPECT_EQ(text_of(tree, inner), "a as u8 ");
 }
 
-TEST(LeanTree, LookupsByRole) {
+TEST(Tree, LookupsByRole) {
   testing::LexedInput in = testing::lex_input("& 'a mut T");
   Tree tree(in.buffer);
   Builder b(tree);
@@ -142,7 +142,7 @@ TEST(LeanTree, LookupsByRole) {
   EXPECT_EQ(or_none(tree.token_of(lifetime, Role::Ident)), std::int64_t{2u});
 }
 
-TEST(LeanTree, ListItemsByRoleInOrder) {
+TEST(Tree, ListItemsByRoleInOrder) {
   testing::LexedInput in = testing::lex_input("a , b , c");
   Tree tree(in.buffer);
   Builder b(tree);
@@ -165,7 +165,7 @@ TEST(LeanTree, ListItemsByRoleInOrder) {
 
 // An edit gives one node new children; every other node, and the node's old children where a
 // pass copied them, stay as they were. A parent sees the edit through the node's id.
-TEST(LeanTree, SetChildrenIsCopyOnWrite) {
+TEST(Tree, SetChildrenIsCopyOnWrite) {
   testing::LexedInput in = testing::lex_input("x : u8 = 1");
   Tree tree(in.buffer);
   Builder b(tree);
@@ -214,7 +214,7 @@ TEST(LeanTree, SetChildrenIsCopyOnWrite) {
   EXPECT_EQ(tree.kind(type), Kind::InferType);
 }
 
-TEST(LeanTree, GeneratedTokensFollowTheInput) {
+TEST(Tree, GeneratedTokensFollowTheInput) {
   testing::LexedInput in = testing::lex_input("a b");
   Tree tree(in.buffer);
   const TokenId first = tree.add_token(make_ident("c", Span::call_site()));
@@ -231,7 +231,7 @@ TEST(LeanTree, GeneratedTokensFollowTheInput) {
 
 // A token child prints one token; a token tree child its whole group, delimiters included, or
 // its one leaf; a node child its children in order.
-TEST(LeanTree, PrintingChildren) {
+TEST(Tree, PrintingChildren) {
   testing::LexedInput in = testing::lex_input("m ! ( a [ b ] « c » ) ;");
   Tree tree(in.buffer);
   std::vector<Token> out;
@@ -290,13 +290,13 @@ struct SampleRef {
   }
 };
 
-TEST(LeanTree, PrintsChildrenInSourceOrder) {
+TEST(Tree, PrintsChildrenInSourceOrder) {
   SampleRef s;
   EXPECT_EQ(texts(to_tokens(s.tree, s.ref)), "& ' a mut T ");
   EXPECT_EQ(texts(to_tokens(s.tree, s.paren)), "( & ' a mut T ) ");
 }
 
-TEST(LeanTree, DumpShowsKindsAndSpans) {
+TEST(Tree, DumpShowsKindsAndSpans) {
   SampleRef s;
   EXPECT_EQ(dump(s.tree, s.ref),
             "RefType\n"
@@ -314,7 +314,7 @@ TEST(LeanTree, DumpShowsKindsAndSpans) {
 
 // A node replaced by its own child in its parent: the child's id stays valid after the edit,
 // and the old parent node is left intact.
-TEST(LeanTree, ANodeCanBeReplacedByItsOwnChild) {
+TEST(Tree, ANodeCanBeReplacedByItsOwnChild) {
   SampleRef s;
   const NodeId holder = s.tree.add_node(Kind::SliceType, {Child::node(s.paren, Role::Elem)});
   std::vector<Child> children = s.tree.copy_children(holder);
@@ -326,7 +326,7 @@ TEST(LeanTree, ANodeCanBeReplacedByItsOwnChild) {
 }
 
 // Every strict and reserved keyword of the language, and words that only resemble one.
-TEST(LeanTree, ReservedKeywordsAreExactlyTheLanguages) {
+TEST(Tree, ReservedKeywordsAreExactlyTheLanguages) {
   for (std::string_view kw :
        {"Self",  "abstract", "as",     "async",  "await",    "become", "box",     "break",
         "const", "continue", "crate",  "do",     "dyn",      "else",   "enum",    "extern",
@@ -344,7 +344,7 @@ TEST(LeanTree, ReservedKeywordsAreExactlyTheLanguages) {
   }
 }
 
-TEST(LeanTree, KindAndRoleNames) {
+TEST(Tree, KindAndRoleNames) {
   EXPECT_STREQ(kind_name(Kind::TraitDef), "TraitDef");
   EXPECT_STREQ(kind_name(Kind::Count), "?");
   EXPECT_STREQ(role_name(Role::WhereClause), "WhereClause");

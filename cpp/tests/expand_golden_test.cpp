@@ -1,7 +1,7 @@
-// The whole attribute on real source: argument and item parsing with their errors, the
-// driver's choice of methods and attributes, body rewriting, `self` replacement, `impl Trait`
-// associated types and bodiless impl methods. Each golden case is a trait or impl with its
-// `#[plovis...]` attribute; sections:
+// The whole attribute of the uniform-tree core on the expansion golden files the current core
+// is checked against: argument and item parsing with their errors, the driver's choice of
+// methods and attributes, body rewriting, `self` replacement, `impl Trait` associated types and
+// bodiless impl methods. Sections:
 //   output  the expanded item (or the compile error), one line per attribute and member
 //   spans   the same with the span of every generated or respanned token (see expand_render.h)
 #include <gtest/gtest.h>
@@ -11,11 +11,6 @@
 
 #include "expand_render.h"
 #include "golden.h"
-#include "plovis/args.h"
-#include "plovis/expand.h"
-#include "plovis/receiver.h"
-#include "syntax/parse/parse.h"
-#include "syntax/print.h"
 
 namespace plovis {
 namespace {
@@ -42,12 +37,14 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
   return out;
 }
 
-TEST(Expand, Arguments) { testing::check_golden_file("expand/args.txt", run_case); }
-TEST(Expand, ItemParsing) { testing::check_golden_file("expand/item_parse.txt", run_case); }
-TEST(Expand, Driver) { testing::check_golden_file("expand/driver.txt", run_case); }
-TEST(Expand, Bodies) { testing::check_golden_file("expand/body.txt", run_case); }
-TEST(Expand, ReplaceSelf) { testing::check_golden_file("expand/replace_self.txt", run_case); }
-TEST(Expand, ImplTraitAssocTypes) { testing::check_golden_file("expand/assoc_types.txt", run_case); }
+class Expand : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(Expand, MatchesGoldenFile) { testing::check_golden_file(GetParam(), run_case); }
+
+INSTANTIATE_TEST_SUITE_P(Files, Expand,
+                         ::testing::Values("expand/args.txt", "expand/item_parse.txt",
+                                           "expand/driver.txt", "expand/body.txt",
+                                           "expand/replace_self.txt", "expand/assoc_types.txt"));
 
 }  // namespace
 }  // namespace plovis

@@ -1,7 +1,7 @@
-// tree-hash-old / tree-hash-lean FILE...: parses each Rust file as a whole source file with one
-// of the two cores and prints one line per file: `FILE ok HASH TOKENS` with a hash of the tree
-// dump, or `FILE error LINE:COL MESSAGE`. The two cores agree when the two outputs are equal.
-// With `--dump`, prints the dump itself instead of its hash.
+// tree-hash FILE...: parses each Rust file as a whole source file and prints one line per file:
+// `FILE ok HASH TOKENS` with a hash of the tree dump, or `FILE error LINE:COL MESSAGE`. Two
+// builds of the parser (before and after a change) agree when their outputs are equal. With
+// `--dump`, prints the dump itself instead of its hash.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -34,7 +34,6 @@ struct Parsed {
 
 Parsed parse_whole_file(const plovis::TokenBuffer& buffer) {
   Parsed out;
-#ifdef PLOVIS_LEAN
   plovis::syntax::Tree tree(buffer);
   plovis::syntax::Parser p(tree);
   plovis::syntax::Cursor c(buffer);
@@ -44,19 +43,6 @@ Parsed parse_whole_file(const plovis::TokenBuffer& buffer) {
   } else if (p.error()) {
     out.error = *p.error();
   }
-#else
-  plovis::syntax::ParseState state;
-  plovis::syntax::Cursor c(buffer, state);
-  plovis::Result<plovis::syntax::File> file = plovis::syntax::parse_file(c);
-  if (!file.ok()) {
-    out.error = file.error();
-  } else if (plovis::Status end = c.expect_end(); !end.ok()) {
-    out.error = end.error();
-  } else {
-    out.ok = true;
-    out.dump = plovis::syntax::dump(file.value());
-  }
-#endif
   return out;
 }
 

@@ -1,8 +1,8 @@
-// expand-dump-old / expand-dump-lean FILE...: runs the attribute of one of the two cores on
-// every trait and trait impl of each Rust file, at any depth of items and bodies, once as
-// `#[plovis]` and once as `#[plovis(?Send)]`, and prints every output token with its span (and
-// its input origin, which the wire encoder relies on), or the error. The two cores agree when
-// the two outputs are equal. Files the core's parser rejects print one error line.
+// expand-dump FILE...: runs the attribute on every trait and trait impl of each Rust file, at
+// any depth of items and bodies, once as `#[plovis]` and once as `#[plovis(?Send)]`, and prints
+// every output token with its span (and its input origin, which the wire encoder relies on), or
+// the error. Two builds of the core (before and after a change) expand alike when their outputs
+// are equal. Files the parser rejects print one error line.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -18,15 +18,11 @@
 #include "token/source_map.h"
 #include "token/token_buffer.h"
 
-#ifndef PLOVIS_LEAN
-#include "syntax/visit_mut.h"
-#endif
 
 namespace {
 
 using plovis::Token;
 
-#ifdef PLOVIS_LEAN
 // Every trait and trait impl under `n`, outermost first, as printed.
 void find_items(const plovis::syntax::Tree& tree, plovis::syntax::NodeId n,
                 std::vector<std::vector<Token>>& out) {
@@ -53,41 +49,6 @@ bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<To
   find_items(tree, p.b.last().ref, out);
   return true;
 }
-#else
-class FindItems final : public plovis::syntax::VisitMut {
- public:
-  explicit FindItems(std::vector<std::vector<Token>>& out) : out_(out) {}
-  void visit_item(plovis::syntax::Item& node) override {
-    const auto* impl = plovis::get_if<plovis::syntax::ImplBlock>(&node.node);
-    if (plovis::holds_alternative<plovis::syntax::TraitDef>(node.node) ||
-        (impl != nullptr && impl->trait_part)) {
-      out_.push_back(plovis::syntax::to_tokens(node));
-    }
-    plovis::syntax::walk(*this, node);
-  }
-
- private:
-  std::vector<std::vector<Token>>& out_;
-};
-
-bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<Token>>& out,
-                   plovis::SyntaxError& error) {
-  plovis::syntax::ParseState state;
-  plovis::syntax::Cursor c(buffer, state);
-  plovis::Result<plovis::syntax::File> file = plovis::syntax::parse_file(c);
-  if (!file.ok()) {
-    error = file.error();
-    return false;
-  }
-  if (plovis::Status end = c.expect_end(); !end.ok()) {
-    error = end.error();
-    return false;
-  }
-  FindItems find(out);
-  find.visit_file(file.value());
-  return true;
-}
-#endif
 
 void print_tokens(const std::vector<Token>& tokens) {
   for (const Token& t : tokens) {

@@ -1,4 +1,0 @@
-// The whole syntax tree.
-#pragma once
-
-#include "syntax/nodes_item.h"

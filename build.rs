@@ -65,7 +65,7 @@ fn main() {
     let units = write_units(&sources, UNITS, &out_dir);
 
     let toolchain = Toolchain::for_target(&target);
-    let objects = compile_all(&toolchain, &units, &core_dir, &out_dir);
+    let objects = compile_all(&toolchain, &units, &core_dir);
     let library = toolchain.archive(&objects, &out_dir);
     println!("cargo:rustc-link-search=native={}", out_dir.display());
     println!("cargo:rustc-link-lib=static={LIBRARY}");
@@ -94,10 +94,14 @@ impl Toolchain {
     fn for_target(target: &str) -> Toolchain {
         let msvc = target.contains("msvc");
         let underscored = target.replace('-', "_");
-        let compiler = [format!("CXX_{target}"), format!("CXX_{underscored}"), "CXX".into()]
-            .iter()
-            .find_map(|name| env::var_os(name).filter(|v| !v.is_empty()))
-            .unwrap_or_else(|| if msvc { "cl.exe" } else { "c++" }.into());
+        let compiler = [
+            format!("CXX_{target}"),
+            format!("CXX_{underscored}"),
+            "CXX".into(),
+        ]
+        .iter()
+        .find_map(|name| env::var_os(name).filter(|v| !v.is_empty()))
+        .unwrap_or_else(|| if msvc { "cl.exe" } else { "c++" }.into());
         let archiver = env::var_os("AR")
             .filter(|v| !v.is_empty())
             .unwrap_or_else(|| if msvc { "lib.exe" } else { "ar" }.into());
@@ -127,7 +131,9 @@ impl Toolchain {
                 cmd.arg("/DPLOVIS_FAULT_INJECTION");
             }
             cmd.args(&self.extra_flags);
-            cmd.arg("/c").arg(source).arg(format!("/Fo{}", object.display()));
+            cmd.arg("/c")
+                .arg(source)
+                .arg(format!("/Fo{}", object.display()));
         } else {
             // Users cannot act on the core's warnings (`-w`); the core's own CMake build shows
             // them. Position-independent code, since the proc macro is a shared library.
@@ -153,7 +159,8 @@ impl Toolchain {
         let _ = fs::remove_file(&library);
         let mut cmd = Command::new(&self.archiver);
         if self.msvc {
-            cmd.arg("/nologo").arg(format!("/OUT:{}", library.display()));
+            cmd.arg("/nologo")
+                .arg(format!("/OUT:{}", library.display()));
         } else {
             cmd.arg("crs").arg(&library);
         }
@@ -170,7 +177,7 @@ fn fault_injection() -> bool {
 }
 
 /// Compiles every unit, as many at once as cargo allows this build script (`NUM_JOBS`).
-fn compile_all(tool: &Toolchain, units: &[PathBuf], include: &Path, out_dir: &Path) -> Vec<PathBuf> {
+fn compile_all(tool: &Toolchain, units: &[PathBuf], include: &Path) -> Vec<PathBuf> {
     let jobs = env::var("NUM_JOBS")
         .ok()
         .and_then(|n| n.parse::<usize>().ok())
@@ -188,7 +195,9 @@ fn compile_all(tool: &Toolchain, units: &[PathBuf], include: &Path, out_dir: &Pa
         }
         let mut cmd = tool.compile_command(unit, object, include);
         let what = format!("compile {}", unit.display());
-        let child = cmd.spawn().unwrap_or_else(|e| no_compiler(&tool.compiler, &e));
+        let child = cmd
+            .spawn()
+            .unwrap_or_else(|e| no_compiler(&tool.compiler, &e));
         running.push((child, what));
     }
     for (child, what) in running {
@@ -210,14 +219,21 @@ fn wait(mut child: Child, what: &str) {
     let status = child
         .wait()
         .unwrap_or_else(|e| panic!("could not {what}: {e}"));
-    assert!(status.success(), "could not {what}: the compiler exited with {status}");
+    assert!(
+        status.success(),
+        "could not {what}: the compiler exited with {status}"
+    );
 }
 
 fn run(mut cmd: Command, what: &str) {
     let status = cmd
         .status()
         .unwrap_or_else(|e| panic!("could not {what}: cannot run {:?}: {e}", cmd.get_program()));
-    assert!(status.success(), "could not {what}: {:?} exited with {status}", cmd.get_program());
+    assert!(
+        status.success(),
+        "could not {what}: {:?} exited with {status}",
+        cmd.get_program()
+    );
 }
 
 /// The C++ standard library to link, as the platform's compiler driver would.

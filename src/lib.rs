@@ -475,7 +475,7 @@ extern "C" {
 
 /// The stack of the thread the core runs on: enough for anything nested as deeply as the
 /// compiler itself accepts. It is address space only; pages are committed as they are touched.
-/// Starting and joining the thread cost 0.12 ms a call on a loaded 15-core VM (2026-12-23, an
+/// Starting and joining the thread cost 0.12 ms a call on a loaded 15-core VM (2026-12-24, an
 /// unoptimised timing loop of this function's spawn around an empty call; a bare
 /// pthread_create and join of the same stack took 0.07 ms there, of a stack glibc reuses, up to
 /// 32 MiB, 0.04 ms).

@@ -170,8 +170,8 @@ bool is_nesting_error(const Expansion& e) {
 #endif
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
-// Enough for 10,000 levels of the hungriest form with the frames of an unoptimised or
-// AddressSanitizer build (up to 45 KiB a level for nested functions).
+// Enough for 10,000 repetitions of the deepest form (several levels each) at what a level
+// counts for, with the frames of an unoptimised or AddressSanitizer build to spare.
 constexpr std::size_t kDeepThread = std::size_t{2048} * kMiB;
 
 // One test per form, so that CTest runs them side by side.
@@ -220,11 +220,11 @@ TEST(DeepNesting, PastTheBudgetIsOneCompileError) {
 // what lies above the core's call: were any pass after the parser to need more than the
 // parser left it, the thread would overflow into its guard page and end the test program.
 TEST(DeepNesting, TheDeepestAcceptedInputFitsTheBudget) {
-  const std::size_t budget = kMiB;
-  const std::size_t thread_stack = budget + 256 * 1024;
+  const std::size_t budget = 2 * kMiB;
+  const std::size_t thread_stack = budget + 64 * 1024;
   for (const Form& form : forms()) {
     int accepted = 0;
-    // Past what 1 MiB can hold at a few hundred bytes a level, the least any form takes.
+    // Past what the budget holds at the least a level counts for.
     int refused = 4096;
     while (refused - accepted > 1) {
       const int n = accepted + (refused - accepted) / 2;

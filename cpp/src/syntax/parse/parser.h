@@ -28,10 +28,20 @@ inline constexpr std::size_t kDefaultStackBytes = std::size_t{2} << 20;
 inline constexpr std::size_t kParseShareNumerator = 1;
 inline constexpr std::size_t kParseShareDenominator = 2;
 
+// The least stack a level of nesting counts for, however little the parser's own frames take:
+// the passes after it may need more per level than the parser does. Measured with g++ 12 and
+// clang 14 over every recursive form, bytes per level, parser / the hungriest later pass: at
+// -O0 400 / 1,024 for generic arguments in a signature, at -O1 95 / 704 for the same and
+// 101 / 188 for prefix operators, with AddressSanitizer at -O2 704 / 2,176; everything else
+// takes the parser more than the passes after it. Under the share above a level leaves the
+// later passes at least twice this, 3 KiB.
+inline constexpr std::size_t kLevelBytes = 1536;
+
 // A chain that the parser reads in a loop but that nests in the tree (the `else if` chain,
-// casts) costs the parser no stack per link, but the passes after it recurse once per link.
-// Each link is charged as this many bytes of parser stack.
-inline constexpr std::size_t kChainLinkBytes = 1024;
+// casts) costs the parser no stack per link, but the passes after it recurse once per link
+// (at most 832 bytes a link measured as above). Each link is charged as this many bytes of
+// parser stack.
+inline constexpr std::size_t kChainLinkBytes = kLevelBytes;
 
 class Parser {
  public:
@@ -116,9 +126,19 @@ class Parser {
 
   SyntaxError nesting_error(const Cursor& c) const;
 
+  // Whether a frame at `here` takes the parse past its budget: the stack used, or kLevelBytes
+  // for each level if that is more, and the chains charged.
+  bool out_of_stack(const void* here) const {
+    const std::size_t used = stack.used(here);
+    const std::size_t floor = levels * kLevelBytes;
+    return stack.exhausted(here, chain_bytes + (floor > used ? floor - used : 0));
+  }
+
   StackBudget stack;
   // Bytes charged for the links of the chains being read (kChainLinkBytes each).
   std::size_t chain_bytes = 0;
+  // Nesting guards alive: levels of the tree being built.
+  std::size_t levels = 0;
 
  private:
   Tree& tree_;
@@ -130,21 +150,24 @@ class Parser {
   Optional<SyntaxError> error_;
 };
 
-// Checks, where a parse function that can recurse starts, that the stack it stands on and the
-// chains it is inside of leave it within the parse's budget. Guards live on the stack
-// (PLOVIS_NEST), so a guard's own address tells how deep the stack is.
+// Checks, where a parse function that can recurse starts, that the stack it stands on (at
+// least kLevelBytes a level) and the chains it is inside of leave it within the parse's budget.
+// Guards live on the stack (PLOVIS_NEST), so a guard's own address tells how deep the stack is.
 class NestingGuard {
  public:
-  explicit NestingGuard(Parser& p) {
+  explicit NestingGuard(Parser& p) : p_(p) {
     // A parser made elsewhere than on this stack tells nothing; measure from here on.
     if (p.stack.used(this) / 16 > p.stack.bytes()) p.stack = p.stack.rebased(this);
-    too_deep_ = p.stack.exhausted(this, p.chain_bytes);
+    ++p.levels;
+    too_deep_ = p.out_of_stack(this);
   }
+  ~NestingGuard() { --p_.levels; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
   bool too_deep() const { return too_deep_; }
 
  private:
+  Parser& p_;
   bool too_deep_ = false;
 };
 
@@ -160,7 +183,7 @@ class ChainCharge {
   bool add() {
     p_.chain_bytes += kChainLinkBytes;
     added_ += kChainLinkBytes;
-    return !p_.stack.exhausted(this, p_.chain_bytes);
+    return !p_.out_of_stack(this);
   }
 
  private:

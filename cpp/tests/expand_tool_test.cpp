@@ -9,6 +9,7 @@
 
 #include "../tools/compile_error.h"
 #include "../tools/core_call.h"
+#include "../tools/expand_file.h"
 #include "../tools/item_scan.h"
 #include "plovis/render_error.h"
 #include "token/lexer.h"
@@ -37,6 +38,10 @@ std::vector<Found> scan(const TokenBuffer& t) {
   std::vector<Found> found;
   std::size_t floor = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
+    if (const std::size_t end = macro_input_end(t, i); end != 0) {
+      i = end - 1;
+      continue;
+    }
     if (auto item = plovis_item_at(t, i, floor)) {
       found.push_back({text(t, item->begin, item->end), text(t, item->args_begin, item->args_end)});
       floor = item->end;
@@ -64,6 +69,13 @@ TEST(ItemScan, FindsPlovisItemsAtAnyDepth) {
        {{"# [ plovis ] type X = u8 ;", ""}, {"# [ plovis ] trait T { }", ""}}},
       // Neither another attribute with a longer name nor an inner attribute is the macro.
       {"#[plovis_x] trait T {} #![plovis] #[not::plovis] trait U {}", {}},
+      // A macro's input is a template the compiler never hands the attribute; what follows
+      // the macro, and `!` in a negative impl or `!=`, are not macro input.
+      {"macro_rules! m { ($t:ident) => { #[plovis] trait $t {} }; } "
+       "quote! { #[plovis] trait #name {} } vec![#[plovis] x]; "
+       "impl !Send for S {} fn f() { a != b; #[plovis] impl T for U {} }",
+       {{"# [ plovis ] impl T for U { }", ""}}},
+      {"mod m { m!(); #[plovis] trait T {} }", {{"# [ plovis ] trait T { }", ""}}},
   };
   for (const Case& c : cases) {
     std::vector<Found> found = scan(buffer(c.source));
@@ -73,6 +85,26 @@ TEST(ItemScan, FindsPlovisItemsAtAnyDepth) {
       EXPECT_EQ(found[i].args, c.items[i].second) << c.source;
     }
   }
+}
+
+// A whole file as plovis-expand expands it: templates in macro input are left exactly as
+// written (they are not Rust the parser could read), the item beside them is expanded.
+TEST(ExpandFile, MacroInputStaysAsWritten) {
+  const std::string macros =
+      "macro_rules! make { ($name:ident) => { #[plovis] trait $name { async fn f(&self); } }; } "
+      "fn g() { let _ = quote! { #[plovis] impl #trait_name for #ty { async fn f(&self) {} } }; }";
+  TokenBuffer file = buffer(macros + " #[plovis] trait T { async fn f(&self); }");
+  ExpandResult result = expand_plovis_items(file.tokens());
+  EXPECT_TRUE(result.errors.empty()) << (result.errors.empty() ? "" : result.errors[0].message);
+  EXPECT_EQ(result.items, 1u);
+  const TokenBuffer macro_tokens = buffer(macros);
+  ASSERT_GT(result.tokens.size(), macro_tokens.size());
+  for (std::size_t i = 0; i < macro_tokens.size(); ++i) {
+    EXPECT_TRUE(same_token(result.tokens[i], file[static_cast<std::uint32_t>(i)])) << i;
+  }
+  const std::string rest = tokens_to_source(
+      std::vector<Token>(result.tokens.begin() + macro_tokens.size(), result.tokens.end()));
+  EXPECT_NE(rest.find("'plovis"), std::string::npos) << rest;
 }
 
 TEST(CompileErrorAnswer, MessageAndSpanAreReadBack) {

@@ -34,6 +34,12 @@ inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int de
   std::vector<Token>& out = result.tokens;
   std::size_t floor = 0;
   for (std::size_t i = 0; i < tokens.size();) {
+    // A macro's input stays as written, whatever it holds.
+    if (const std::size_t end = macro_input_end(t, i); end != 0) {
+      out.insert(out.end(), tokens.begin() + i, tokens.begin() + end);
+      i = end;
+      continue;
+    }
     plovis::Optional<PlovisItem> item = plovis_item_at(t, i, floor);
     if (!item) {
       out.push_back(tokens[i++]);

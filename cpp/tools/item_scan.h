@@ -1,7 +1,10 @@
 // Finds the items of a token stream that carry a `#[plovis]`, `#[plovis(...)]` or
 // `#[plovis::plovis...]` attribute, at any depth, by looking at tokens only. An item is the
 // attribute with the outer attributes around it, then everything up to and including the
-// first brace group at the same level, or up to a `;`.
+// first brace group at the same level, or up to a `;`. The input of a macro invocation
+// (`m! { ... }`, `macro_rules! m { ... }`) is not looked into: the compiler hands an attribute
+// only what the macro expands to, and the input may be a template (`$name`, `#name`) rather
+// than Rust.
 #pragma once
 
 #include <cstddef>
@@ -59,6 +62,18 @@ inline bool outer_attr_at(const TokenBuffer& t, std::size_t i) {
 }
 
 }  // namespace detail
+
+// When a macro invocation starts at `i` (`path!(...)`, `path![...]`, `path!{...}`, or
+// `macro_rules! name {...}`), the index one past its input group; else 0.
+inline std::size_t macro_input_end(const TokenBuffer& t, std::size_t i) {
+  if (i + 2 >= t.size() || !t[i].is_ident() || !t[i + 1].is_punct('!')) return 0;
+  std::size_t group = i + 2;
+  if (t[group].is_ident() && t[i].is_ident("macro_rules")) ++group;
+  if (group >= t.size()) return 0;
+  const Token& open = t[group];
+  if (!open.is_open() || open.delimiter == Delimiter::None) return 0;
+  return t.match(static_cast<std::uint32_t>(group)) + 1;
+}
 
 // The plovis item whose attribute starts at `i`, if there is one. `floor` is the first token
 // that may belong to it (the end of the previous item found).

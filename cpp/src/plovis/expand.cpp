@@ -108,7 +108,11 @@ void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, boo
   if (!parse_bodiless_method(p, c)) return;
   const NodeId method = p.b.last().ref;
   if (!is_async_method(method_tree, method)) return;
-  expand_impl_method(method_tree, context, lint_suppress_with_body(method_tree), method, maybe_send);
+  Shared shared(method_tree);
+  Context method_context = context;
+  method_context.shared = &shared;
+  expand_impl_method(method_tree, method_context, lint_suppress_with_body(method_tree), method,
+                     maybe_send);
   std::vector<Child> children;
   for (Token& token : syntax::to_tokens(method_tree, method)) {
     children.push_back(Child::token(t.add_token(std::move(token)), Role::Tokens));
@@ -117,7 +121,8 @@ void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, boo
 }
 
 void expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
-  const Context context{&t, true, trait_def, nullptr};
+  Shared shared(t);
+  const Context context{&t, true, trait_def, nullptr, &shared};
   const MethodAttributes attributes(t);
   for (NodeId item : t.nodes(trait_def, Role::Items)) {
     if (is_async_method(t, item)) expand_trait_method(t, context, attributes, item, maybe_send);
@@ -140,7 +145,8 @@ std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
 void expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
   const std::set<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
-  const Context context{&t, false, impl_block, &assoc_types};
+  Shared shared(t);
+  const Context context{&t, false, impl_block, &assoc_types, &shared};
   const NodeId with_body = lint_suppress_with_body(t);
   for (NodeId item : t.nodes(impl_block, Role::Items)) {
     if (is_async_method(t, item)) {

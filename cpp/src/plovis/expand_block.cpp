@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plovis/expand.h"
+#include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
@@ -97,7 +98,9 @@ void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens)
 }  // namespace
 
 void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
-  Quote bindings(t, kBlockCallSite);
+  Shared local(t);
+  syntax::Templates& templates = shared_for(context, local).templates();
+  Quote bindings(templates, kBlockCallSite);
   bool has_receiver = false;
   const std::vector<NodeId> inputs = syntax::SignatureView(t, sig).inputs();
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -116,7 +119,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   // the call site.
   const syntax::SignatureView v(t, sig);
   const Span async_span = v.async_token() ? t.token(*v.async_token()).span : kBlockCallSite;
-  Quote q(t, async_span);
+  Quote q(templates, async_span);
   q.text("Box::pin(async move {").span(kBlockCallSite);
   const Optional<NodeId> written = v.output_type();
   if (!written) {

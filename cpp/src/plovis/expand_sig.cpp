@@ -14,6 +14,7 @@
 
 #include "plovis/bound.h"
 #include "plovis/expand.h"
+#include "plovis/expand_internal.h"
 #include "plovis/lifetime.h"
 #include "plovis/receiver.h"
 #include "syntax/quote.h"
@@ -34,8 +35,6 @@ using syntax::Tree;
 
 constexpr Span kCallSite = Span::call_site();
 
-NodeId plovis_lifetime(Tree& t, Span span) { return syntax::make_lifetime(t, "plovis", span); }
-
 // The span by which a lifetime is reported: its apostrophe's.
 Span span_of(const Tree& t, NodeId lifetime) { return syntax::LifetimeView(t, lifetime).span(); }
 
@@ -44,9 +43,10 @@ void insert_at(std::vector<Child>& children, std::size_t at, std::initializer_li
 }
 
 // The where clause, created empty (with a call-site `where`) when there is none.
-NodeId where_clause_or_default(Tree& t, NodeId sig) {
+NodeId where_clause_or_default(Shared& s, NodeId sig) {
+  Tree& t = s.tree();
   if (const Optional<NodeId> where = t.node(sig, Role::WhereClause)) return *where;
-  const Child where_token = Child::token(syntax::add_ident(t, "where", kCallSite), Role::WhereToken);
+  const Child where_token = Child::token(s.token("where"), Role::WhereToken);
   const NodeId where = t.add_node(Kind::WhereClause, &where_token, 1);
   std::vector<Child> children = t.copy_children(sig);
   children.push_back(Child::node(where, Role::WhereClause));
@@ -56,11 +56,12 @@ NodeId where_clause_or_default(Tree& t, NodeId sig) {
 
 // Appends after the last predicate, with a separating comma unless the list already ends in
 // one.
-void append_predicate(Tree& t, NodeId sig, NodeId predicate) {
-  const NodeId where = where_clause_or_default(t, sig);
+void append_predicate(Shared& s, NodeId sig, NodeId predicate) {
+  Tree& t = s.tree();
+  const NodeId where = where_clause_or_default(s, sig);
   std::vector<Child> children = t.copy_children(where);
   if (children.back().role == Role::Predicates) {
-    children.push_back(Child::token(add_punct(t, ',', kCallSite), Role::Sep));
+    children.push_back(Child::token(s.token(","), Role::Sep));
   }
   children.push_back(Child::node(predicate, Role::Predicates));
   t.set_children(where, children);
@@ -69,7 +70,8 @@ void append_predicate(Tree& t, NodeId sig, NodeId predicate) {
 // Lifetime parameters must come before type and const parameters, and the printer keeps list
 // order, so a generated one goes right after the last lifetime parameter. The generics have
 // both brackets by now.
-void insert_lifetime_param(Tree& t, NodeId generics, NodeId lifetime) {
+void insert_lifetime_param(Shared& s, NodeId generics, NodeId param_node) {
+  Tree& t = s.tree();
   std::vector<Child> children = t.copy_children(generics);
   // The child positions of the parameters, and how many lead up to the last lifetime one.
   std::vector<std::size_t> items;
@@ -79,31 +81,30 @@ void insert_lifetime_param(Tree& t, NodeId generics, NodeId lifetime) {
     items.push_back(i);
     if (t.kind(children[i].ref) == Kind::LifetimeParam) at = items.size();
   }
-  const Child lifetime_child = Child::node(lifetime, Role::Lifetime);
-  const Child param = Child::node(t.add_node(Kind::LifetimeParam, &lifetime_child, 1), Role::Params);
+  const Child param = Child::node(param_node, Role::Params);
   if (at == items.size()) {
     // Last: after a separating comma unless the list already ends in one.
     const std::size_t gt = syntax::find_role(children, Role::Gt);
     const bool trailing = !items.empty() && children[gt - 1].role == Role::Sep;
     if (!items.empty() && !trailing) {
-      insert_at(children, gt, {Child::token(add_punct(t, ',', kCallSite), Role::Sep), param});
+      insert_at(children, gt, {Child::token(s.token(","), Role::Sep), param});
     } else {
       insert_at(children, gt, {param});
     }
   } else {
     // Between two elements: the new one takes the comma before the element it displaces.
-    insert_at(children, items[at], {param, Child::token(add_punct(t, ',', kCallSite), Role::Sep)});
+    insert_at(children, items[at], {param, Child::token(s.token(","), Role::Sep)});
   }
   t.set_children(generics, children);
 }
 
-NodeId angle_args(Tree& t, NodeId arg) {
+NodeId angle_args(Shared& s, NodeId arg) {
   const Child children[] = {
-      Child::token(add_punct(t, '<', kCallSite), Role::Lt),
+      Child::token(s.token("<"), Role::Lt),
       Child::node(arg, Role::Args),
-      Child::token(add_punct(t, '>', kCallSite), Role::Gt),
+      Child::token(s.token(">"), Role::Gt),
   };
-  return t.add_node(Kind::AngleBracketedArgs, children, 3);
+  return s.tree().add_node(Kind::AngleBracketedArgs, children, 3);
 }
 
 NodeId make_path_type(Tree& t, NodeId path) {
@@ -127,11 +128,11 @@ bool is_bound_list(const Child& c) { return c.role == Role::Bounds || c.role == 
 // `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`: the predicate's
 // children after the bounded part. The `+` is there even when nothing follows it, which the
 // compiler accepts.
-std::vector<Child> plovis_then(Tree& t, const std::vector<Child>& written, Span span) {
+std::vector<Child> plovis_then(Shared& s, const std::vector<Child>& written, Span span) {
   std::vector<Child> out = {
-      Child::token(add_punct(t, ':', span), Role::Colon),
-      Child::node(plovis_lifetime(t, span), Role::Bounds),
-      Child::token(add_punct(t, '+', span), Role::Sep),
+      Child::token(s.punct(':', span), Role::Colon),
+      Child::node(s.plovis_lifetime(span), Role::Bounds),
+      Child::token(s.punct('+', span), Role::Sep),
   };
   for (const Child& c : written) {
     if (is_bound_list(c)) out.push_back(c);
@@ -141,7 +142,7 @@ std::vector<Child> plovis_then(Tree& t, const std::vector<Child>& written, Span 
 
 // A parameter kept in place because of its attributes: `:` at the call site after `after`,
 // then its bounds with `'plovis` last, then whatever followed them.
-std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>& children,
+std::vector<Child> with_plovis_bound_in_place(Shared& s, const std::vector<Child>& children,
                                               Role after) {
   std::vector<Child> out;
   std::size_t i = 0;
@@ -149,7 +150,7 @@ std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>&
     out.push_back(children[i]);
     if (children[i].role == after) break;
   }
-  out.push_back(Child::token(add_punct(t, ':', kCallSite), Role::Colon));
+  out.push_back(Child::token(s.token(":"), Role::Colon));
   bool any = false;
   bool trailing = false;
   for (++i; i < children.size() && is_bound_list(children[i]); ++i) {
@@ -157,8 +158,8 @@ std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>&
     any = true;
     trailing = children[i].role == Role::Sep;
   }
-  if (any && !trailing) out.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
-  out.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
+  if (any && !trailing) out.push_back(Child::token(s.token("+"), Role::Sep));
+  out.push_back(Child::node(s.plovis_lifetime(kCallSite), Role::Bounds));
   for (; i < children.size(); ++i) out.push_back(children[i]);
   return out;
 }
@@ -166,7 +167,8 @@ std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>&
 // Moves the bounds of the method's own generic parameters into the where clause, each with
 // `'plovis` first; attributed parameters (which may be configured away together with a
 // predicate we cannot attribute) keep theirs in place and get `'plovis` there.
-void move_param_bounds(Tree& t, NodeId sig) {
+void move_param_bounds(Shared& s, NodeId sig) {
+  Tree& t = s.tree();
   const NodeId generics = syntax::SignatureView(t, sig).generics();
   for (NodeId param : t.nodes(generics, Role::Params)) {
     const Kind kind = t.kind(param);
@@ -183,27 +185,28 @@ void move_param_bounds(Tree& t, NodeId sig) {
       std::vector<Child> predicate = {kind == Kind::TypeParam
                                           ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
                                           : Child::node(name.ref, Role::Lifetime)};
-      for (const Child& c : plovis_then(t, children, span)) predicate.push_back(c);
+      for (const Child& c : plovis_then(s, children, span)) predicate.push_back(c);
       children.erase(std::remove_if(children.begin(), children.end(), is_bound_list), children.end());
       t.set_children(param, children);
-      append_predicate(t, sig,
+      append_predicate(s, sig,
                        t.add_node(kind == Kind::TypeParam ? Kind::TypePredicate : Kind::LifetimePredicate,
                                   predicate));
     } else {
-      t.set_children(param, with_plovis_bound_in_place(t, children, name_role));
+      t.set_children(param, with_plovis_bound_in_place(s, children, name_role));
     }
   }
 }
 
 // `'a: 'plovis`, with the `:` and `'plovis` where `'a` is.
-void append_outlives_plovis(Tree& t, NodeId sig, NodeId lifetime) {
+void append_outlives_plovis(Shared& s, NodeId sig, NodeId lifetime) {
+  Tree& t = s.tree();
   const Span span = span_of(t, lifetime);
   const Child predicate[] = {
       Child::node(lifetime, Role::Lifetime),
-      Child::token(add_punct(t, ':', span), Role::Colon),
-      Child::node(plovis_lifetime(t, span), Role::Bounds),
+      Child::token(s.punct(':', span), Role::Colon),
+      Child::node(s.plovis_lifetime(span), Role::Bounds),
   };
-  append_predicate(t, sig, t.add_node(Kind::LifetimePredicate, predicate, 3));
+  append_predicate(s, sig, t.add_node(Kind::LifetimePredicate, predicate, 3));
 }
 
 // A lifetime of the item, as a node of the method's tree.
@@ -277,22 +280,23 @@ std::vector<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
 }
 
 // `Self: <kept candidates> + 'plovis`, all at the call site.
-void append_self_predicate(Tree& t, const Context& context, NodeId sig, bool has_default,
+void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send) {
+  Tree& t = s.tree();
   std::vector<Child> predicate = {
-      Child::node(ident_type(t, syntax::add_ident(t, "Self", kCallSite)), Role::BoundedTy),
-      Child::token(add_punct(t, ':', kCallSite), Role::Colon),
+      Child::node(s.self_type(), Role::BoundedTy),
+      Child::token(s.token(":"), Role::Colon),
   };
   // Only a default body is compiled against the trait's `Self`; impls know their type.
   if (!maybe_send && context.is_trait && has_default) {
     for (InferredBound candidate : candidate_bounds(t, sig)) {
       if (bound::has_bound(*context.tree, context.item, candidate)) continue;
-      predicate.push_back(Child::node(trait_bound(t, bound::path(t, candidate)), Role::Bounds));
-      predicate.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
+      predicate.push_back(Child::node(s.auto_trait_bound(candidate), Role::Bounds));
+      predicate.push_back(Child::token(s.token("+"), Role::Sep));
     }
   }
-  predicate.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
-  append_predicate(t, sig, t.add_node(Kind::TypePredicate, predicate));
+  predicate.push_back(Child::node(s.plovis_lifetime(kCallSite), Role::Bounds));
+  append_predicate(s, sig, t.add_node(Kind::TypePredicate, predicate));
 }
 
 // Arguments the body moves into the future are taken by value under a plain name: `mut` and
@@ -335,31 +339,34 @@ void simplify_arguments(Tree& t, NodeId sig) {
 }
 
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> [+ ::core::marker::Send] + 'plovis>>`
-NodeId boxed_future_type(Tree& t, NodeId output, bool maybe_send) {
+NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send) {
+  Tree& t = s.tree();
   const Child binding[] = {
-      Child::token(syntax::add_ident(t, "Output", kCallSite), Role::Ident),
-      Child::token(add_punct(t, '=', kCallSite), Role::Eq),
+      Child::token(s.token("Output"), Role::Ident),
+      Child::token(s.token("="), Role::Eq),
       Child::node(output, Role::Ty),
   };
-  const NodeId future = syntax::path_of_names(
-      t, true, {"core", "future", "Future"}, kCallSite,
-      angle_args(t, t.add_node(Kind::AssocTypeArg, binding, 3)));
+  const NodeId future =
+      s.core_path("future", "Future", angle_args(s, t.add_node(Kind::AssocTypeArg, binding, 3)));
 
-  std::vector<Child> object = {
-      Child::token(syntax::add_ident(t, "dyn", kCallSite), Role::DynToken),
+  Child object[6] = {
+      Child::token(s.token("dyn"), Role::DynToken),
       Child::node(trait_bound(t, future), Role::Bounds),
   };
+  std::uint32_t count = 2;
   if (!maybe_send) {
-    object.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
-    object.push_back(Child::node(trait_bound(t, bound::path(t, InferredBound::Send)), Role::Bounds));
+    object[count++] = Child::token(s.token("+"), Role::Sep);
+    object[count++] = Child::node(s.auto_trait_bound(InferredBound::Send), Role::Bounds);
   }
-  object.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
-  object.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
+  object[count++] = Child::token(s.token("+"), Role::Sep);
+  object[count++] = Child::node(s.plovis_lifetime(kCallSite), Role::Bounds);
 
-  const NodeId box = syntax::path_of_names(t, false, {"Box"}, kCallSite,
-                                           angle_args(t, t.add_node(Kind::TraitObjectType, object)));
-  const NodeId pin = syntax::path_of_names(t, true, {"core", "pin", "Pin"}, kCallSite,
-                                           angle_args(t, make_path_type(t, box)));
+  const Child box_segment[] = {
+      Child::token(s.token("Box"), Role::Ident),
+      Child::node(angle_args(s, t.add_node(Kind::TraitObjectType, object, count)), Role::Arguments),
+  };
+  const Child box = Child::node(t.add_node(Kind::PathSegment, box_segment, 2), Role::Segments);
+  const NodeId pin = s.core_path("pin", "Pin", angle_args(s, make_path_type(t, t.add_node(Kind::Path, &box, 1))));
   return make_path_type(t, pin);
 }
 
@@ -443,18 +450,13 @@ std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vecto
 
 void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, bool has_default,
                    bool maybe_send) {
+  Shared local(t);
+  Shared& s = shared_for(context, local);
   WrittenOutput written = take_async_and_output(t, sig);
   // The written return type goes inside the future's type, as written.
   if (!written.ty) {
-    written.arrow = {
-        Child::token(add_punct(t, '-', kCallSite, Spacing::Joint), Role::Arrow),
-        Child::token(add_punct(t, '>', kCallSite), Role::Arrow),
-    };
-    const Child unit[] = {
-        Child::token(t.add_token(make_open(Delimiter::Paren, kCallSite)), Role::Open),
-        Child::token(t.add_token(make_close(Delimiter::Paren, kCallSite)), Role::Close),
-    };
-    written.ty = t.add_node(Kind::TupleType, unit, 2);
+    s.templates().append("->", kCallSite, Role::Arrow, written.arrow);
+    written.ty = s.unit_type();
   }
 
   // Only the argument types are walked: an elided lifetime in the return type stays elided
@@ -468,24 +470,25 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
     }
   }
 
-  move_param_bounds(t, sig);
+  move_param_bounds(s, sig);
   for (NodeId lifetime : context.lifetimes(t, lifetimes.explicit_lifetimes)) {
-    append_outlives_plovis(t, sig, import_lifetime(t, context, lifetime));
+    append_outlives_plovis(s, sig, import_lifetime(t, context, lifetime));
   }
 
   ensure_angle_brackets(t, sig);
   const NodeId generics = syntax::SignatureView(t, sig).generics();
   for (NodeId elided : lifetimes.elided_lifetimes) {
-    insert_lifetime_param(t, generics, elided);
-    append_outlives_plovis(t, sig, elided);
+    const Child lifetime = Child::node(elided, Role::Lifetime);
+    insert_lifetime_param(s, generics, t.add_node(Kind::LifetimeParam, &lifetime, 1));
+    append_outlives_plovis(s, sig, elided);
   }
-  insert_lifetime_param(t, generics, plovis_lifetime(t, kCallSite));
+  insert_lifetime_param(s, generics, s.plovis_param());
 
-  if (has_self) append_self_predicate(t, context, sig, has_default, maybe_send);
+  if (has_self) append_self_predicate(s, context, sig, has_default, maybe_send);
 
   simplify_arguments(t, sig);
 
-  set_output(t, sig, std::move(written.arrow), boxed_future_type(t, *written.ty, maybe_send));
+  set_output(t, sig, std::move(written.arrow), boxed_future_type(s, *written.ty, maybe_send));
 }
 
 }  // namespace plovis::expand

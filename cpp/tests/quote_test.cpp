@@ -67,16 +67,23 @@ TEST(Templates, ShareCallSiteTokensAndCopyAtOtherSpans) {
 }
 
 TEST(Templates, KeepEveryTextApartWhenManyAreUsed) {
-  // More texts than the first table holds: lookups stay right across its growth.
-  static const char kTexts[] = "a b c d e f g h i j k l m n o p q r s t u v w x y z A B C D E F G H";
+  // More texts than the first table holds, so lookups go on across its growth. A text is known
+  // by its address: each letter here is a text of its own, repeated letters included.
+  static const char kTexts[] =
+      "a b c d e f g h i j k l m n o p q r s t u v w x y z A B C D E F G H I J K L M N O P Q R S T "
+      "U V W X Y Z a b c d e f g h i j k l m n o p q r s t u v w x y z";
   const TokenBuffer none;
   Tree tree(none);
   Templates templates(tree);
   std::vector<TokenId> ids;
   for (std::size_t i = 0; i + 1 < sizeof kTexts; i += 2) ids.push_back(templates.token({kTexts + i, 1}));
+  ASSERT_GT(ids.size(), 64u);
   for (std::size_t i = 0; i + 1 < sizeof kTexts; i += 2) {
     EXPECT_EQ(templates.token({kTexts + i, 1}), ids[i / 2]);
     EXPECT_TRUE(tree.token(ids[i / 2]).is_ident(std::string_view(kTexts + i, 1)));
+    if (i != 0) {
+      EXPECT_NE(ids[i / 2], ids[i / 2 - 1]);
+    }
   }
 }
 

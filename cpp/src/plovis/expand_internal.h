@@ -56,6 +56,8 @@ class Shared {
 
   syntax::Templates templates_;
   std::vector<Segment> segments_;
+  // `::` at the call site, once made.
+  syntax::TokenId colon2_[2] = {0, 0};
   syntax::NodeId plovis_lifetime_ = kNone;
   syntax::NodeId plovis_param_ = kNone;
   syntax::NodeId send_bound_ = kNone;

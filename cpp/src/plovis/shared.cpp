@@ -48,21 +48,28 @@ NodeId Shared::segment(std::string_view name) {
 
 NodeId Shared::core_path(std::string_view module, std::string_view name,
                          Optional<NodeId> last_arguments) {
-  std::vector<Child> children;
-  children.reserve(8);
-  templates_.append("::", Span::call_site(), Role::LeadingColon, children);
-  children.push_back(Child::node(segment("core"), Role::Segments));
-  templates_.append("::", Span::call_site(), Role::Sep, children);
-  children.push_back(Child::node(segment(module), Role::Segments));
-  templates_.append("::", Span::call_site(), Role::Sep, children);
-  if (last_arguments) {
-    const Child last[] = {Child::token(token(name), Role::Ident),
-                          Child::node(*last_arguments, Role::Arguments)};
-    children.push_back(Child::node(tree().add_node(Kind::PathSegment, last, 2), Role::Segments));
-  } else {
-    children.push_back(Child::node(segment(name), Role::Segments));
+  if (colon2_[0] == colon2_[1]) {
+    std::vector<Child> colon2;
+    templates_.append("::", Span::call_site(), Role::None, colon2);
+    colon2_[0] = colon2[0].ref;
+    colon2_[1] = colon2[1].ref;
   }
-  return tree().add_node(Kind::Path, children);
+  NodeId last;
+  if (last_arguments) {
+    const Child children[] = {Child::token(token(name), Role::Ident),
+                              Child::node(*last_arguments, Role::Arguments)};
+    last = tree().add_node(Kind::PathSegment, children, 2);
+  } else {
+    last = segment(name);
+  }
+  const Child children[] = {
+      Child::token(colon2_[0], Role::LeadingColon), Child::token(colon2_[1], Role::LeadingColon),
+      Child::node(segment("core"), Role::Segments), Child::token(colon2_[0], Role::Sep),
+      Child::token(colon2_[1], Role::Sep),          Child::node(segment(module), Role::Segments),
+      Child::token(colon2_[0], Role::Sep),          Child::token(colon2_[1], Role::Sep),
+      Child::node(last, Role::Segments),
+  };
+  return tree().add_node(Kind::Path, children, 9);
 }
 
 NodeId Shared::auto_trait_bound(bound::InferredBound bound) {

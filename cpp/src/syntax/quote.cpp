@@ -48,25 +48,28 @@ void lex(Tree& tree, std::string_view t, Span span, std::vector<TokenId>& out) {
   }
 }
 
-std::size_t slot(const char* text, std::size_t size) {
-  const auto address = reinterpret_cast<std::uintptr_t>(text);
-  return (address ^ (address >> 6)) & (size - 1);
+// Fibonacci hashing of the address: the top `bits` bits of its product with 2^64 / phi.
+std::size_t slot(const char* text, unsigned bits) {
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
+  return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - bits));
 }
 
 }  // namespace
 
 const Templates::Entry& Templates::entry(std::string_view tmpl) {
   if (2 * (used_ + 1) > table_.size()) {
-    std::vector<Entry> old(table_.size() < 32 ? 64 : 2 * table_.size());
+    // An expansion uses a few dozen texts: the first table holds them all.
+    bits_ = table_.empty() ? 7 : bits_ + 1;
+    std::vector<Entry> old(std::size_t{1} << bits_);
     old.swap(table_);
     for (const Entry& e : old) {
       if (e.text == nullptr) continue;
-      std::size_t i = slot(e.text, table_.size());
+      std::size_t i = slot(e.text, bits_);
       while (table_[i].text != nullptr) i = (i + 1) & (table_.size() - 1);
       table_[i] = e;
     }
   }
-  std::size_t i = slot(tmpl.data(), table_.size());
+  std::size_t i = slot(tmpl.data(), bits_);
   while (table_[i].text != nullptr) {
     if (table_[i].text == tmpl.data() && table_[i].size == tmpl.size()) return table_[i];
     i = (i + 1) & (table_.size() - 1);

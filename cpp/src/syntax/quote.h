@@ -56,6 +56,7 @@ class Templates {
   // Open addressing on the text's address; a power of two in size, never more than half full.
   std::vector<Entry> table_;
   std::uint32_t used_ = 0;
+  unsigned bits_ = 0;
   std::vector<TokenId> ids_;
 };
 
@@ -82,6 +83,11 @@ class Quote {
   // Later text uses this span.
   Quote& span(Span span) {
     span_ = span;
+    return *this;
+  }
+  // Room for `n` children in all, so that a long quote grows its list once.
+  Quote& reserve(std::size_t n) {
+    out_.reserve(n);
     return *this;
   }
   std::vector<Child> take() { return std::move(out_); }

@@ -22,24 +22,21 @@ use std::process::{Child, Command};
 const CORE_DIR: &str = "cpp/src";
 const LIBRARY: &str = "plovis_core";
 
-// Measured on 2026-12-22 with g++ 12 on a shared machine (load 5 to 12, so +-10 %): clean
-// `cargo check -j 2` of a crate depending only on plovis, fresh target directory, CPU = user +
-// system of the whole process tree, best of two unless said:
-//   file by file (40 units)  156 to 183 CPU s, 80 to 93 s wall (three runs)
-//   1 unit                    35 CPU s, 34 s wall
-//   2 units                   40 CPU s, 21 s wall   (each unit 17 s at -O1)
-//   3 units                   41 CPU s, 25 s wall
-//   2 units at -O2            50 CPU s, 27 s wall
-// One unit is cheapest, but nothing else runs beside it; two units use cargo's second job and
-// cut the wall time by a third for 5 CPU seconds. A unit's cost is mostly what its files share,
-// so more units only add CPU time. -O0 would save only a third of the core's compile time and
-// makes its work 2.3 times as long.
+// Measured on 2026-12-24 with g++ 12 on the uniform-tree core (the whole of cpp/src at 9163a01,
+// a shared 15-core machine, so +-15 %): the core as one unit takes 5.45 s at -O1, 3.70 s at -Og,
+// 4.17 s at -O0 and 9.02 s at -O2; as two units 3.06 s each at -O1. Two units cost 0.7 CPU
+// seconds more than one but use cargo's second job, which is free at the default -j and at
+// -j 2 (nothing else is left to build by then), and save 2.4 s of wall time. A unit's cost is
+// mostly what its files share, so more units only add CPU time. (The typed tree of before took
+// 17 s a unit.)
 const UNITS: usize = 2;
 
 // Fixed rather than taken from the cargo profile: the expander runs inside every compilation of
-// a user's crate, debug builds included. On the 200x10 benchmark crate (bench/) the core's own
-// work under callgrind is 1,849M instructions at -O1 in two units and 1,742M at -O2, 6 % less for
-// 25 % more build CPU; -O0 expands 3x slower, -Os and -O3 gain nothing.
+// a user's crate, debug builds included. The core's own work on the 200x10 benchmark crate
+// (bench/; callgrind on plovis-expand, the calls of the C ABI entry, at 9163a01) is 571M
+// instructions at -O1, 913M at -Og, 4,770M at -O0 and 515M at -O2: -Og would save a third of
+// the core's compile time for 1.6 times the work in every expansion, -O2 saves a tenth of the
+// work for 1.7 times the compile time.
 const GNU_OPT: &str = "-O1";
 const MSVC_OPT: &str = "/O1";
 

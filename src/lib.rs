@@ -171,6 +171,46 @@
 //! }
 //! ```
 //!
+//! `?Send` may also be chosen for single methods: inside a `#[plovis]` trait or impl, a method
+//! marked `#[plovis(?Send)]` returns a future without the `Send` bound, and as a default method
+//! it gets no `Self` bounds; the other methods keep theirs. The trait and each impl mark the
+//! same methods. A method's attribute takes no other argument.
+//!
+//! ```
+//! use std::rc::Rc;
+//!
+//! use plovis::plovis;
+//!
+//! #[plovis]
+//! trait Job {
+//!     async fn run(&self) -> usize;
+//!
+//!     #[plovis(?Send)]
+//!     async fn run_here(&self) -> usize {
+//!         let shared = Rc::new(self.run().await);
+//!         tokio::task::yield_now().await;
+//!         *shared + 1
+//!     }
+//! }
+//!
+//! struct Remote;
+//!
+//! #[plovis]
+//! impl Job for Remote {
+//!     async fn run(&self) -> usize {
+//!         21
+//!     }
+//! }
+//!
+//! # let runtime = tokio::runtime::Builder::new_multi_thread().build().unwrap();
+//! # runtime.block_on(async {
+//! let job = std::sync::Arc::new(Remote);
+//! let spawned = std::sync::Arc::clone(&job);
+//! assert_eq!(tokio::spawn(async move { spawned.run().await }).await.unwrap(), 21);
+//! assert_eq!(job.run_here().await, 22);
+//! # });
+//! ```
+//!
 //! # Receivers
 //!
 //! All the receivers of ordinary methods work: `&self`, `&mut self`, `self`, `self: Box<Self>`,
@@ -314,7 +354,9 @@
 //! ```
 //!
 //! A generic trait, associated types and constants, `where` clauses, `cfg` attributes on methods
-//! and arguments, doc comments and `unsafe` methods are all kept.
+//! and arguments, doc comments and `unsafe` methods are all kept. Lint attributes on an argument
+//! (`#[allow(unused_variables)]`, `#[expect(…)]`, `warn`, `deny`, `forbid`) apply to the variable
+//! the body sees, as they do natively: an `expect` is fulfilled by what the body does with it.
 //!
 //! # Using the trait as `dyn Trait`
 //!
@@ -386,6 +428,7 @@
 //! | Mistake | Message | Where |
 //! |---|---|---|
 //! | any argument other than nothing or `?Send` (`#[plovis(Send)]`, `#[plovis(?Sync)]`, …) | expected #\[plovis\] or #\[plovis(?Send)\] | the attribute |
+//! | on a method inside the trait or impl, any argument other than `?Send` (`#[plovis]`, `#[plovis(Send)]`, …) | expected #\[plovis\] or #\[plovis(?Send)\] | the method's attribute |
 //! | on something that is not a trait or an impl (a function, a `struct`, …) | expected one of: `unsafe`, `pub`, `trait`, `impl` | its first token |
 //! | on an `unsafe` item that is neither (`unsafe fn`) | expected one of: `pub`, `trait`, `impl` | the token after `unsafe` |
 //! | on an inherent impl (`impl Memory { … }`) | expected a trait impl | the attribute |

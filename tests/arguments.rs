@@ -1,6 +1,7 @@
 // Argument patterns of async methods: destructuring (tuple, struct, tuple-struct, slice), `_`,
-// `mut`, `ref`, `@` bindings, patterns behind references, `#[cfg]` on arguments, and the
-// generated names for patterns, which must not meet a user's variable of the same text.
+// `mut`, `ref`, `@` bindings, patterns behind references, `#[cfg]` and lint levels on
+// arguments, and the generated names for patterns, which must not meet a user's variable of the
+// same text.
 
 use plovis::plovis;
 
@@ -224,4 +225,62 @@ impl Shadowing for Hygiene {
 async fn generated_names_do_not_meet_user_names() {
     assert_eq!(Hygiene.first((1, 2), 3).await, 1123);
     assert_eq!(Hygiene::second((1, 2), 9, 4).await, 50);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lint levels on arguments speak of the variable the body sees, as in a native `async fn`: an
+// `allow` silences it, an `expect` is fulfilled by the body leaving it unused (or by its name),
+// once, and `deny` still applies to it. The lints are denied here, so any lint the expansion
+// raises on these arguments, an unfulfilled expectation included, fails the build.
+mod lint_levels {
+    #![deny(unused_variables, unused_mut, non_snake_case, unfulfilled_lint_expectations)]
+
+    use plovis::plovis;
+
+    #[plovis]
+    pub trait Levels {
+        async fn unused(
+            &self,
+            #[allow(unused_variables)] level: u8,
+            #[expect(unused_variables, reason = "kept for the signature")] tag: String,
+            #[expect(unused_mut)] mut count: u32,
+            #[expect(unused_variables)] (a, b): (u32, u32),
+        ) -> u32 {
+            count + a
+        }
+
+        async fn used(
+            &self,
+            #[deny(unused_variables)] level: u8,
+            #[warn(unused_variables)] #[forbid(unused_mut)] mut count: u32,
+            #[allow(non_snake_case)] Upper: u32,
+            #[expect(non_snake_case)] Named: u32,
+            #[expect(unused_variables)] by_ref: &str,
+        ) -> u32 {
+            count += 1;
+            u32::from(level) + count + Upper + Named
+        }
+
+        async fn declared(&self, #[allow(unused_variables)] level: u8) -> u8;
+    }
+
+    pub struct Logger;
+
+    #[plovis]
+    impl Levels for Logger {
+        async fn declared(
+            &self,
+            #[expect(unused_variables)] level: u8,
+        ) -> u8 {
+            7
+        }
+    }
+}
+
+#[tokio::test]
+async fn lint_levels_on_arguments_reach_the_body() {
+    use lint_levels::{Levels, Logger};
+    assert_eq!(Logger.unused(1, String::from("t"), 2, (3, 4)).await, 5);
+    assert_eq!(Logger.used(1, 2, 3, 4, "x").await, 11);
+    assert_eq!(Logger.declared(1).await, 7);
 }

@@ -20,3 +20,10 @@ fn rejected_arguments() {
 fn rejected_items() {
     trybuild::TestCases::new().compile_fail("tests/ui/item_*.rs");
 }
+
+/// On a method inside the trait or impl, only `?Send`, at that method's attribute; a trait and
+/// an impl that disagree on a method's `?Send` are the compiler's type mismatch.
+#[test]
+fn method_arguments() {
+    trybuild::TestCases::new().compile_fail("tests/ui/method_*.rs");
+}

@@ -270,7 +270,7 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
   members.push_back(close);
   tree.set_children(impl, members);
   const char here = 0;
-  expand::expand(tree, impl, false, StackBudget(&here, syntax::kDefaultStackBytes));
+  ASSERT_TRUE(expand::expand(tree, impl, false, StackBudget(&here, syntax::kDefaultStackBytes)).ok());
   std::vector<std::string> lines;
   std::vector<syntax::Kind> kinds;
   for (const syntax::NodeId member : tree.nodes(impl, syntax::Role::Items)) {

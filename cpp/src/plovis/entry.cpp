@@ -74,7 +74,8 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
     return render_error(*p.error());
   }
 
-  expand::expand(tree, node, parsed_args.value().maybe_send, stack);
+  const Status expanded = expand::expand(tree, node, parsed_args.value().maybe_send, stack);
+  if (!expanded.ok()) return render_error(expanded.error());
   std::vector<Token> out;
   // The expansion of a typical trait or impl is about three times its size; growing the
   // vector step by step would move every token several times.

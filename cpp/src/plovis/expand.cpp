@@ -5,7 +5,9 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "plovis/args.h"
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
@@ -92,6 +94,67 @@ void expand_impl_method(Tree& t, const Context& context, MethodAttributes& attri
   append_attributes(t, method, &with_body, 1);
 }
 
+// `plovis` or `plovis::plovis`, with or without a leading `::`: the paths the attribute itself
+// is written with.
+bool is_plovis_attribute(const Tree& t, NodeId attr) {
+  const Optional<NodeId> path = syntax::AttributeView(t, attr).path();
+  if (!path) return false;
+  const syntax::PathView view(t, *path);
+  const std::vector<NodeId> segments = view.segments();
+  if (segments.empty() || segments.size() > 2) return false;
+  for (NodeId segment : segments) {
+    if (t.token(view.segment_ident(segment)).text != "plovis") return false;
+  }
+  return true;
+}
+
+// Whether the arguments of the method attribute `attr` are exactly `(?Send)`, the one form a
+// method may carry: the future of a single method is the one thing it can change.
+bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
+  const NodeId meta = *t.node(attr, Role::Meta);
+  const Child* group = nullptr;
+  for (const Child& c : t.children(meta)) {
+    if (c.role != Role::Args) continue;
+    if (group != nullptr) return false;
+    group = &c;
+  }
+  if (group == nullptr || !group->is_tree() || !t.is_input_token(group->ref) ||
+      !t.token(group->ref).is_open(Delimiter::Paren)) {
+    return false;
+  }
+  const TokenBuffer& input = t.input();
+  const std::uint32_t close = input.match(group->ref);
+  Optional<TokenBuffer> inner = TokenBuffer::build(std::vector<Token>(
+      input.tokens().begin() + group->ref + 1, input.tokens().begin() + close));
+  if (!inner) return false;
+  syntax::Cursor c(*inner);
+  const Result<args::Args> parsed = args::parse(c);
+  return parsed.ok() && parsed.value().maybe_send;
+}
+
+// Takes a method's own `#[plovis(?Send)]` out of its attributes: whether it had one. Any other
+// argument is the item attribute's error, at the method's attribute.
+Result<bool> take_method_attribute(Tree& t, NodeId method) {
+  std::vector<Child> children = t.copy_children(method);
+  bool found = false;
+  for (std::size_t i = 0; i < children.size();) {
+    const Child c = children[i];
+    if (c.role != Role::Attrs || !c.is_node() || !is_plovis_attribute(t, c.ref)) {
+      ++i;
+      continue;
+    }
+    if (!is_maybe_send_attribute(t, c.ref)) {
+      const Span start = t.token(*t.token_of(c.ref, Role::Pound)).span;
+      const Span end = t.token(*t.token_of(c.ref, Role::Close)).span;
+      return SyntaxError{args::error().message, start, end};
+    }
+    found = true;
+    children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  if (found) t.set_children(method, children);
+  return found;
+}
+
 bool is_async_method(const Tree& t, NodeId item) {
   return t.kind(item) == Kind::FnItem &&
          syntax::SignatureView(t, syntax::FnItemView(t, item).sig()).async_token().has_value();
@@ -115,29 +178,32 @@ bool parse_bodiless_method(syntax::Parser& p, syntax::Cursor& c) {
 
 // Raw tokens in an impl: rewritten when they parse, whole, as a bodiless `async` method, and
 // otherwise left exactly as they are. They are parsed and rewritten as a tree of their own.
-void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, bool maybe_send,
-                               StackBudget stack) {
+Status expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, bool maybe_send,
+                                 StackBudget stack) {
   Optional<TokenBuffer> buffer = TokenBuffer::build(syntax::to_tokens(t, item));
-  if (!buffer) return;
+  if (!buffer) return ok_status();
   Tree method_tree(*buffer);
   syntax::Parser p(method_tree, stack);
   syntax::Cursor c(*buffer);
-  if (!parse_bodiless_method(p, c)) return;
+  if (!parse_bodiless_method(p, c)) return ok_status();
   const NodeId method = p.b.last().ref;
-  if (!is_async_method(method_tree, method)) return;
+  if (!is_async_method(method_tree, method)) return ok_status();
+  bool own_maybe_send = false;
+  PLOVIS_TRY(own_maybe_send, take_method_attribute(method_tree, method));
   Shared shared(method_tree);
   Context method_context = context;
   method_context.shared = &shared;
   MethodAttributes attributes(method_tree);
-  expand_impl_method(method_tree, method_context, attributes, method, maybe_send);
+  expand_impl_method(method_tree, method_context, attributes, method, maybe_send || own_maybe_send);
   std::vector<Child> children;
   for (Token& token : syntax::to_tokens(method_tree, method)) {
     children.push_back(Child::token(t.add_token(std::move(token)), Role::Tokens));
   }
   t.set_children(item, children);
+  return ok_status();
 }
 
-void expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
+Status expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
   Shared shared(t);
   const Context context{&t, true, trait_def, nullptr, &shared};
   MethodAttributes attributes(t);
@@ -145,9 +211,12 @@ void expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
   for (std::uint32_t i = 0; i < t.children(trait_def).size(); ++i) {
     const Child item = t.children(trait_def)[i];
     if (item.role == Role::Items && item.is_node() && is_async_method(t, item.ref)) {
-      expand_trait_method(t, context, attributes, item.ref, maybe_send);
+      bool own_maybe_send = false;
+      PLOVIS_TRY(own_maybe_send, take_method_attribute(t, item.ref));
+      expand_trait_method(t, context, attributes, item.ref, maybe_send || own_maybe_send);
     }
   }
+  return ok_status();
 }
 
 // The names of the impl's associated types that are, as a whole, `impl Trait`.
@@ -163,7 +232,7 @@ std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
   return names;
 }
 
-void expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
+Status expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
   const std::set<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
   Shared shared(t);
@@ -175,21 +244,22 @@ void expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack)
     if (c.role != Role::Items || !c.is_node()) continue;
     const NodeId item = c.ref;
     if (is_async_method(t, item)) {
-      expand_impl_method(t, context, attributes, item, maybe_send);
+      bool own_maybe_send = false;
+      PLOVIS_TRY(own_maybe_send, take_method_attribute(t, item));
+      expand_impl_method(t, context, attributes, item, maybe_send || own_maybe_send);
     } else if (t.kind(item) == Kind::VerbatimItem) {
-      expand_verbatim_impl_item(t, context, item, maybe_send, stack);
+      PLOVIS_CHECK(expand_verbatim_impl_item(t, context, item, maybe_send, stack));
     }
   }
+  return ok_status();
 }
 
 }  // namespace
 
-void expand(Tree& t, NodeId item, bool maybe_send, StackBudget stack) {
-  if (t.kind(item) == Kind::TraitDef) {
-    expand_trait(t, item, maybe_send);
-  } else if (t.kind(item) == Kind::ImplBlock) {
-    expand_impl(t, item, maybe_send, stack);
-  }
+Status expand(Tree& t, NodeId item, bool maybe_send, StackBudget stack) {
+  if (t.kind(item) == Kind::TraitDef) return expand_trait(t, item, maybe_send);
+  if (t.kind(item) == Kind::ImplBlock) return expand_impl(t, item, maybe_send, stack);
+  return ok_status();
 }
 
 }  // namespace plovis::expand

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "syntax/tree.h"
+#include "util/result.h"
 #include "util/stack_budget.h"
 
 namespace plovis::expand {
@@ -34,9 +35,11 @@ struct Context {
                                         const std::vector<syntax::NodeId>& used) const;
 };
 
-// Rewrites every `async` method of the TraitDef or ImplBlock `item`.
-// `stack` is the stack the call may use, for what the driver parses again (raw impl items).
-void expand(syntax::Tree& tree, syntax::NodeId item, bool maybe_send, StackBudget stack);
+// Rewrites every `async` method of the TraitDef or ImplBlock `item`; a method's own
+// `#[plovis(?Send)]` drops the Send bound for it alone, and any other argument there is an
+// error. `stack` is the stack the call may use, for what the driver parses again (raw impl
+// items).
+Status expand(syntax::Tree& tree, syntax::NodeId item, bool maybe_send, StackBudget stack);
 
 // The signature of an `async` method becomes that of a method returning the boxed future.
 void transform_sig(syntax::Tree& tree, const Context& context, syntax::NodeId sig, bool has_self,

@@ -4,6 +4,7 @@
 // name `__self`; then the user's statements run, wrapped so the block's output is the method's
 // declared return type. Runs on the signature as the user wrote it, before it is rewritten.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -27,14 +28,54 @@ using syntax::Tree;
 
 constexpr Span kBlockCallSite = Span::call_site();
 
-// The attributes that decide whether the argument exists at all: only `#[cfg(...)]` (the path
-// exactly `cfg`) follows the argument onto its binding; lint and other attributes stay behind.
-void append_cfg_attrs(const Tree& t, NodeId arg, Quote& q) {
+bool attr_is(const Tree& t, NodeId attr, std::string_view name) {
+  const Optional<NodeId> path = syntax::AttributeView(t, attr).path();
+  return path && syntax::PathView(t, *path).is_ident(name);
+}
+
+// A lint level (`allow`, `expect`, `warn`, `deny`, `forbid`, the path exactly that name).
+bool is_lint_attr(const Tree& t, NodeId attr) {
+  for (std::string_view level : {"allow", "expect", "warn", "deny", "forbid"}) {
+    if (attr_is(t, attr, level)) return true;
+  }
+  return false;
+}
+
+// The attributes that follow an argument onto its binding, in their order: `#[cfg(...)]`,
+// which decides whether the argument exists at all, and the lint levels, which speak of the
+// variable the body sees, and that is the binding's. Other attributes stay behind.
+void append_binding_attrs(const Tree& t, NodeId arg, Quote& q) {
   for (const Child& attr : t.children(arg)) {
     if (attr.role != Role::Attrs || !attr.is_node()) continue;
-    const Optional<NodeId> path = syntax::AttributeView(t, attr.ref).path();
-    if (path && syntax::PathView(t, *path).is_ident("cfg")) q.node(attr.ref);
+    if (attr_is(t, attr.ref, "cfg") || is_lint_attr(t, attr.ref)) q.node(attr.ref);
   }
+}
+
+// `#[expect(...)]` as `#[allow(...)]`, `allow` at the span of `expect`.
+NodeId expect_as_allow(Tree& t, NodeId attr) {
+  std::vector<Child> attr_children = t.copy_children(attr);
+  Child& meta = attr_children[syntax::find_role(attr_children, Role::Meta)];
+  std::vector<Child> meta_children = t.copy_children(meta.ref);
+  Child& path = meta_children[syntax::find_role(meta_children, Role::Path)];
+  const TokenId expect = *syntax::PathView(t, path.ref).single_ident();
+  path.ref = syntax::path_of_names(t, false, {"allow"}, t.token(expect).span);
+  meta.ref = t.add_node(Kind::Meta, meta_children);
+  return t.add_node(Kind::Attribute, attr_children);
+}
+
+// The signature's argument is used now, by the binding, which carries the argument's
+// expectations; an `expect` left on the argument would be unfulfilled, while a lint the
+// argument itself raises (a name's case) must stay expected there, so it becomes `allow`.
+void allow_expectations(Tree& t, NodeId arg) {
+  std::vector<Child> children = t.copy_children(arg);
+  bool changed = false;
+  for (Child& c : children) {
+    if (c.role == Role::Attrs && c.is_node() && attr_is(t, c.ref, "expect")) {
+      c.ref = expect_as_allow(t, c.ref);
+      changed = true;
+    }
+  }
+  if (changed) t.set_children(arg, children);
 }
 
 // `let mut? __self = self;`, `__self` at the receiver's `self`.
@@ -51,7 +92,8 @@ void append_receiver_binding(Tree& t, NodeId receiver, Quote& q) {
 void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
   const syntax::TypedArgView typed(t, arg);
   if (t.kind(typed.ty()) == Kind::RefType) return;
-  append_cfg_attrs(t, arg, q);
+  append_binding_attrs(t, arg, q);
+  allow_expectations(t, arg);
   const NodeId pat = typed.pat();
   if (t.kind(pat) == Kind::IdentPat) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.

@@ -473,6 +473,83 @@ impl Local for Counter {
 }
 
 // ---------------------------------------------------------------------------------------------
+// `?Send` on single methods.
+
+/// One future `Send`, two not.
+#[plovis]
+pub trait Tally {
+    /// A `Send` future.
+    async fn bump(&mut self) -> usize;
+
+    /// Holds an `Rc` across `.await`.
+    #[plovis(?Send)]
+    async fn peek(&self) -> usize;
+
+    /// A default body on `&self` that needs no `Self: Sync`.
+    #[plovis::plovis(?Send)]
+    async fn peek_twice(&self) -> usize {
+        let first = Rc::new(self.peek().await);
+        tick().await;
+        *first + self.peek().await
+    }
+}
+
+/// A tally that is `Send` but not `Sync`.
+#[derive(Debug, Default)]
+pub struct Tallied(pub Cell<usize>);
+
+#[plovis]
+impl Tally for Tallied {
+    async fn bump(&mut self) -> usize {
+        tick().await;
+        self.0.set(self.0.get() + 1);
+        self.0.get()
+    }
+
+    #[plovis(?Send)]
+    async fn peek(&self) -> usize {
+        let seen = Rc::new(self.0.get());
+        tick().await;
+        *seen
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lint levels on arguments.
+
+/// Arguments with lint levels of their own, as a native `async fn` takes them.
+#[plovis]
+pub trait Levels {
+    /// Leaves arguments unused under `allow` and `expect`.
+    async fn unused(
+        &self,
+        #[allow(unused_variables)] level: u8,
+        #[expect(unused_variables, reason = "kept for the signature")] tag: u16,
+        #[expect(unused_mut)] mut count: u32,
+        #[expect(unused_variables)] (first, second): (u32, u32),
+    ) -> u32 {
+        tick().await;
+        count + first
+    }
+
+    /// Uses arguments under every other level.
+    async fn used(
+        &self,
+        #[deny(unused_variables)] level: u8,
+        #[warn(unused_variables)]
+        #[forbid(unused_mut)]
+        mut count: u32,
+        #[expect(non_snake_case)] Named: u32,
+        #[expect(unused_variables)] by_ref: &str,
+    ) -> u32 {
+        count += 1;
+        u32::from(level) + count + Named
+    }
+}
+
+impl Levels for Plane {}
+
+// ---------------------------------------------------------------------------------------------
 // Trait objects.
 
 /// Reports on any account; its default method needs `Sync`.
@@ -586,5 +663,16 @@ mod tests {
             hits: Rc::new(Cell::new(0)),
         };
         assert_eq!(block_on(counter.twice()), 2);
+    }
+
+    #[test]
+    fn method_send_and_argument_levels() {
+        let mut tally = Tallied::default();
+        let bump = tally.bump();
+        assert_send(&bump);
+        assert_eq!(block_on(bump), 1);
+        assert_eq!(block_on(tally.peek_twice()), 2);
+        assert_eq!(block_on(Plane.unused(1, 2, 3, (4, 5))), 7);
+        assert_eq!(block_on(Plane.used(1, 2, 3, "x")), 7);
     }
 }

@@ -1,4 +1,4 @@
-// Native `async fn` in traits: ../../allowed_unused_argument.rs without the attribute
+// Native `async fn` in traits: ../../pass/allowed_unused_argument.rs without the attribute
 // compiles, since the argument's `#[allow]` applies.
 #![deny(unused_variables)]
 

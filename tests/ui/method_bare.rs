@@ -1,0 +1,11 @@
+use plovis::plovis;
+
+#[plovis]
+trait Service {
+    async fn call(&self);
+
+    #[plovis]
+    async fn close(&self);
+}
+
+fn main() {}

@@ -1,0 +1,15 @@
+use plovis::plovis;
+
+trait Service {
+    async fn call(&self);
+}
+
+struct Local;
+
+#[plovis]
+impl Service for Local {
+    #[plovis::plovis(Send)]
+    async fn call(&self) {}
+}
+
+fn main() {}

@@ -36,11 +36,12 @@ void append_cfg_attrs(const Tree& t, const std::vector<NodeId>& attrs, Quote& q)
 }
 
 // `let mut? __self = self;`, `__self` at the receiver's `self`.
-void append_receiver_binding(Tree& t, NodeId receiver, Quote& q) {
+void append_receiver_binding(Tree& t, NodeId receiver, bool apart, Quote& q) {
   const syntax::ReceiverView r(t, receiver);
   q.text("let");
   if (const Optional<TokenId> mut = r.mut_token()) q.token(*mut);
-  q.token(syntax::add_ident(t, "__self", t.token(r.self_token()).span)).text("=").token(r.self_token());
+  const Span span = receiver::self_local_span(t.token(r.self_token()).span, apart);
+  q.token(syntax::add_ident(t, "__self", span)).text("=").token(r.self_token());
   q.text(";");
 }
 
@@ -99,10 +100,12 @@ void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens)
 void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
   Quote bindings(t, kBlockCallSite);
   bool has_receiver = false;
+  bool apart = false;
   const std::vector<NodeId> inputs = syntax::SignatureView(t, sig).inputs();
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     if (t.kind(inputs[i]) == Kind::Receiver) {
-      append_receiver_binding(t, inputs[i], bindings);
+      apart = receiver::names_self_local(t, sig, block);
+      append_receiver_binding(t, inputs[i], apart, bindings);
       has_receiver = true;
     } else if (t.kind(inputs[i]) == Kind::TypedArg) {
       append_typed_binding(t, i, inputs[i], bindings);
@@ -110,7 +113,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   }
 
   // After the bindings were built: their `self` is the real receiver.
-  if (has_receiver) receiver::replace_self(t, block);
+  if (has_receiver) receiver::replace_self(t, block, apart);
 
   // One quote for the whole future: its frame at the `async` keyword, the content between at
   // the call site.

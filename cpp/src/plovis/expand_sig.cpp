@@ -97,6 +97,56 @@ void insert_lifetime_param(Tree& t, NodeId generics, NodeId lifetime) {
   t.set_children(generics, children);
 }
 
+// Lifetime parameters written after a type or const one (`<'a, T, 'b>`) move to the end of
+// the leading lifetimes, each keeping its order; the commas stay where they were. A list
+// already in order is left as it is.
+void lifetimes_first(Tree& t, NodeId generics) {
+  std::vector<Child> children = t.copy_children(generics);
+  std::vector<std::size_t> slots;
+  std::vector<Child> lifetimes, others;
+  bool out_of_order = false;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i].role != Role::Params) continue;
+    slots.push_back(i);
+    if (t.kind(children[i].ref) == Kind::LifetimeParam) {
+      lifetimes.push_back(children[i]);
+      out_of_order = out_of_order || !others.empty();
+    } else {
+      others.push_back(children[i]);
+    }
+  }
+  if (!out_of_order) return;
+  lifetimes.insert(lifetimes.end(), others.begin(), others.end());
+  for (std::size_t k = 0; k < slots.size(); ++k) children[slots[k]] = lifetimes[k];
+  t.set_children(generics, children);
+}
+
+// Every lifetime a method's generated names must not take: those the item declares, and those
+// the signature declares, on the method or in a `for<...>` binder.
+void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes& lifetimes) {
+  for (const Child& c : t.children(n)) {
+    if (!c.is_node()) continue;
+    if (t.kind(c.ref) == Kind::LifetimeParam) {
+      lifetimes.take(syntax::LifetimeView(t, *t.node(c.ref, Role::Lifetime)).name());
+    }
+    take_declared_lifetimes(t, c.ref, lifetimes);
+  }
+}
+
+// Whether a path in the type, outside expressions, starts at the type parameter `name`
+// (`T`, `Vec<T>`, `T::Item`, `<T as Tr>::X`, `impl Fn(T)`).
+bool mentions_type_param(const Tree& t, NodeId n, std::string_view name) {
+  if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
+    const std::vector<NodeId> segments = t.nodes(n, Role::Segments);
+    if (!segments.empty() && t.token(*t.token_of(segments[0], Role::Ident)).text == name) return true;
+  }
+  for (const Child& c : t.children(n)) {
+    if (!c.is_node() || syntax::family_of(t.kind(c.ref)) == syntax::Family::Expr) continue;
+    if (mentions_type_param(t, c.ref, name)) return true;
+  }
+  return false;
+}
+
 NodeId angle_args(Tree& t, NodeId arg) {
   const Child children[] = {
       Child::token(add_punct(t, '<', kCallSite), Role::Lt),
@@ -204,6 +254,36 @@ void append_outlives_plovis(Tree& t, NodeId sig, NodeId lifetime) {
       Child::node(plovis_lifetime(t, span), Role::Bounds),
   };
   append_predicate(t, sig, t.add_node(Kind::LifetimePredicate, predicate, 3));
+}
+
+// `T: 'plovis` for each type parameter of the item that an argument's type names, in the
+// item's order: the future holds the arguments. `T` is the item's, `:` and `'plovis` at it.
+void append_item_type_params(Tree& t, const Context& context, NodeId sig) {
+  const Tree& item = *context.tree;
+  for (NodeId param : item.nodes(context.item_generics(), Role::Params)) {
+    if (item.kind(param) != Kind::TypeParam) continue;
+    const TokenId ident = *item.token_of(param, Role::Ident);
+    const std::string_view name = item.token(ident).text;
+    bool mentioned = false;
+    for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
+      const Optional<NodeId> ty = t.kind(arg) == Kind::TypedArg ? syntax::TypedArgView(t, arg).ty()
+                                  : t.kind(arg) == Kind::Receiver ? t.node(arg, Role::Ty)
+                                                                  : Optional<NodeId>();
+      if (ty && mentions_type_param(t, *ty, name)) {
+        mentioned = true;
+        break;
+      }
+    }
+    if (!mentioned) continue;
+    const Span span = item.token(ident).span;
+    const TokenId own = context.tree == &t ? ident : t.add_token(item.token(ident));
+    const Child predicate[] = {
+        Child::node(ident_type(t, own), Role::BoundedTy),
+        Child::token(add_punct(t, ':', span), Role::Colon),
+        Child::node(plovis_lifetime(t, span), Role::Bounds),
+    };
+    append_predicate(t, sig, t.add_node(Kind::TypePredicate, predicate, 3));
+  }
 }
 
 // A lifetime of the item, as a node of the method's tree.
@@ -460,6 +540,8 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   // Only the argument types are walked: an elided lifetime in the return type stays elided
   // and resolves to the receiver's, as it did.
   lifetime::CollectLifetimes lifetimes(t);
+  take_declared_lifetimes(*context.tree, context.item_generics(), lifetimes);
+  take_declared_lifetimes(t, sig, lifetimes);
   for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
     if (t.kind(arg) == Kind::Receiver) {
       lifetimes.visit_receiver(arg);
@@ -472,9 +554,11 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   for (NodeId lifetime : context.lifetimes(t, lifetimes.explicit_lifetimes)) {
     append_outlives_plovis(t, sig, import_lifetime(t, context, lifetime));
   }
+  append_item_type_params(t, context, sig);
 
   ensure_angle_brackets(t, sig);
   const NodeId generics = syntax::SignatureView(t, sig).generics();
+  lifetimes_first(t, generics);
   for (NodeId elided : lifetimes.elided_lifetimes) {
     insert_lifetime_param(t, generics, elided);
     append_outlives_plovis(t, sig, elided);

@@ -470,54 +470,60 @@ extern "C" {
         sink: Sink,
         context: *mut c_void,
         stack_bytes: usize,
-    );
+    ) -> std::ffi::c_int;
 }
 
-/// The stack of the thread the core runs on: enough for anything nested as deeply as the
-/// compiler itself accepts. It is address space only; pages are committed as they are touched.
-/// Starting and joining the thread cost 0.12 ms a call on a loaded 15-core VM (2026-12-24, an
-/// unoptimised timing loop of this function's spawn around an empty call; a bare
-/// pthread_create and join of the same stack took 0.07 ms there, of a stack glibc reuses, up to
-/// 32 MiB, 0.04 ms).
+/// The stack of the thread the core runs on when the compiler's own thread is not enough:
+/// enough for anything nested as deeply as the compiler itself accepts. It is address space
+/// only; pages are committed as they are touched. Starting and joining the thread cost 0.12 ms
+/// a call on a loaded 15-core VM (2026-12-24, an unoptimised timing loop of this spawn around
+/// an empty call; a bare pthread_create and join of the same stack took 0.07 ms there, of a
+/// stack glibc reuses, up to 32 MiB, 0.04 ms), more than expanding a typical trait takes.
 const CORE_THREAD_STACK: usize = 256 << 20;
 /// What the core may use of it: the thread's start and the frames above the call take the rest.
 const CORE_THREAD_BUDGET: usize = CORE_THREAD_STACK - (1 << 20);
-/// What the core may use when it runs on the compiler's own thread instead, whose depth at the
-/// macro call is unknown: the compiler's threads have several MiB.
+/// What the core may use on the compiler's own thread, whose depth at the macro call is
+/// unknown: the compiler's threads have several MiB.
 const CURRENT_THREAD_BUDGET: usize = 2 << 20;
 
 /// Runs the core on a flattened message and returns its answer (empty if it gave none). The
-/// core recurses once per level of nesting, so it runs on a thread of its own with a large
-/// stack; only bytes cross to it, never the compiler's tokens. Should no thread start, it runs
-/// here, with a smaller budget.
+/// core recurses once per level of nesting. Nearly every item fits in a small part of the
+/// compiler's own stack, so the core runs here first; only when it says it ran out of stack
+/// does it run again on a thread of its own with a large stack. Only bytes cross to that
+/// thread, never the compiler's tokens. Should no thread start, the first answer stands.
 fn expand(message: &[u8]) -> Vec<u8> {
+    let (answer, ran_out) = call_core(message, CURRENT_THREAD_BUDGET);
+    if !ran_out {
+        return answer;
+    }
     std::thread::scope(|scope| {
         let core = std::thread::Builder::new()
             .name("plovis".into())
             .stack_size(CORE_THREAD_STACK)
-            .spawn_scoped(scope, || call_core(message, CORE_THREAD_BUDGET));
+            .spawn_scoped(scope, || call_core(message, CORE_THREAD_BUDGET).0);
         match core {
             // The core cannot panic; a join error would be the sink's, which loses the answer.
             Ok(handle) => handle.join().unwrap_or_default(),
-            Err(_) => call_core(message, CURRENT_THREAD_BUDGET),
+            Err(_) => answer,
         }
     })
 }
 
-fn call_core(message: &[u8], stack_bytes: usize) -> Vec<u8> {
+/// The core's answer, and whether it ran out of the stack it was given.
+fn call_core(message: &[u8], stack_bytes: usize) -> (Vec<u8>, bool) {
     let mut answer: Vec<u8> = Vec::new();
     // SAFETY: `message` is valid for its length during the call, and the core hands `context`
     // back only to `receive`, before returning, as the `Vec<u8>` it is here.
-    unsafe {
+    let ran_out = unsafe {
         plovis_expand(
             message.as_ptr(),
             message.len(),
             receive,
             &mut answer as *mut Vec<u8> as *mut c_void,
             stack_bytes,
-        );
-    }
-    answer
+        )
+    };
+    (answer, ran_out != 0)
 }
 
 /// The core's sink: copies the answer out of the core's buffer, which dies after the call.

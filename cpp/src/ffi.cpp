@@ -48,12 +48,14 @@ std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, St
 
 }  // namespace
 
-void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink, void* context,
-                   std::size_t stack_bytes) noexcept {
+int plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink, void* context,
+                  std::size_t stack_bytes) noexcept {
   std::vector<std::uint8_t> bytes;
+  bool ran_out = false;
   // Measured from here: the start of the call's stack.
-  const plovis::StackBudget stack(&bytes, stack_bytes > 2 * kReserveBytes ? stack_bytes - kReserveBytes
-                                                                          : stack_bytes / 2);
+  const plovis::StackBudget stack(
+      &bytes, stack_bytes > 2 * kReserveBytes ? stack_bytes - kReserveBytes : stack_bytes / 2,
+      &ran_out);
   try {
     bytes = answer(input, size, stack);
   } catch (const std::exception& e) {
@@ -72,4 +74,5 @@ void plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink
     }
   }
   sink(context, bytes.data(), bytes.size());
+  return ran_out ? 1 : 0;
 }

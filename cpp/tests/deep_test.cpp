@@ -107,6 +107,8 @@ const std::vector<Form>& forms() {
 struct Expansion {
   bool decoded = false;
   std::string text;
+  // What the call returned: whether it ran out of its stack anywhere.
+  bool ran_out = false;
 };
 
 void collect(void* context, const std::uint8_t* data, std::size_t size) {
@@ -123,7 +125,7 @@ Expansion expand(const std::string& item, std::size_t thread_stack, std::size_t 
   const std::vector<std::uint8_t> request = wire::encode_input({}, lexed.value().tokens);
   std::vector<std::uint8_t> reply;
   tools::run_with_stack(thread_stack, [&] {
-    plovis_expand(request.data(), request.size(), &collect, &reply, budget);
+    out.ran_out = plovis_expand(request.data(), request.size(), &collect, &reply, budget) != 0;
   });
   Optional<wire::Input> input = wire::decode_input(request.data(), request.size());
   if (!input) return out;
@@ -213,7 +215,22 @@ TEST(DeepNesting, PastTheBudgetIsOneCompileError) {
   for (const Form& form : forms()) {
     const Expansion e = expand(form.item(form.nested(levels)), 8 * kMiB, kMiB);
     EXPECT_TRUE(is_nesting_error(e)) << form.name << ": " << e.text.substr(0, 300);
+    // The call says so, for the shim to try again on a bigger stack.
+    EXPECT_TRUE(e.ran_out) << form.name;
   }
+}
+
+// The shim calls the core on the compiler's own thread first and moves to a thread of its own
+// only when the call says it ran out of stack: ordinary items must not, deep ones must.
+TEST(DeepNesting, TheCallSaysWhetherItRanOutOfStack) {
+  EXPECT_FALSE(expand("trait T { async fn f(&self) -> u8; }", 8 * kMiB, 2 * kMiB).ran_out);
+  const std::string deep = repeat("(", 3000) + "x" + repeat(")", 3000);
+  const Expansion shallow_budget = expand(in_body(deep), 8 * kMiB, 64 * 1024);
+  EXPECT_TRUE(shallow_budget.ran_out);
+  PLOVIS_SKIP_DEEP_UNDER_TSAN();
+  const Expansion big_budget = expand(in_body(deep), kDeepThread, kDeepThread - kMiB);
+  EXPECT_FALSE(big_budget.ran_out);
+  EXPECT_EQ(count(big_budget.text, "compile_error"), 0u);
 }
 
 // The deepest input a budget accepts is expanded on a thread whose stack is that budget and

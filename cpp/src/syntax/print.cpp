@@ -1,26 +1,86 @@
 #include "syntax/print.h"
 
+#include <algorithm>
+
 namespace plovis::syntax {
 
-void print(const Tree& tree, const Child& child, std::vector<Token>& out) {
-  switch (child.what) {
-    case ChildKind::Token:
-      out.push_back(tree.token(child.ref));
-      break;
-    case ChildKind::Tree: {
-      const TokenBuffer& input = tree.input();
-      const std::uint32_t end = input[child.ref].is_open() ? input.match(child.ref) + 1 : child.ref + 1;
-      out.insert(out.end(), input.tokens().begin() + child.ref, input.tokens().begin() + end);
-      break;
+namespace {
+
+// Appends the tokens under a run of children without recursing: nodes are entered through an
+// explicit stack, and tokens are copied a run at a time. Consecutive children very often name
+// consecutive tokens of one store (a parsed stretch of the input, whole groups, the tokens a
+// quote made one after another), so the printer collects such a run and copies it in one go.
+class Printer {
+ public:
+  Printer(const Tree& tree, std::vector<Token>& out)
+      : input_(tree.input().tokens().data()),
+        generated_(tree.generated().data()),
+        input_size_(tree.input().size()),
+        out_(out) {}
+
+  void run(const Tree& tree, const Child* first, const Child* last) {
+    const TokenBuffer& input = tree.input();
+    // The rest of each node being printed, the innermost last.
+    std::vector<Children> stack;
+    Children rest{first, last};
+    // Tokens [begin, end) of one store, all input tokens or all generated ones, not yet
+    // appended.
+    TokenId begin = 0;
+    TokenId end = 0;
+    for (;;) {
+      if (rest.first == rest.last) {
+        if (stack.empty()) break;
+        rest = stack.back();
+        stack.pop_back();
+        continue;
+      }
+      const Child& child = *rest.first++;
+      TokenId to = child.ref + 1;
+      switch (child.what) {
+        case ChildKind::Token:
+          break;
+        case ChildKind::Tree:
+          if (input[child.ref].is_open()) to = input.match(child.ref) + 1;
+          break;
+        case ChildKind::Node:
+          if (rest.first != rest.last) stack.push_back(rest);
+          rest = tree.children(child.ref);
+          continue;
+      }
+      if (child.ref == end && end != input_size_) {
+        end = to;
+      } else {
+        append(begin, end);
+        begin = child.ref;
+        end = to;
+      }
     }
-    case ChildKind::Node:
-      print(tree, child.ref, out);
-      break;
+    append(begin, end);
   }
+
+ private:
+  void append(TokenId begin, TokenId end) {
+    const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
+    const std::size_t n = end - begin;
+    if (out_.capacity() - out_.size() < n) out_.reserve(std::max(2 * out_.capacity(), out_.size() + n));
+    for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
+  }
+
+  const Token* input_;
+  const Token* generated_;
+  const TokenId input_size_;
+  std::vector<Token>& out_;
+};
+
+}  // namespace
+
+void print(const Tree& tree, const Child& child, std::vector<Token>& out) {
+  Printer(tree, out).run(tree, &child, &child + 1);
 }
 
 void print(const Tree& tree, NodeId node, std::vector<Token>& out) {
-  for (const Child& child : tree.children(node)) print(tree, child, out);
+  const Children children = tree.children(node);
+  Printer(tree, out).run(tree, children.begin(), children.end());
 }
 
 }  // namespace plovis::syntax

@@ -1,5 +1,7 @@
 #include "syntax/tree.h"
 
+#include <algorithm>
+
 namespace plovis::syntax {
 
 namespace {
@@ -27,6 +29,9 @@ const char* role_name(Role role) {
 }
 
 TokenId Tree::add_token(Token token) {
+  // An expansion writes about three tokens per input token; room for that at the first one
+  // spares the copies of the doubling steps (a token is 64 bytes).
+  if (generated_.capacity() == 0) generated_.reserve(4 * std::size_t{input_->size()} + 64);
   generated_.push_back(std::move(token));
   return input_->size() + static_cast<TokenId>(generated_.size() - 1);
 }
@@ -39,18 +44,27 @@ std::vector<NodeId> Tree::nodes(NodeId n, Role role) const {
   return out;
 }
 
-NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {
+std::uint32_t Tree::append_children(const Child* first, std::uint32_t count) {
   const auto at = static_cast<std::uint32_t>(children_.size());
-  children_.insert(children_.end(), first, first + count);
+  // Room first, then a plain loop: a node has a handful of children, where the generic range
+  // insert costs more than the copying.
+  if (children_.capacity() - at < count) {
+    children_.reserve(std::max(2 * children_.capacity(), std::size_t{at} + count));
+  }
+  for (std::uint32_t k = 0; k < count; ++k) children_.push_back(first[k]);
+  return at;
+}
+
+NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {
+  const std::uint32_t at = append_children(first, count);
   nodes_.push_back(Node{at, count, kind});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
 void Tree::set_children(NodeId n, const std::vector<Child>& children) {
-  const auto at = static_cast<std::uint32_t>(children_.size());
-  children_.insert(children_.end(), children.begin(), children.end());
-  nodes_[n].first = at;
-  nodes_[n].count = static_cast<std::uint32_t>(children.size());
+  const auto count = static_cast<std::uint32_t>(children.size());
+  nodes_[n].first = append_children(children.data(), count);
+  nodes_[n].count = count;
 }
 
 NodeId Builder::finish(Kind kind, Checkpoint cp, Role role) {

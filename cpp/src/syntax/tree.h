@@ -85,6 +85,8 @@ class Tree {
   }
   bool is_input_token(TokenId id) const { return id < input_->size(); }
   TokenId add_token(Token token);
+  // The generated tokens, in id order from input().size() (the printer copies runs of them).
+  const std::vector<Token>& generated() const { return generated_; }
 
   std::uint32_t node_count() const { return static_cast<std::uint32_t>(nodes_.size()); }
   Kind kind(NodeId n) const { return nodes_[n].kind; }
@@ -137,6 +139,9 @@ class Tree {
 
  private:
   friend class Builder;
+  // Appends children to the arena; the index of the first.
+  std::uint32_t append_children(const Child* first, std::uint32_t count);
+
   const TokenBuffer* input_;
   std::vector<Token> generated_;
   std::vector<Node> nodes_;

@@ -42,10 +42,4 @@ plovis::Optional<TokenBuffer> TokenBuffer::build(std::vector<Token> tokens) {
   return buf;
 }
 
-std::uint32_t TokenBuffer::position_of_origin(std::uint32_t origin) const {
-  if (origin < first_origin_) return npos;
-  std::uint32_t k = origin - first_origin_;
-  return k < origin_position_.size() ? origin_position_[k] : npos;
-}
-
 }  // namespace plovis

@@ -10,6 +10,10 @@
 
 namespace plovis {
 
+namespace wire {
+class StreamDecoder;
+}
+
 class TokenBuffer {
  public:
   static constexpr std::uint32_t npos = UINT32_MAX;
@@ -24,9 +28,17 @@ class TokenBuffer {
   // For an Open token, the index of its Close; for a Close, the index of its Open.
   std::uint32_t match(std::uint32_t i) const { return match_[i]; }
   // Index of the token decoded from input tree `origin`, or npos.
-  std::uint32_t position_of_origin(std::uint32_t origin) const;
+  std::uint32_t position_of_origin(std::uint32_t origin) const {
+    if (origin < first_origin_) return npos;
+    const std::uint32_t k = origin - first_origin_;
+    return k < origin_position_.size() ? origin_position_[k] : npos;
+  }
 
  private:
+  // The wire decoder fills in the delimiter partners and origin positions as it reads, which
+  // build() would find again in a second pass.
+  friend class wire::StreamDecoder;
+
   std::vector<Token> tokens_;
   std::vector<std::uint32_t> match_;
   // Origins of a decoded stream are consecutive from `first_origin_`.

@@ -15,11 +15,18 @@ namespace plovis {
 
 class TokenText {
  public:
-  TokenText() noexcept = default;
+  TokenText() noexcept : inline_{} {}
   // Explicit, so that comparisons of other strings with each other never consider a TokenText.
-  explicit TokenText(std::string_view text) { assign(text); }
+  explicit TokenText(std::string_view text) : inline_{} { assign(text); }
 
-  TokenText(const TokenText& other) { copy_from(other); }
+  // Copies and moves write the inline bytes once (tokens are copied everywhere).
+  TokenText(const TokenText& other) : size_(other.size_) {
+    if (other.heap_) {
+      heap_ = heap_copy(other.view());
+    } else {
+      std::memcpy(inline_, other.inline_, kInline);
+    }
+  }
   TokenText(TokenText&& other) noexcept
       : size_(other.size_), heap_(std::move(other.heap_)) {
     std::memcpy(inline_, other.inline_, kInline);
@@ -41,6 +48,12 @@ class TokenText {
     return *this;
   }
   TokenText& operator=(const char* text) { return *this = std::string_view(text); }
+  // One character, for a punctuation token.
+  void set_char(char c) {
+    heap_.reset();
+    inline_[0] = c;
+    size_ = 1;
+  }
   TokenText& operator=(const std::string& text) { return *this = std::string_view(text); }
   ~TokenText() = default;
 
@@ -65,11 +78,14 @@ class TokenText {
       if (!text.empty()) std::memmove(inline_, text.data(), text.size());
       heap_.reset();
     } else {
-      std::unique_ptr<char[]> copy = std::make_unique<char[]>(text.size());
-      std::memcpy(copy.get(), text.data(), text.size());
-      heap_ = std::move(copy);
+      heap_ = heap_copy(text);
     }
     size_ = static_cast<std::uint32_t>(text.size());
+  }
+  static std::unique_ptr<char[]> heap_copy(std::string_view text) {
+    std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    return copy;
   }
   void copy_from(const TokenText& other) {
     if (other.heap_) {
@@ -82,7 +98,8 @@ class TokenText {
   }
 
   std::uint32_t size_ = 0;
-  char inline_[kInline] = {};
+  // Every constructor sets it: copies without clearing it first.
+  char inline_[kInline];
   std::unique_ptr<char[]> heap_;
 };
 

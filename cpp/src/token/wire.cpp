@@ -7,190 +7,108 @@
 #include <string>
 #include <unordered_map>
 
+#include "token/wire_io.h"
+
 namespace plovis::wire {
-namespace {
 
-class Reader {
+using detail::Reader;
+using detail::Writer;
+
+// Decodes the input streams into token buffers, with each delimiter's partner and each
+// origin's position found while reading.
+class StreamDecoder {
  public:
-  Reader(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+  explicit StreamDecoder(Reader& r) : r_(r) {}
 
-  std::size_t remaining() const { return static_cast<std::size_t>(end_ - p_); }
-
-  bool byte(std::uint8_t& out) {
-    if (p_ == end_) return false;
-    out = *p_++;
-    return true;
-  }
-
-  bool varint(std::uint32_t& out) {
-    std::uint64_t value = 0;
-    for (int shift = 0; shift < 35; shift += 7) {
-      std::uint8_t b;
-      if (!byte(b)) return false;
-      value |= static_cast<std::uint64_t>(b & 0x7f) << shift;
-      if ((b & 0x80) == 0) {
-        if (value > std::numeric_limits<std::uint32_t>::max()) return false;
-        out = static_cast<std::uint32_t>(value);
-        return true;
-      }
-    }
-    return false;
-  }
-
-  bool text(TokenText& out) {
-    std::uint32_t len;
-    if (!varint(len) || static_cast<std::size_t>(end_ - p_) < len) return false;
-    out = std::string_view(reinterpret_cast<const char*>(p_), len);
-    p_ += len;
-    return true;
-  }
-
-  bool span(Span& out) { return varint(out.location) && varint(out.resolution); }
-
- private:
-  const std::uint8_t* p_;
-  const std::uint8_t* end_;
-};
-
-// Appends to a byte vector through an index into storage kept ahead of it: a record is a few
-// bytes and the encoder writes one per output token, where push_back's growth check would be a
-// call each time in the core's build.
-class Writer {
- public:
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out), size_(out.size()) {}
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-
-  // Cuts the room off; the vector then holds exactly what was written.
-  void finish() { out_.resize(size_); }
-
-  void byte(std::uint8_t b) {
-    room(1);
-    out_[size_++] = b;
-  }
-  void varint(std::uint32_t v) {
-    room(5);
-    while (v >= 0x80) {
-      out_[size_++] = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    out_[size_++] = static_cast<std::uint8_t>(v);
-  }
-  void text(std::string_view s) {
-    varint(static_cast<std::uint32_t>(s.size()));
-    room(s.size());
-    if (!s.empty()) std::memcpy(out_.data() + size_, s.data(), s.size());
-    size_ += s.size();
-  }
-  void span(Span s) {
-    varint(s.location);
-    varint(s.resolution);
-  }
-
- private:
-  void room(std::size_t n) {
-    // Into the capacity reserved first, then doubling.
-    if (out_.size() - size_ < n) {
-      out_.resize(std::max({2 * out_.size(), size_ + n + 64, out_.capacity()}));
-    }
-  }
-
-  std::vector<std::uint8_t>& out_;
-  // Bytes written; out_ beyond them is room, until finish().
-  std::size_t size_;
-};
-
-bool delimiter_from_byte(std::uint8_t b, Delimiter& out) {
-  if (b > 3) return false;
-  out = static_cast<Delimiter>(b);
-  return true;
-}
-
-// Decodes one input stream; `handle` and `origin` continue across streams.
-plovis::Optional<TokenBuffer> decode_stream(Reader& r, std::uint32_t& handle, std::uint32_t& origin) {
-  std::vector<Token> tokens;
-  // Records average three bytes or more; one reservation spares the repeated moves.
-  tokens.reserve(r.remaining() / 3);
-  // Origins of the open groups, for their Close tokens.
-  std::vector<std::size_t> open;
-  for (;;) {
-    std::uint8_t tag;
-    if (!r.byte(tag)) return std::nullopt;
-    if (tag == kEnd) break;
-    if (handle > std::numeric_limits<std::uint32_t>::max() - 4 || origin == kNoOrigin - 1) {
-      return std::nullopt;
-    }
-    Token t;
-    switch (tag) {
-      case kIdent:
-        t.kind = TokenKind::Ident;
-        if (!r.text(t.text) || t.text.empty()) return std::nullopt;
-        break;
-      case kPunctAlone:
-      case kPunctJoint: {
-        std::uint8_t c;
-        if (!r.byte(c) || c == 0) return std::nullopt;
-        t.kind = TokenKind::Punct;
-        t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
-        const char ch = static_cast<char>(c);
-        t.text = std::string_view(&ch, 1);
-        break;
-      }
-      case kLiteral:
-        t.kind = TokenKind::Literal;
-        if (!r.text(t.text) || t.text.empty()) return std::nullopt;
-        break;
-      case kOpen: {
-        std::uint8_t d;
-        if (!r.byte(d) || !delimiter_from_byte(d, t.delimiter)) return std::nullopt;
-        t.kind = TokenKind::Open;
-        t.group_span = Span::from_handle(handle);
-        t.span = Span::from_handle(handle + 1);
-        t.origin = origin++;
-        open.push_back(tokens.size());
-        tokens.push_back(std::move(t));
-        handle += 3;
-        continue;
-      }
-      case kClose: {
-        if (open.empty()) return std::nullopt;
-        const Token& o = tokens[open.back()];
-        open.pop_back();
-        t.kind = TokenKind::Close;
-        t.delimiter = o.delimiter;
-        t.group_span = o.group_span;
-        t.span = Span::from_handle(o.span.location + 1);
-        t.origin = o.origin;
-        tokens.push_back(std::move(t));
-        continue;
-      }
-      default:
+  // One stream; span handles and origins continue across streams.
+  Optional<TokenBuffer> stream() {
+    TokenBuffer buf;
+    std::vector<Token>& tokens = buf.tokens_;
+    std::vector<std::uint32_t>& match = buf.match_;
+    // Records average three bytes or more; one reservation spares the repeated moves.
+    tokens.reserve(r_.remaining() / 3);
+    match.reserve(r_.remaining() / 3);
+    buf.first_origin_ = origin_;
+    // Positions of the open groups.
+    open_.clear();
+    for (;;) {
+      std::uint8_t tag;
+      if (!r_.byte(tag)) return std::nullopt;
+      if (tag == kEnd) break;
+      if (handle_ > std::numeric_limits<std::uint32_t>::max() - 4 || origin_ == kNoOrigin - 1 ||
+          tokens.size() >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
         return std::nullopt;
+      }
+      const auto at = static_cast<std::uint32_t>(tokens.size());
+      Token& t = tokens.emplace_back();
+      match.push_back(TokenBuffer::npos);
+      switch (tag) {
+        case kIdent:
+        case kLiteral: {
+          std::string_view text;
+          if (!r_.text(text) || text.empty()) return std::nullopt;
+          t.kind = tag == kIdent ? TokenKind::Ident : TokenKind::Literal;
+          t.text = text;
+          break;
+        }
+        case kPunctAlone:
+        case kPunctJoint: {
+          std::uint8_t c;
+          if (!r_.byte(c) || c == 0) return std::nullopt;
+          t.kind = TokenKind::Punct;
+          t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
+          t.text.set_char(static_cast<char>(c));
+          break;
+        }
+        case kOpen: {
+          std::uint8_t d;
+          if (!r_.byte(d) || !detail::delimiter_from_byte(d, t.delimiter)) return std::nullopt;
+          t.kind = TokenKind::Open;
+          t.group_span = Span::from_handle(handle_);
+          t.span = Span::from_handle(handle_ + 1);
+          t.origin = origin_++;
+          positions_.push_back(at);
+          open_.push_back(at);
+          handle_ += 3;
+          continue;
+        }
+        case kClose: {
+          if (open_.empty()) return std::nullopt;
+          const std::uint32_t o = open_.back();
+          open_.pop_back();
+          const Token& opening = tokens[o];
+          t.kind = TokenKind::Close;
+          t.delimiter = opening.delimiter;
+          t.group_span = opening.group_span;
+          t.span = Span::from_handle(opening.span.location + 1);
+          t.origin = opening.origin;
+          match[o] = at;
+          match[at] = o;
+          continue;
+        }
+        default:
+          return std::nullopt;
+      }
+      t.span = Span::from_handle(handle_++);
+      t.origin = origin_++;
+      positions_.push_back(at);
     }
-    t.span = Span::from_handle(handle++);
-    t.origin = origin++;
-    tokens.push_back(std::move(t));
+    if (!open_.empty()) return std::nullopt;
+    // Origins are consecutive, one per leaf and group.
+    if (!positions_.empty()) buf.origin_position_.swap(positions_);
+    positions_.clear();
+    return buf;
   }
-  if (!open.empty()) return std::nullopt;
-  return TokenBuffer::build(std::move(tokens));
-}
 
-void write_leaf(Writer& w, const Token& t) {
-  switch (t.kind) {
-    case TokenKind::Ident:
-      w.byte(kIdent);
-      w.text(t.text);
-      break;
-    case TokenKind::Literal:
-      w.byte(kLiteral);
-      w.text(t.text);
-      break;
-    default:
-      w.byte(t.spacing == Spacing::Joint ? kPunctJoint : kPunctAlone);
-      w.byte(t.text.empty() ? static_cast<std::uint8_t>('?') : static_cast<std::uint8_t>(t.text[0]));
-      break;
-  }
-}
+ private:
+  Reader& r_;
+  std::uint32_t handle_ = kFirstInputHandle;
+  std::uint32_t origin_ = 0;
+  std::vector<std::uint32_t> open_;
+  std::vector<std::uint32_t> positions_;
+};
+
+namespace {
 
 // The length of the input group opened at `at` when out[begin...] starts with exactly that
 // group, token for token (so its nested groups match as well); 0 otherwise, and when `at` is
@@ -212,17 +130,7 @@ std::uint32_t unchanged_group_size(const std::vector<Token>& out, std::uint32_t 
 // a lexer run and the shim two more calls into it.
 constexpr std::uint32_t kMinSourceRun = 4;
 
-// Asked of every output token: a switch, not a search of the character list.
-bool punct_char(char c) {
-  switch (c) {
-    case '=': case '<': case '>': case '!': case '~': case '+': case '-': case '*': case '/':
-    case '%': case '^': case '&': case '|': case '@': case '.': case ',': case ';': case ':':
-    case '#': case '$': case '?': case '\'':
-      return true;
-    default:
-      return false;
-  }
-}
+using detail::punct_char;
 
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -271,41 +179,46 @@ bool glues_back(const Token& a, const Token& b) {
   return b.kind == TokenKind::Punct && !b.is_punct('\'');
 }
 
-// The end of the longest run of call-site tokens at `begin` that prints and lexes back as
-// itself, whole groups included; `begin` when there is none of at least kMinSourceRun tokens.
-std::uint32_t source_run_end(const std::vector<Token>& out, std::uint32_t begin) {
+// The longest run of call-site tokens at `begin` that prints and lexes back as itself, whole
+// groups included: its end and the length of its text, or an end of `begin` when there is none
+// of at least kMinSourceRun tokens.
+struct SourceRun {
+  std::uint32_t end;
+  std::size_t text_size;
+};
+
+SourceRun source_run(const std::vector<Token>& out, std::uint32_t begin) {
   // Where the run could last end: after a token outside every group it opened, and not
   // after a joint character, which has nothing in the text to glue it to.
-  std::uint32_t good_end = begin;
+  SourceRun good{begin, 0};
+  std::size_t size = 0;
   std::uint32_t depth = 0;
   for (std::uint32_t end = begin; end < out.size(); ++end) {
     const Token& t = out[end];
     if (!sourceable(t) || (end > begin && !glues_back(out[end - 1], t))) break;
+    const bool joint = t.kind == TokenKind::Punct && t.joint();
     if (t.kind == TokenKind::Open) {
       ++depth;
+      size += 2;
     } else if (t.kind == TokenKind::Close) {
       // A group opened before the run closes in it: not the run's to print.
       if (depth == 0) break;
       --depth;
+      size += 2;
+    } else {
+      size += t.text.size() + (joint ? 0 : 1);
     }
-    if (depth == 0 && !(t.kind == TokenKind::Punct && t.joint())) good_end = end + 1;
+    if (depth == 0 && !joint) good = {end + 1, size};
   }
-  return good_end - begin >= kMinSourceRun ? good_end : begin;
+  return good.end - begin >= kMinSourceRun ? good : SourceRun{begin, 0};
 }
 
-// The text of out[begin, end) in `text`: tokens apart, joint characters glued on. Sized first
-// and then filled, since appending would check the room once per character.
-void source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32_t end,
+// The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
+void source_text(const std::vector<Token>& out, std::uint32_t begin, SourceRun run,
                  std::string& text) {
-  std::size_t size = 0;
-  for (std::uint32_t k = begin; k < end; ++k) {
-    const Token& t = out[k];
-    size += (t.kind == TokenKind::Open || t.kind == TokenKind::Close ? 1 : t.text.size()) +
-            (t.kind == TokenKind::Punct && t.joint() ? 0 : 1);
-  }
-  text.resize(size);
+  text.resize(run.text_size);
   char* p = text.data();
-  for (std::uint32_t k = begin; k < end; ++k) {
+  for (std::uint32_t k = begin; k < run.end; ++k) {
     const Token& t = out[k];
     if (t.kind == TokenKind::Open) {
       *p++ = delimiter_open_char(t.delimiter);
@@ -314,89 +227,24 @@ void source_text(const std::vector<Token>& out, std::uint32_t begin, std::uint32
     } else {
       std::memcpy(p, t.text.data(), t.text.size());
       p += t.text.size();
+      if (t.kind == TokenKind::Punct && t.joint()) continue;
     }
-    if (!(t.kind == TokenKind::Punct && t.joint())) *p++ = ' ';
+    *p++ = ' ';
   }
-}
-
-// The tokens of a SOURCE text, as the compiler lexes it: identifiers (raw ones too),
-// lifetimes, punctuation characters joint to a directly following one, and balanced groups.
-plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
-  std::vector<Token> tokens;
-  const Span span = Span::call_site();
-  std::vector<Delimiter> open;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const char c = text[i];
-    if (c == ' ') {
-      ++i;
-    } else if (const Delimiter d = delimiter_opened_by(c); d != Delimiter::None) {
-      open.push_back(d);
-      tokens.push_back(make_open(d, span));
-      ++i;
-    } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
-      if (open.empty() || open.back() != d) return std::nullopt;
-      open.pop_back();
-      tokens.push_back(make_close(d, span));
-      ++i;
-    } else if (is_ascii_ident_start(c)) {
-      std::size_t j = i;
-      if (c == 'r' && i + 2 < text.size() && text[i + 1] == '#' && is_ascii_ident_start(text[i + 2])) {
-        j += 2;
-      }
-      while (j < text.size() && is_ascii_ident_continue(text[j])) ++j;
-      tokens.push_back(make_ident(text.substr(i, j - i), span));
-      i = j;
-    } else if (punct_char(c)) {
-      // Joint to a directly following character, as the compiler's lexer has it: an
-      // apostrophe to the name of its lifetime, anything else to punctuation other than an
-      // apostrophe (which starts a lifetime).
-      const char next = i + 1 < text.size() ? text[i + 1] : ' ';
-      const bool joint = c == '\'' ? is_ascii_ident_start(next) : punct_char(next) && next != '\'';
-      tokens.push_back(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
-      ++i;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!open.empty()) return std::nullopt;
-  return tokens;
 }
 
 }  // namespace
 
 plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size) {
   Reader r(data, size);
-  std::uint32_t handle = kFirstInputHandle;
-  std::uint32_t origin = 0;
-  auto args = decode_stream(r, handle, origin);
+  StreamDecoder decoder(r);
+  auto args = decoder.stream();
   if (!args) return std::nullopt;
-  auto item = decode_stream(r, handle, origin);
+  auto item = decoder.stream();
   if (!item) return std::nullopt;
   std::uint8_t extra;
   if (r.byte(extra)) return std::nullopt;
   return Input{std::move(*args), std::move(*item)};
-}
-
-std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
-                                       const std::vector<Token>& item) {
-  std::vector<std::uint8_t> bytes;
-  Writer w(bytes);
-  for (const auto* stream : {&args, &item}) {
-    for (const Token& t : *stream) {
-      if (t.kind == TokenKind::Open) {
-        w.byte(kOpen);
-        w.byte(static_cast<std::uint8_t>(t.delimiter));
-      } else if (t.kind == TokenKind::Close) {
-        w.byte(kClose);
-      } else {
-        write_leaf(w, t);
-      }
-    }
-    w.byte(kEnd);
-  }
-  w.finish();
-  return bytes;
 }
 
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input) {
@@ -409,8 +257,11 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
   std::string text;
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
-    if (const std::uint32_t end = source_run_end(out, i); end != i) {
-      source_text(out, i, end, text);
+    w.room(Writer::kRecord);
+    // (Only call-site tokens can start a run.)
+    if (const SourceRun run = t.span == Span::call_site() ? source_run(out, i) : SourceRun{i, 0};
+        run.end != i) {
+      source_text(out, i, run, text);
       if (auto seen = sources.find(text); seen != sources.end()) {
         w.byte(kSourceAgain);
         w.varint(seen->second);
@@ -420,10 +271,10 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
         w.byte(kSource);
         w.text(text);
       }
-      i = end - 1;
+      i = run.end - 1;
       continue;
     }
-    std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
+    const std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {
       if (const std::uint32_t size = unchanged_group_size(out, i, input, at); size != 0) {
         w.byte(kRef);
@@ -451,95 +302,10 @@ std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const Tok
       w.span(t.span);
     }
   }
+  w.room(1);
   w.byte(kEnd);
   w.finish();
   return bytes;
-}
-
-plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
-                                                const TokenBuffer& input) {
-  Reader r(data, size);
-  std::vector<Token> out;
-  std::vector<std::size_t> open;
-  std::vector<std::vector<Token>> sources;
-  for (;;) {
-    std::uint8_t tag;
-    if (!r.byte(tag)) return std::nullopt;
-    if (tag == kEnd) break;
-    Token t;
-    switch (tag) {
-      case kSource: {
-        TokenText text;
-        if (!r.text(text)) return std::nullopt;
-        plovis::Optional<std::vector<Token>> tokens = lex_source(text);
-        if (!tokens || tokens->empty()) return std::nullopt;
-        out.insert(out.end(), tokens->begin(), tokens->end());
-        sources.push_back(std::move(*tokens));
-        continue;
-      }
-      case kSourceAgain: {
-        std::uint32_t index;
-        if (!r.varint(index) || index >= sources.size()) return std::nullopt;
-        out.insert(out.end(), sources[index].begin(), sources[index].end());
-        continue;
-      }
-      case kRef:
-      case kRefRespan: {
-        std::uint32_t origin;
-        if (!r.varint(origin)) return std::nullopt;
-        std::uint32_t at = input.position_of_origin(origin);
-        if (at == TokenBuffer::npos) return std::nullopt;
-        if (input[at].kind == TokenKind::Open) {
-          if (tag != kRef) return std::nullopt;
-          for (std::uint32_t k = at; k <= input.match(at); ++k) out.push_back(input[k]);
-          continue;
-        }
-        t = input[at];
-        if (tag == kRefRespan && !r.span(t.span)) return std::nullopt;
-        break;
-      }
-      case kIdent:
-        t.kind = TokenKind::Ident;
-        if (!r.text(t.text) || !r.span(t.span)) return std::nullopt;
-        break;
-      case kLiteral:
-        t.kind = TokenKind::Literal;
-        if (!r.text(t.text) || !r.span(t.span)) return std::nullopt;
-        break;
-      case kPunctAlone:
-      case kPunctJoint: {
-        std::uint8_t c;
-        if (!r.byte(c) || !r.span(t.span)) return std::nullopt;
-        t.kind = TokenKind::Punct;
-        t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
-        const char ch = static_cast<char>(c);
-        t.text = std::string_view(&ch, 1);
-        break;
-      }
-      case kOpen: {
-        std::uint8_t d;
-        if (!r.byte(d) || !delimiter_from_byte(d, t.delimiter) || !r.span(t.span)) {
-          return std::nullopt;
-        }
-        t.kind = TokenKind::Open;
-        t.group_span = t.span;
-        open.push_back(out.size());
-        break;
-      }
-      case kClose:
-        if (open.empty()) return std::nullopt;
-        t = out[open.back()];
-        t.kind = TokenKind::Close;
-        open.pop_back();
-        break;
-      default:
-        return std::nullopt;
-    }
-    t.origin = kNoOrigin;
-    out.push_back(std::move(t));
-  }
-  if (!open.empty()) return std::nullopt;
-  return out;
 }
 
 }  // namespace plovis::wire

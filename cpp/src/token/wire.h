@@ -68,7 +68,8 @@ struct Input {
 // delimiters) give nullopt, never undefined behaviour.
 plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size);
 
-// Encodes token streams as the shim would; the core's tests, tools and fuzzers use it.
+// Encodes token streams as the shim would; the core's tests, tools and fuzzers use it. Defined
+// in cpp/dev/token/wire_tools.cpp, outside the macro.
 std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
                                        const std::vector<Token>& item);
 
@@ -77,7 +78,8 @@ std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input);
 
 // Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving
-// references; groups get their rebuilt span on both delimiters. For tests and fuzzers.
+// references; groups get their rebuilt span on both delimiters. For tests and fuzzers; defined
+// in cpp/dev/token/wire_tools.cpp, outside the macro.
 plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
                                                 const TokenBuffer& input);
 

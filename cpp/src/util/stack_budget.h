@@ -15,8 +15,11 @@ namespace plovis {
 class StackBudget {
  public:
   // `bytes` of stack from `base`, the address of a local of the frame where the budget starts.
-  StackBudget(const void* base, std::size_t bytes) noexcept
-      : base_(reinterpret_cast<std::uintptr_t>(base)), bytes_(bytes) {}
+  // When `ran_out` is given, every check that finds the budget exhausted sets it, in this
+  // budget and in every budget made from it: the caller learns that the input might have
+  // gone through with more stack, even where a parse that ran out was rolled back.
+  StackBudget(const void* base, std::size_t bytes, bool* ran_out = nullptr) noexcept
+      : base_(reinterpret_cast<std::uintptr_t>(base)), bytes_(bytes), ran_out_(ran_out) {}
 
   std::size_t bytes() const noexcept { return bytes_; }
 
@@ -30,7 +33,9 @@ class StackBudget {
 
   // The same bytes measured from `base` instead: for an address that cannot be on the same
   // stack as the start (far beyond any budget), so the old start tells nothing.
-  StackBudget rebased(const void* base) const noexcept { return StackBudget(base, bytes_); }
+  StackBudget rebased(const void* base) const noexcept {
+    return StackBudget(base, bytes_, ran_out_);
+  }
 
   // Bytes between the start and `here`, the address of a local of the asking frame.
   std::size_t used(const void* here) const noexcept {
@@ -47,12 +52,15 @@ class StackBudget {
   // Whether a frame at `here`, with `extra` bytes more still to come, goes past the budget.
   bool exhausted(const void* here, std::size_t extra = 0) const noexcept {
     const std::size_t u = used(here);
-    return u > bytes_ || extra > bytes_ - u;
+    const bool out = u > bytes_ || extra > bytes_ - u;
+    if (out && ran_out_ != nullptr) *ran_out_ = true;
+    return out;
   }
 
  private:
   std::uintptr_t base_;
   std::size_t bytes_;
+  bool* ran_out_;
 };
 
 }  // namespace plovis

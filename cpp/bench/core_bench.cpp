@@ -133,6 +133,8 @@ struct ParsedItem {
 
 ParsedItem parse_or_die(const TokenBuffer& item) {
   ParsedItem out{syntax::Tree(item)};
+  // As the attribute's entry reserves it.
+  out.tree.reserve(item.size() + 64, 2 * item.size() + 64);
   syntax::Parser p(out.tree);
   syntax::Cursor c(item, Span::call_site());
   if (!parse::parse_item(p, c, out.node)) {

@@ -65,7 +65,7 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ori
   const TokenBuffer& item = flattened ? *flattened : original_item;
   syntax::Tree tree(item);
   // About as many nodes as tokens, and a few children each; one reservation saves the growth.
-  tree.reserve(item.size() + 64, 2 * item.size() + 64);
+  tree.reserve(2 * item.size() + 64, 5 * item.size() + 256);
   syntax::Parser p(tree, stack);
   syntax::Cursor item_cursor(item, Span::call_site());
   syntax::NodeId node = 0;

@@ -23,56 +23,73 @@ using syntax::NodeId;
 using syntax::Role;
 using syntax::Tree;
 
-// The attributes rewritten methods get, made once per trait or impl and shared by each.
-struct MethodAttributes {
-  explicit MethodAttributes(Tree& t)
-      : must_use(detail::must_use_attribute(t)),
-        with_body(lint_suppress_with_body(t)),
-        without_body(lint_suppress_without_body(t)) {}
-  NodeId must_use;
-  NodeId with_body;
-  NodeId without_body;
+// The attributes rewritten methods get, each made when a method of the trait or impl first
+// needs it and shared by the others.
+class MethodAttributes {
+ public:
+  explicit MethodAttributes(Tree& t) : t_(t) {}
+  NodeId must_use() { return made(must_use_, detail::must_use_attribute); }
+  NodeId with_body() { return made(with_body_, lint_suppress_with_body); }
+  NodeId without_body() { return made(without_body_, lint_suppress_without_body); }
+
+ private:
+  static constexpr NodeId kNone = UINT32_MAX;
+  NodeId made(NodeId& attr, NodeId (*make)(Tree&)) {
+    if (attr == kNone) attr = make(t_);
+    return attr;
+  }
+  Tree& t_;
+  NodeId must_use_ = kNone;
+  NodeId with_body_ = kNone;
+  NodeId without_body_ = kNone;
 };
 
-// Appends `attr` after the method's last outer attribute.
-void append_attribute(Tree& t, NodeId method, NodeId attr) {
-  std::vector<Child> children = t.copy_children(method);
+// Appends the attributes `attrs[0, count)` after the method's last outer attribute.
+void append_attributes(Tree& t, NodeId method, const NodeId* attrs, std::size_t count) {
+  std::vector<Child> children;
+  children.reserve(t.children(method).size() + count);
+  for (const Child& c : t.children(method)) children.push_back(c);
   std::size_t at = 0;
   while (at < children.size() && children[at].role == Role::Attrs) ++at;
-  children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), Child::node(attr, Role::Attrs));
+  for (std::size_t i = 0; i < count; ++i) {
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at + i),
+                    Child::node(attrs[i], Role::Attrs));
+  }
   t.set_children(method, children);
 }
 
 // A trait method: `#[must_use]` first, since a future dropped unawaited does nothing, then the
 // lint attribute for methods with or without a default body.
-void expand_trait_method(Tree& t, const Context& context, const MethodAttributes& attributes,
+void expand_trait_method(Tree& t, const Context& context, MethodAttributes& attributes,
                          NodeId method, bool maybe_send) {
   const syntax::FnItemView view(t, method);
   const NodeId sig = view.sig();
   bool has_self = receiver::has_self_in_sig(t, sig);
-  append_attribute(t, method, attributes.must_use);
   const Optional<NodeId> body = view.body();
+  NodeId attrs[2] = {attributes.must_use(), 0};
   if (body) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
     has_self = has_self || receiver::has_self_in_block(t, *body);
     transform_block(t, context, sig, *body);
-    append_attribute(t, method, attributes.with_body);
+    attrs[1] = attributes.with_body();
   } else {
-    append_attribute(t, method, attributes.without_body);
+    attrs[1] = attributes.without_body();
   }
+  append_attributes(t, method, attrs, 2);
   transform_sig(t, context, sig, has_self, body.has_value(), maybe_send);
 }
 
 // An impl method. One written with `;` in place of a body has only its signature rewritten and
 // keeps its `;`; it still gets the attribute of methods with a body, as every impl method does.
-void expand_impl_method(Tree& t, const Context& context, NodeId with_body, NodeId method,
-                        bool maybe_send) {
+void expand_impl_method(Tree& t, const Context& context, MethodAttributes& attributes,
+                        NodeId method, bool maybe_send) {
   const syntax::FnItemView view(t, method);
   const NodeId sig = view.sig();
   const bool has_self = receiver::has_self_in_sig(t, sig);
   if (const Optional<NodeId> body = view.body()) transform_block(t, context, sig, *body);
   transform_sig(t, context, sig, has_self, false, maybe_send);
-  append_attribute(t, method, with_body);
+  const NodeId with_body = attributes.with_body();
+  append_attributes(t, method, &with_body, 1);
 }
 
 bool is_async_method(const Tree& t, NodeId item) {
@@ -108,7 +125,11 @@ void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, boo
   if (!parse_bodiless_method(p, c)) return;
   const NodeId method = p.b.last().ref;
   if (!is_async_method(method_tree, method)) return;
-  expand_impl_method(method_tree, context, lint_suppress_with_body(method_tree), method, maybe_send);
+  Shared shared(method_tree);
+  Context method_context = context;
+  method_context.shared = &shared;
+  MethodAttributes attributes(method_tree);
+  expand_impl_method(method_tree, method_context, attributes, method, maybe_send);
   std::vector<Child> children;
   for (Token& token : syntax::to_tokens(method_tree, method)) {
     children.push_back(Child::token(t.add_token(std::move(token)), Role::Tokens));
@@ -117,10 +138,15 @@ void expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, boo
 }
 
 void expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
-  const Context context{&t, true, trait_def, nullptr};
-  const MethodAttributes attributes(t);
-  for (NodeId item : t.nodes(trait_def, Role::Items)) {
-    if (is_async_method(t, item)) expand_trait_method(t, context, attributes, item, maybe_send);
+  Shared shared(t);
+  const Context context{&t, true, trait_def, nullptr, &shared};
+  MethodAttributes attributes(t);
+  // Rewriting adds nodes, which may move the trait's list: it is read by position.
+  for (std::uint32_t i = 0; i < t.children(trait_def).size(); ++i) {
+    const Child item = t.children(trait_def)[i];
+    if (item.role == Role::Items && item.is_node() && is_async_method(t, item.ref)) {
+      expand_trait_method(t, context, attributes, item.ref, maybe_send);
+    }
   }
 }
 
@@ -140,11 +166,16 @@ std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
 void expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
   const std::set<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
-  const Context context{&t, false, impl_block, &assoc_types};
-  const NodeId with_body = lint_suppress_with_body(t);
-  for (NodeId item : t.nodes(impl_block, Role::Items)) {
+  Shared shared(t);
+  const Context context{&t, false, impl_block, &assoc_types, &shared};
+  MethodAttributes attributes(t);
+  // Rewriting adds nodes, which may move the impl's list: it is read by position.
+  for (std::uint32_t i = 0; i < t.children(impl_block).size(); ++i) {
+    const Child c = t.children(impl_block)[i];
+    if (c.role != Role::Items || !c.is_node()) continue;
+    const NodeId item = c.ref;
     if (is_async_method(t, item)) {
-      expand_impl_method(t, context, with_body, item, maybe_send);
+      expand_impl_method(t, context, attributes, item, maybe_send);
     } else if (t.kind(item) == Kind::VerbatimItem) {
       expand_verbatim_impl_item(t, context, item, maybe_send, stack);
     }

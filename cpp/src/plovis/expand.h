@@ -12,6 +12,8 @@
 
 namespace plovis::expand {
 
+class Shared;
+
 // The item a method is rewritten in. The method may live in another tree than the item (a
 // bodiless impl method kept as raw tokens is parsed on its own).
 struct Context {
@@ -21,6 +23,9 @@ struct Context {
   syntax::NodeId item = 0;
   // Impls only: names of the impl's associated types defined as a whole by `impl Trait`.
   const std::set<std::string>* impl_trait_assoc_types = nullptr;
+  // What the rewritten methods of the item's tree share; made per method when null, and not
+  // used for a method of another tree.
+  Shared* shared = nullptr;
 
   syntax::NodeId item_generics() const;
   // The Lifetime nodes of the item's lifetime parameters, in declaration order, whose name is

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plovis/expand.h"
+#include "plovis/expand_internal.h"
 #include "plovis/receiver.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
@@ -28,10 +29,11 @@ constexpr Span kBlockCallSite = Span::call_site();
 
 // The attributes that decide whether the argument exists at all: only `#[cfg(...)]` (the path
 // exactly `cfg`) follows the argument onto its binding; lint and other attributes stay behind.
-void append_cfg_attrs(const Tree& t, const std::vector<NodeId>& attrs, Quote& q) {
-  for (NodeId attr : attrs) {
-    const Optional<NodeId> path = syntax::AttributeView(t, attr).path();
-    if (path && syntax::PathView(t, *path).is_ident("cfg")) q.node(attr);
+void append_cfg_attrs(const Tree& t, NodeId arg, Quote& q) {
+  for (const Child& attr : t.children(arg)) {
+    if (attr.role != Role::Attrs || !attr.is_node()) continue;
+    const Optional<NodeId> path = syntax::AttributeView(t, attr.ref).path();
+    if (path && syntax::PathView(t, *path).is_ident("cfg")) q.node(attr.ref);
   }
 }
 
@@ -50,7 +52,7 @@ void append_receiver_binding(Tree& t, NodeId receiver, bool apart, Quote& q) {
 void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
   const syntax::TypedArgView typed(t, arg);
   if (t.kind(typed.ty()) == Kind::RefType) return;
-  append_cfg_attrs(t, typed.attrs(), q);
+  append_cfg_attrs(t, arg, q);
   const NodeId pat = typed.pat();
   if (t.kind(pat) == Kind::IdentPat) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
@@ -71,17 +73,19 @@ void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
   }
 }
 
+void append_statements(const Tree& t, NodeId block, Quote& q) {
+  for (const Child& stmt : t.children(block)) {
+    if (stmt.role == Role::Stmts && stmt.is_node()) q.node(stmt.ref);
+  }
+}
+
 // The user's block as an expression: its braces and statements. Inner attributes stay on the
 // method's own body, where they were written.
 void append_braced_statements(const Tree& t, NodeId block, Quote& q) {
   const syntax::BlockView b(t, block);
   q.token(b.open());
-  for (NodeId stmt : b.stmts()) q.node(stmt);
+  append_statements(t, block, q);
   q.token(b.close());
-}
-
-void append_statements(const Tree& t, NodeId block, Quote& q) {
-  for (NodeId stmt : syntax::BlockView(t, block).stmts()) q.node(stmt);
 }
 
 // The block's statements become one statement printed as `tokens`.
@@ -98,18 +102,24 @@ void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens)
 }  // namespace
 
 void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
-  Quote bindings(t, kBlockCallSite);
+  Shared local(t);
+  syntax::Templates& templates = shared_for(context, local).templates();
+  Quote bindings(templates, kBlockCallSite);
+  bindings.reserve(32);
   bool has_receiver = false;
   bool apart = false;
-  const std::vector<NodeId> inputs = syntax::SignatureView(t, sig).inputs();
-  for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (t.kind(inputs[i]) == Kind::Receiver) {
+  // The bindings add tokens, never nodes, so the signature's list stays where it is.
+  std::size_t inputs = 0;
+  for (const Child& input : t.children(sig)) {
+    if (input.role != Role::Inputs || !input.is_node()) continue;
+    if (t.kind(input.ref) == Kind::Receiver) {
       apart = receiver::names_self_local(t, sig, block);
-      append_receiver_binding(t, inputs[i], apart, bindings);
+      append_receiver_binding(t, input.ref, apart, bindings);
       has_receiver = true;
-    } else if (t.kind(inputs[i]) == Kind::TypedArg) {
-      append_typed_binding(t, i, inputs[i], bindings);
+    } else if (t.kind(input.ref) == Kind::TypedArg) {
+      append_typed_binding(t, inputs, input.ref, bindings);
     }
+    ++inputs;
   }
 
   // After the bindings were built: their `self` is the real receiver.
@@ -119,7 +129,8 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   // the call site.
   const syntax::SignatureView v(t, sig);
   const Span async_span = v.async_token() ? t.token(*v.async_token()).span : kBlockCallSite;
-  Quote q(t, async_span);
+  Quote q(templates, async_span);
+  q.reserve(64 + 2 * t.children(block).size());
   q.text("Box::pin(async move {").span(kBlockCallSite);
   const Optional<NodeId> written = v.output_type();
   if (!written) {
@@ -129,7 +140,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   } else if (contains_associated_type_impl_trait(t, context, *written)) {
     // The output is an opaque type of the impl; restating it would define it again, so the
     // block's own value decides the output.
-    if (inputs.empty()) {
+    if (inputs == 0) {
       append_statements(t, block, q);
     } else {
       q.children(bindings.take());

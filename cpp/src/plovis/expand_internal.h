@@ -2,11 +2,77 @@
 // interface other modules use.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "plovis/bound.h"
+#include "syntax/quote.h"
 #include "syntax/tree.h"
 
-namespace plovis::expand::detail {
+namespace plovis::expand {
+
+// What the rewritten methods of one tree have in common: template texts, tokens at the call
+// site, and call-site nodes that no edit touches after they are made. Each is made when a
+// method first needs it and referred to by every later one. Sharing a node is safe because a
+// method is rewritten once and its passes edit only the nodes they reach from that method,
+// never what they put in: by the time a shared node hangs in a method, the method's passes
+// are done with the part it hangs in.
+class Shared {
+ public:
+  explicit Shared(syntax::Tree& tree) : templates_(tree) {}
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  syntax::Tree& tree() const { return templates_.tree(); }
+  syntax::Templates& templates() { return templates_; }
+  // The call-site token of a text that is one token.
+  syntax::TokenId token(std::string_view text) { return templates_.token(text); }
+  // A lone punctuation character at `span`.
+  syntax::TokenId punct(char c, Span span);
+  // `'plovis` at `span`.
+  syntax::NodeId plovis_lifetime(Span span);
+  // `'plovis` as a generic parameter, at the call site.
+  syntax::NodeId plovis_param();
+  // `name` as a path segment without arguments.
+  syntax::NodeId segment(std::string_view name);
+  // `::core::<module>::<name>`, `last_arguments` on the last segment.
+  syntax::NodeId core_path(std::string_view module, std::string_view name,
+                           Optional<syntax::NodeId> last_arguments = std::nullopt);
+  // `::core::marker::Send` or `::core::marker::Sync` as a trait bound.
+  syntax::NodeId auto_trait_bound(bound::InferredBound bound);
+  // `Self` as a type.
+  syntax::NodeId self_type();
+  // `()`.
+  syntax::NodeId unit_type();
+
+ private:
+  static constexpr syntax::NodeId kNone = UINT32_MAX;
+
+  struct Segment {
+    syntax::TokenId ident;
+    syntax::NodeId node;
+  };
+
+  syntax::Templates templates_;
+  std::vector<Segment> segments_;
+  // `::` at the call site, once made.
+  syntax::TokenId colon2_[2] = {0, 0};
+  syntax::NodeId plovis_lifetime_ = kNone;
+  syntax::NodeId plovis_param_ = kNone;
+  syntax::NodeId send_bound_ = kNone;
+  syntax::NodeId sync_bound_ = kNone;
+  syntax::NodeId self_type_ = kNone;
+  syntax::NodeId unit_type_ = kNone;
+};
+
+// The tree's shared code from the context when it is for `tree`, or else `fallback`.
+inline Shared& shared_for(const Context& context, Shared& fallback) {
+  return context.shared != nullptr && &context.shared->tree() == &fallback.tree() ? *context.shared
+                                                                                : fallback;
+}
+
+namespace detail {
 
 // `#[name]`, or `#[name args]` with `args` as written (a delimited group, or nothing), every
 // token at the call site.
@@ -15,4 +81,5 @@ syntax::NodeId outer_attribute(syntax::Tree& tree, std::string_view name, std::s
 // `#[must_use]`: a trait method's caller should not drop the future unawaited.
 syntax::NodeId must_use_attribute(syntax::Tree& tree);
 
-}  // namespace plovis::expand::detail
+}  // namespace detail
+}  // namespace plovis::expand

@@ -14,6 +14,7 @@
 
 #include "plovis/bound.h"
 #include "plovis/expand.h"
+#include "plovis/expand_internal.h"
 #include "plovis/lifetime.h"
 #include "plovis/receiver.h"
 #include "syntax/quote.h"
@@ -34,8 +35,6 @@ using syntax::Tree;
 
 constexpr Span kCallSite = Span::call_site();
 
-NodeId plovis_lifetime(Tree& t, Span span) { return syntax::make_lifetime(t, "plovis", span); }
-
 // The span by which a lifetime is reported: its apostrophe's.
 Span span_of(const Tree& t, NodeId lifetime) { return syntax::LifetimeView(t, lifetime).span(); }
 
@@ -43,56 +42,84 @@ void insert_at(std::vector<Child>& children, std::size_t at, std::initializer_li
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), items);
 }
 
-// The where clause, created empty (with a call-site `where`) when there is none.
-NodeId where_clause_or_default(Tree& t, NodeId sig) {
-  if (const Optional<NodeId> where = t.node(sig, Role::WhereClause)) return *where;
-  const Child where_token = Child::token(syntax::add_ident(t, "where", kCallSite), Role::WhereToken);
-  const NodeId where = t.add_node(Kind::WhereClause, &where_token, 1);
-  std::vector<Child> children = t.copy_children(sig);
-  children.push_back(Child::node(where, Role::WhereClause));
-  t.set_children(sig, children);
-  return where;
-}
+// The predicates a rewritten signature gains, in order, each a Predicates child.
+using Predicates = std::vector<Child>;
 
-// Appends after the last predicate, with a separating comma unless the list already ends in
-// one.
-void append_predicate(Tree& t, NodeId sig, NodeId predicate) {
-  const NodeId where = where_clause_or_default(t, sig);
-  std::vector<Child> children = t.copy_children(where);
-  if (children.back().role == Role::Predicates) {
-    children.push_back(Child::token(add_punct(t, ',', kCallSite), Role::Sep));
+// Appends `predicates` after the where clause's own, each after a separating comma unless the
+// list already ends in one; a where clause with a call-site `where` goes at the end of the
+// signature's children when there is none.
+void append_predicates(Shared& s, std::vector<Child>& sig_children, const Predicates& predicates) {
+  if (predicates.empty()) return;
+  Tree& t = s.tree();
+  const std::size_t at = syntax::find_role(sig_children, Role::WhereClause);
+  std::vector<Child> children;
+  if (at != syntax::kNoChild) {
+    children = t.copy_children(sig_children[at].ref);
+  } else {
+    children.push_back(Child::token(s.token("where"), Role::WhereToken));
   }
-  children.push_back(Child::node(predicate, Role::Predicates));
-  t.set_children(where, children);
+  children.reserve(children.size() + 2 * predicates.size());
+  for (const Child& predicate : predicates) {
+    if (children.back().role == Role::Predicates) {
+      children.push_back(Child::token(s.token(","), Role::Sep));
+    }
+    children.push_back(predicate);
+  }
+  if (at != syntax::kNoChild) {
+    t.set_children(sig_children[at].ref, children);
+  } else {
+    sig_children.push_back(Child::node(t.add_node(Kind::WhereClause, children), Role::WhereClause));
+  }
 }
 
-// Lifetime parameters must come before type and const parameters, and the printer keeps list
-// order, so a generated one goes right after the last lifetime parameter. The generics have
-// both brackets by now.
-void insert_lifetime_param(Tree& t, NodeId generics, NodeId lifetime) {
-  std::vector<Child> children = t.copy_children(generics);
-  // The child positions of the parameters, and how many lead up to the last lifetime one.
-  std::vector<std::size_t> items;
-  std::size_t at = 0;
+// `<` at the name and `>` at the argument list when the method wrote no generics; then the
+// generated lifetime parameters. Lifetime parameters must come before type and const
+// parameters, and the printer keeps list order, so generated ones go right after the last
+// lifetime parameter, in order.
+void add_lifetime_params(Shared& s, NodeId sig, const std::vector<Child>& params) {
+  Tree& t = s.tree();
+  const syntax::SignatureView v(t, sig);
+  const NodeId generics = v.generics();
+  std::vector<Child> children;
+  children.reserve(t.children(generics).size() + 2 * params.size() + 3);
+  if (!t.has(generics, Role::Lt)) {
+    children.push_back(Child::token(add_punct(t, '<', t.token(v.ident()).span), Role::Lt));
+  }
+  for (const Child& c : t.children(generics)) children.push_back(c);
+  if (syntax::find_role(children, Role::Gt) == syntax::kNoChild) {
+    children.push_back(Child::token(add_punct(t, '>', t.token(v.open()).group_span), Role::Gt));
+  }
+  // The position of the first parameter after the last lifetime one, if any follows it.
+  std::size_t items = 0;
+  std::size_t after_lifetimes = syntax::kNoChild;
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (children[i].role != Role::Params) continue;
-    items.push_back(i);
-    if (t.kind(children[i].ref) == Kind::LifetimeParam) at = items.size();
-  }
-  const Child lifetime_child = Child::node(lifetime, Role::Lifetime);
-  const Child param = Child::node(t.add_node(Kind::LifetimeParam, &lifetime_child, 1), Role::Params);
-  if (at == items.size()) {
-    // Last: after a separating comma unless the list already ends in one.
-    const std::size_t gt = syntax::find_role(children, Role::Gt);
-    const bool trailing = !items.empty() && children[gt - 1].role == Role::Sep;
-    if (!items.empty() && !trailing) {
-      insert_at(children, gt, {Child::token(add_punct(t, ',', kCallSite), Role::Sep), param});
-    } else {
-      insert_at(children, gt, {param});
+    ++items;
+    if (t.kind(children[i].ref) == Kind::LifetimeParam) {
+      after_lifetimes = syntax::kNoChild;
+    } else if (after_lifetimes == syntax::kNoChild) {
+      after_lifetimes = i;
     }
+  }
+  const Child comma = Child::token(s.token(","), Role::Sep);
+  std::vector<Child> run;
+  run.reserve(2 * params.size());
+  if (after_lifetimes == syntax::kNoChild) {
+    // Last: after a separating comma unless the list is empty or already ends in one.
+    const std::size_t gt = syntax::find_role(children, Role::Gt);
+    for (const Child& param : params) {
+      if (!run.empty() || (items != 0 && children[gt - 1].role != Role::Sep)) run.push_back(comma);
+      run.push_back(param);
+    }
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(gt), run.begin(), run.end());
   } else {
-    // Between two elements: the new one takes the comma before the element it displaces.
-    insert_at(children, items[at], {param, Child::token(add_punct(t, ',', kCallSite), Role::Sep)});
+    // Before the first other parameter: each new one takes a comma of its own.
+    for (const Child& param : params) {
+      run.push_back(param);
+      run.push_back(comma);
+    }
+    children.insert(children.begin() + static_cast<std::ptrdiff_t>(after_lifetimes), run.begin(),
+                    run.end());
   }
   t.set_children(generics, children);
 }
@@ -101,21 +128,23 @@ void insert_lifetime_param(Tree& t, NodeId generics, NodeId lifetime) {
 // the leading lifetimes, each keeping its order; the commas stay where they were. A list
 // already in order is left as it is.
 void lifetimes_first(Tree& t, NodeId generics) {
+  bool other_seen = false;
+  bool out_of_order = false;
+  for (const Child& c : t.children(generics)) {
+    if (c.role != Role::Params) continue;
+    const bool lifetime = t.kind(c.ref) == Kind::LifetimeParam;
+    out_of_order = out_of_order || (lifetime && other_seen);
+    other_seen = other_seen || !lifetime;
+  }
+  if (!out_of_order) return;
   std::vector<Child> children = t.copy_children(generics);
   std::vector<std::size_t> slots;
   std::vector<Child> lifetimes, others;
-  bool out_of_order = false;
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (children[i].role != Role::Params) continue;
     slots.push_back(i);
-    if (t.kind(children[i].ref) == Kind::LifetimeParam) {
-      lifetimes.push_back(children[i]);
-      out_of_order = out_of_order || !others.empty();
-    } else {
-      others.push_back(children[i]);
-    }
+    (t.kind(children[i].ref) == Kind::LifetimeParam ? lifetimes : others).push_back(children[i]);
   }
-  if (!out_of_order) return;
   lifetimes.insert(lifetimes.end(), others.begin(), others.end());
   for (std::size_t k = 0; k < slots.size(); ++k) children[slots[k]] = lifetimes[k];
   t.set_children(generics, children);
@@ -137,8 +166,8 @@ void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes
 // (`T`, `Vec<T>`, `T::Item`, `<T as Tr>::X`, `impl Fn(T)`).
 bool mentions_type_param(const Tree& t, NodeId n, std::string_view name) {
   if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
-    const std::vector<NodeId> segments = t.nodes(n, Role::Segments);
-    if (!segments.empty() && t.token(*t.token_of(segments[0], Role::Ident)).text == name) return true;
+    const Optional<NodeId> first = t.node(n, Role::Segments);
+    if (first && t.token(*t.token_of(*first, Role::Ident)).text == name) return true;
   }
   for (const Child& c : t.children(n)) {
     if (!c.is_node() || syntax::family_of(t.kind(c.ref)) == syntax::Family::Expr) continue;
@@ -147,13 +176,13 @@ bool mentions_type_param(const Tree& t, NodeId n, std::string_view name) {
   return false;
 }
 
-NodeId angle_args(Tree& t, NodeId arg) {
+NodeId angle_args(Shared& s, NodeId arg) {
   const Child children[] = {
-      Child::token(add_punct(t, '<', kCallSite), Role::Lt),
+      Child::token(s.token("<"), Role::Lt),
       Child::node(arg, Role::Args),
-      Child::token(add_punct(t, '>', kCallSite), Role::Gt),
+      Child::token(s.token(">"), Role::Gt),
   };
-  return t.add_node(Kind::AngleBracketedArgs, children, 3);
+  return s.tree().add_node(Kind::AngleBracketedArgs, children, 3);
 }
 
 NodeId make_path_type(Tree& t, NodeId path) {
@@ -174,24 +203,22 @@ NodeId trait_bound(Tree& t, NodeId path) {
 
 bool is_bound_list(const Child& c) { return c.role == Role::Bounds || c.role == Role::Sep; }
 
-// `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`: the predicate's
-// children after the bounded part. The `+` is there even when nothing follows it, which the
-// compiler accepts.
-std::vector<Child> plovis_then(Tree& t, const std::vector<Child>& written, Span span) {
-  std::vector<Child> out = {
-      Child::token(add_punct(t, ':', span), Role::Colon),
-      Child::node(plovis_lifetime(t, span), Role::Bounds),
-      Child::token(add_punct(t, '+', span), Role::Sep),
-  };
+// `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`: appends the
+// predicate's children after the bounded part. The `+` is there even when nothing follows it,
+// which the compiler accepts.
+void append_plovis_then(Shared& s, const std::vector<Child>& written, Span span,
+                        std::vector<Child>& out) {
+  out.push_back(Child::token(s.punct(':', span), Role::Colon));
+  out.push_back(Child::node(s.plovis_lifetime(span), Role::Bounds));
+  out.push_back(Child::token(s.punct('+', span), Role::Sep));
   for (const Child& c : written) {
     if (is_bound_list(c)) out.push_back(c);
   }
-  return out;
 }
 
 // A parameter kept in place because of its attributes: `:` at the call site after `after`,
 // then its bounds with `'plovis` last, then whatever followed them.
-std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>& children,
+std::vector<Child> with_plovis_bound_in_place(Shared& s, const std::vector<Child>& children,
                                               Role after) {
   std::vector<Child> out;
   std::size_t i = 0;
@@ -199,7 +226,7 @@ std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>&
     out.push_back(children[i]);
     if (children[i].role == after) break;
   }
-  out.push_back(Child::token(add_punct(t, ':', kCallSite), Role::Colon));
+  out.push_back(Child::token(s.token(":"), Role::Colon));
   bool any = false;
   bool trailing = false;
   for (++i; i < children.size() && is_bound_list(children[i]); ++i) {
@@ -207,8 +234,8 @@ std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>&
     any = true;
     trailing = children[i].role == Role::Sep;
   }
-  if (any && !trailing) out.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
-  out.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
+  if (any && !trailing) out.push_back(Child::token(s.token("+"), Role::Sep));
+  out.push_back(Child::node(s.plovis_lifetime(kCallSite), Role::Bounds));
   for (; i < children.size(); ++i) out.push_back(children[i]);
   return out;
 }
@@ -216,9 +243,14 @@ std::vector<Child> with_plovis_bound_in_place(Tree& t, const std::vector<Child>&
 // Moves the bounds of the method's own generic parameters into the where clause, each with
 // `'plovis` first; attributed parameters (which may be configured away together with a
 // predicate we cannot attribute) keep theirs in place and get `'plovis` there.
-void move_param_bounds(Tree& t, NodeId sig) {
+void move_param_bounds(Shared& s, NodeId sig, Predicates& predicates) {
+  Tree& t = s.tree();
   const NodeId generics = syntax::SignatureView(t, sig).generics();
-  for (NodeId param : t.nodes(generics, Role::Params)) {
+  // Edits give the parameters new child lists, never the generics.
+  for (std::uint32_t i = 0; i < t.children(generics).size(); ++i) {
+    const Child item = t.children(generics)[i];
+    if (item.role != Role::Params || !item.is_node()) continue;
+    const NodeId param = item.ref;
     const Kind kind = t.kind(param);
     if (kind != Kind::TypeParam && kind != Kind::LifetimeParam) continue;
     std::vector<Child> children = t.copy_children(param);
@@ -230,46 +262,52 @@ void move_param_bounds(Tree& t, NodeId sig) {
                                                 : span_of(t, name.ref);
     syntax::remove_role(children, Role::Colon);
     if (syntax::find_role(children, Role::Attrs) == syntax::kNoChild) {
-      std::vector<Child> predicate = {kind == Kind::TypeParam
-                                          ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
-                                          : Child::node(name.ref, Role::Lifetime)};
-      for (const Child& c : plovis_then(t, children, span)) predicate.push_back(c);
+      std::vector<Child> predicate;
+      predicate.reserve(children.size() + 4);
+      predicate.push_back(kind == Kind::TypeParam
+                              ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
+                              : Child::node(name.ref, Role::Lifetime));
+      append_plovis_then(s, children, span, predicate);
       children.erase(std::remove_if(children.begin(), children.end(), is_bound_list), children.end());
       t.set_children(param, children);
-      append_predicate(t, sig,
-                       t.add_node(kind == Kind::TypeParam ? Kind::TypePredicate : Kind::LifetimePredicate,
-                                  predicate));
+      predicates.push_back(Child::node(
+          t.add_node(kind == Kind::TypeParam ? Kind::TypePredicate : Kind::LifetimePredicate, predicate),
+          Role::Predicates));
     } else {
-      t.set_children(param, with_plovis_bound_in_place(t, children, name_role));
+      t.set_children(param, with_plovis_bound_in_place(s, children, name_role));
     }
   }
 }
 
 // `'a: 'plovis`, with the `:` and `'plovis` where `'a` is.
-void append_outlives_plovis(Tree& t, NodeId sig, NodeId lifetime) {
+void append_outlives_plovis(Shared& s, NodeId lifetime, Predicates& predicates) {
+  Tree& t = s.tree();
   const Span span = span_of(t, lifetime);
   const Child predicate[] = {
       Child::node(lifetime, Role::Lifetime),
-      Child::token(add_punct(t, ':', span), Role::Colon),
-      Child::node(plovis_lifetime(t, span), Role::Bounds),
+      Child::token(s.punct(':', span), Role::Colon),
+      Child::node(s.plovis_lifetime(span), Role::Bounds),
   };
-  append_predicate(t, sig, t.add_node(Kind::LifetimePredicate, predicate, 3));
+  predicates.push_back(Child::node(t.add_node(Kind::LifetimePredicate, predicate, 3), Role::Predicates));
 }
 
 // `T: 'plovis` for each type parameter of the item that an argument's type names, in the
 // item's order: the future holds the arguments. `T` is the item's, `:` and `'plovis` at it.
-void append_item_type_params(Tree& t, const Context& context, NodeId sig) {
+void append_item_type_params(Shared& s, const Context& context, NodeId sig, Predicates& predicates) {
+  Tree& t = s.tree();
   const Tree& item = *context.tree;
-  for (NodeId param : item.nodes(context.item_generics(), Role::Params)) {
-    if (item.kind(param) != Kind::TypeParam) continue;
-    const TokenId ident = *item.token_of(param, Role::Ident);
-    const std::string_view name = item.token(ident).text;
+  for (const Child& param : item.children(context.item_generics())) {
+    if (param.role != Role::Params || !param.is_node() || item.kind(param.ref) != Kind::TypeParam) {
+      continue;
+    }
+    const TokenId ident = *item.token_of(param.ref, Role::Ident);
     bool mentioned = false;
-    for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
-      const Optional<NodeId> ty = t.kind(arg) == Kind::TypedArg ? syntax::TypedArgView(t, arg).ty()
-                                  : t.kind(arg) == Kind::Receiver ? t.node(arg, Role::Ty)
-                                                                  : Optional<NodeId>();
-      if (ty && mentions_type_param(t, *ty, name)) {
+    for (const Child& arg : t.children(sig)) {
+      if (arg.role != Role::Inputs || !arg.is_node()) continue;
+      const Optional<NodeId> ty = t.kind(arg.ref) == Kind::TypedArg ? syntax::TypedArgView(t, arg.ref).ty()
+                                  : t.kind(arg.ref) == Kind::Receiver ? t.node(arg.ref, Role::Ty)
+                                                                      : Optional<NodeId>();
+      if (ty && mentions_type_param(t, *ty, item.token(ident).text)) {
         mentioned = true;
         break;
       }
@@ -279,10 +317,10 @@ void append_item_type_params(Tree& t, const Context& context, NodeId sig) {
     const TokenId own = context.tree == &t ? ident : t.add_token(item.token(ident));
     const Child predicate[] = {
         Child::node(ident_type(t, own), Role::BoundedTy),
-        Child::token(add_punct(t, ':', span), Role::Colon),
-        Child::node(plovis_lifetime(t, span), Role::Bounds),
+        Child::token(s.punct(':', span), Role::Colon),
+        Child::node(s.plovis_lifetime(span), Role::Bounds),
     };
-    append_predicate(t, sig, t.add_node(Kind::TypePredicate, predicate, 3));
+    predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate, 3), Role::Predicates));
   }
 }
 
@@ -357,22 +395,23 @@ std::vector<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
 }
 
 // `Self: <kept candidates> + 'plovis`, all at the call site.
-void append_self_predicate(Tree& t, const Context& context, NodeId sig, bool has_default,
-                           bool maybe_send) {
+void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
+                           bool maybe_send, Predicates& predicates) {
+  Tree& t = s.tree();
   std::vector<Child> predicate = {
-      Child::node(ident_type(t, syntax::add_ident(t, "Self", kCallSite)), Role::BoundedTy),
-      Child::token(add_punct(t, ':', kCallSite), Role::Colon),
+      Child::node(s.self_type(), Role::BoundedTy),
+      Child::token(s.token(":"), Role::Colon),
   };
   // Only a default body is compiled against the trait's `Self`; impls know their type.
   if (!maybe_send && context.is_trait && has_default) {
     for (InferredBound candidate : candidate_bounds(t, sig)) {
       if (bound::has_bound(*context.tree, context.item, candidate)) continue;
-      predicate.push_back(Child::node(trait_bound(t, bound::path(t, candidate)), Role::Bounds));
-      predicate.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
+      predicate.push_back(Child::node(s.auto_trait_bound(candidate), Role::Bounds));
+      predicate.push_back(Child::token(s.token("+"), Role::Sep));
     }
   }
-  predicate.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
-  append_predicate(t, sig, t.add_node(Kind::TypePredicate, predicate));
+  predicate.push_back(Child::node(s.plovis_lifetime(kCallSite), Role::Bounds));
+  predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate), Role::Predicates));
 }
 
 // Arguments the body moves into the future are taken by value under a plain name: `mut` and
@@ -381,9 +420,13 @@ void append_self_predicate(Tree& t, const Context& context, NodeId sig, bool has
 // captures `'plovis`.
 void simplify_arguments(Tree& t, NodeId sig) {
   std::size_t index = 0;
-  for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
+  // Edits give the arguments new child lists, never the signature.
+  for (std::uint32_t i = 0; i < t.children(sig).size(); ++i) {
+    const Child input = t.children(sig)[i];
+    if (input.role != Role::Inputs || !input.is_node()) continue;
+    const NodeId arg = input.ref;
     if (t.kind(arg) == Kind::Receiver) {
-      if (!t.has(arg, Role::Amp)) {
+      if (!t.has(arg, Role::Amp) && t.has(arg, Role::MutToken)) {
         std::vector<Child> children = t.copy_children(arg);
         syntax::remove_role(children, Role::MutToken);
         t.set_children(arg, children);
@@ -393,18 +436,22 @@ void simplify_arguments(Tree& t, NodeId sig) {
       if (t.kind(typed.ty()) != Kind::RefType) {
         const NodeId pat = typed.pat();
         if (t.kind(pat) == Kind::IdentPat) {
-          std::vector<Child> children = t.copy_children(pat);
-          syntax::remove_role(children, Role::RefToken);
-          syntax::remove_role(children, Role::MutToken);
-          t.set_children(pat, children);
-        } else {
-          std::vector<Child> named;
-          if (const Optional<Span> mut = receiver::mut_pat(t, pat)) {
-            named.push_back(Child::token(syntax::add_ident(t, "mut", *mut), Role::MutToken));
+          if (t.has(pat, Role::RefToken) || t.has(pat, Role::MutToken)) {
+            std::vector<Child> children = t.copy_children(pat);
+            syntax::remove_role(children, Role::RefToken);
+            syntax::remove_role(children, Role::MutToken);
+            t.set_children(pat, children);
           }
-          named.push_back(Child::token(t.add_token(positional_arg(t, index, pat)), Role::Ident));
+        } else {
+          Child named[2];
+          std::uint32_t count = 0;
+          if (const Optional<Span> mut = receiver::mut_pat(t, pat)) {
+            named[count++] = Child::token(syntax::add_ident(t, "mut", *mut), Role::MutToken);
+          }
+          named[count++] = Child::token(t.add_token(positional_arg(t, index, pat)), Role::Ident);
+          const NodeId renamed = t.add_node(Kind::IdentPat, named, count);
           std::vector<Child> children = t.copy_children(arg);
-          children[syntax::find_role(children, Role::Pat)].ref = t.add_node(Kind::IdentPat, named);
+          children[syntax::find_role(children, Role::Pat)].ref = renamed;
           t.set_children(arg, children);
         }
       }
@@ -415,44 +462,47 @@ void simplify_arguments(Tree& t, NodeId sig) {
 }
 
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> [+ ::core::marker::Send] + 'plovis>>`
-NodeId boxed_future_type(Tree& t, NodeId output, bool maybe_send) {
+NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send) {
+  Tree& t = s.tree();
   const Child binding[] = {
-      Child::token(syntax::add_ident(t, "Output", kCallSite), Role::Ident),
-      Child::token(add_punct(t, '=', kCallSite), Role::Eq),
+      Child::token(s.token("Output"), Role::Ident),
+      Child::token(s.token("="), Role::Eq),
       Child::node(output, Role::Ty),
   };
-  const NodeId future = syntax::path_of_names(
-      t, true, {"core", "future", "Future"}, kCallSite,
-      angle_args(t, t.add_node(Kind::AssocTypeArg, binding, 3)));
+  const NodeId future =
+      s.core_path("future", "Future", angle_args(s, t.add_node(Kind::AssocTypeArg, binding, 3)));
 
-  std::vector<Child> object = {
-      Child::token(syntax::add_ident(t, "dyn", kCallSite), Role::DynToken),
+  Child object[6] = {
+      Child::token(s.token("dyn"), Role::DynToken),
       Child::node(trait_bound(t, future), Role::Bounds),
   };
+  std::uint32_t count = 2;
   if (!maybe_send) {
-    object.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
-    object.push_back(Child::node(trait_bound(t, bound::path(t, InferredBound::Send)), Role::Bounds));
+    object[count++] = Child::token(s.token("+"), Role::Sep);
+    object[count++] = Child::node(s.auto_trait_bound(InferredBound::Send), Role::Bounds);
   }
-  object.push_back(Child::token(add_punct(t, '+', kCallSite), Role::Sep));
-  object.push_back(Child::node(plovis_lifetime(t, kCallSite), Role::Bounds));
+  object[count++] = Child::token(s.token("+"), Role::Sep);
+  object[count++] = Child::node(s.plovis_lifetime(kCallSite), Role::Bounds);
 
-  const NodeId box = syntax::path_of_names(t, false, {"Box"}, kCallSite,
-                                           angle_args(t, t.add_node(Kind::TraitObjectType, object)));
-  const NodeId pin = syntax::path_of_names(t, true, {"core", "pin", "Pin"}, kCallSite,
-                                           angle_args(t, make_path_type(t, box)));
+  const Child box_segment[] = {
+      Child::token(s.token("Box"), Role::Ident),
+      Child::node(angle_args(s, t.add_node(Kind::TraitObjectType, object, count)), Role::Arguments),
+  };
+  const Child box = Child::node(t.add_node(Kind::PathSegment, box_segment, 2), Role::Segments);
+  const NodeId pin = s.core_path("pin", "Pin", angle_args(s, make_path_type(t, t.add_node(Kind::Path, &box, 1))));
   return make_path_type(t, pin);
 }
 
 // The method is no longer `async`; `fn` takes the keyword's place for diagnostics. The written
-// return type comes out: its arrow and type, or nothing.
+// return type comes out of the signature's children: its arrow and type, or nothing.
 struct WrittenOutput {
   Optional<NodeId> ty;
-  std::vector<Child> arrow;
+  Child arrow[2];
+  std::uint32_t arrow_count = 0;
 };
 
-WrittenOutput take_async_and_output(Tree& t, NodeId sig) {
+WrittenOutput take_async_and_output(Tree& t, std::vector<Child>& children) {
   WrittenOutput out;
-  std::vector<Child> children = t.copy_children(sig);
   const std::size_t async_at = syntax::find_role(children, Role::AsyncToken);
   if (async_at != syntax::kNoChild) {
     const std::size_t fn_at = syntax::find_role(children, Role::FnToken);
@@ -467,38 +517,23 @@ WrittenOutput take_async_and_output(Tree& t, NodeId sig) {
     out.ty = t.node(output, Role::Ty);
     if (out.ty) {
       for (const Child& c : t.children(output)) {
-        if (c.role == Role::Arrow) out.arrow.push_back(c);
+        if (c.role == Role::Arrow && out.arrow_count < 2) out.arrow[out.arrow_count++] = c;
       }
     }
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(output_at));
   }
-  t.set_children(sig, children);
   return out;
 }
 
-// `<` at the name and `>` at the argument list when the method wrote no generics.
-void ensure_angle_brackets(Tree& t, NodeId sig) {
-  const syntax::SignatureView v(t, sig);
-  const NodeId generics = v.generics();
-  std::vector<Child> children = t.copy_children(generics);
-  if (syntax::find_role(children, Role::Lt) == syntax::kNoChild) {
-    children.insert(children.begin(),
-                    Child::token(add_punct(t, '<', t.token(v.ident()).span), Role::Lt));
-  }
-  if (syntax::find_role(children, Role::Gt) == syntax::kNoChild) {
-    children.push_back(Child::token(add_punct(t, '>', t.token(v.open()).group_span), Role::Gt));
-  }
-  t.set_children(generics, children);
-}
-
 // The return type goes in before the where clause.
-void set_output(Tree& t, NodeId sig, std::vector<Child> arrow, NodeId ty) {
-  arrow.push_back(Child::node(ty, Role::Ty));
-  const Child output = Child::node(t.add_node(Kind::ReturnType, arrow), Role::Output);
-  std::vector<Child> children = t.copy_children(sig);
+void set_output(Tree& t, std::vector<Child>& children, const WrittenOutput& written, NodeId ty) {
+  Child output[3];
+  std::uint32_t count = 0;
+  for (std::uint32_t i = 0; i < written.arrow_count; ++i) output[count++] = written.arrow[i];
+  output[count++] = Child::node(ty, Role::Ty);
+  const Child child = Child::node(t.add_node(Kind::ReturnType, output, count), Role::Output);
   const std::size_t where = syntax::find_role(children, Role::WhereClause);
-  insert_at(children, where == syntax::kNoChild ? children.size() : where, {output});
-  t.set_children(sig, children);
+  insert_at(children, where == syntax::kNoChild ? children.size() : where, {child});
 }
 
 }  // namespace
@@ -507,9 +542,12 @@ NodeId Context::item_generics() const { return *tree->node(item, Role::Generics)
 
 std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vector<NodeId>& used) const {
   std::vector<NodeId> out;
-  for (NodeId param : tree->nodes(item_generics(), Role::Params)) {
-    if (tree->kind(param) != Kind::LifetimeParam) continue;
-    const NodeId lifetime = *tree->node(param, Role::Lifetime);
+  if (used.empty()) return out;
+  for (const Child& param : tree->children(item_generics())) {
+    if (param.role != Role::Params || !param.is_node() || tree->kind(param.ref) != Kind::LifetimeParam) {
+      continue;
+    }
+    const NodeId lifetime = *tree->node(param.ref, Role::Lifetime);
     const std::string_view name = syntax::LifetimeView(*tree, lifetime).name();
     for (NodeId u : used) {
       if (syntax::LifetimeView(method_tree, u).name() == name) {
@@ -523,18 +561,22 @@ std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vecto
 
 void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, bool has_default,
                    bool maybe_send) {
-  WrittenOutput written = take_async_and_output(t, sig);
+  Shared local(t);
+  Shared& s = shared_for(context, local);
+  // The signature's own list is edited once, at the end; the passes before edit only the
+  // nodes under it.
+  std::vector<Child> sig_children;
+  sig_children.reserve(t.children(sig).size() + 2);
+  for (const Child& c : t.children(sig)) sig_children.push_back(c);
+  WrittenOutput written = take_async_and_output(t, sig_children);
   // The written return type goes inside the future's type, as written.
   if (!written.ty) {
-    written.arrow = {
-        Child::token(add_punct(t, '-', kCallSite, Spacing::Joint), Role::Arrow),
-        Child::token(add_punct(t, '>', kCallSite), Role::Arrow),
-    };
-    const Child unit[] = {
-        Child::token(t.add_token(make_open(Delimiter::Paren, kCallSite)), Role::Open),
-        Child::token(t.add_token(make_close(Delimiter::Paren, kCallSite)), Role::Close),
-    };
-    written.ty = t.add_node(Kind::TupleType, unit, 2);
+    std::vector<Child> arrow;
+    s.templates().append("->", kCallSite, Role::Arrow, arrow);
+    written.arrow[0] = arrow[0];
+    written.arrow[1] = arrow[1];
+    written.arrow_count = 2;
+    written.ty = s.unit_type();
   }
 
   // Only the argument types are walked: an elided lifetime in the return type stays elided
@@ -542,34 +584,42 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   lifetime::CollectLifetimes lifetimes(t);
   take_declared_lifetimes(*context.tree, context.item_generics(), lifetimes);
   take_declared_lifetimes(t, sig, lifetimes);
-  for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
-    if (t.kind(arg) == Kind::Receiver) {
-      lifetimes.visit_receiver(arg);
-    } else if (t.kind(arg) == Kind::TypedArg) {
-      lifetimes.visit_type(syntax::TypedArgView(t, arg).ty());
+  for (std::uint32_t i = 0; i < t.children(sig).size(); ++i) {
+    const Child arg = t.children(sig)[i];
+    if (arg.role != Role::Inputs || !arg.is_node()) continue;
+    if (t.kind(arg.ref) == Kind::Receiver) {
+      lifetimes.visit_receiver(arg.ref);
+    } else if (t.kind(arg.ref) == Kind::TypedArg) {
+      lifetimes.visit_type(syntax::TypedArgView(t, arg.ref).ty());
     }
   }
 
-  move_param_bounds(t, sig);
+  Predicates predicates;
+  predicates.reserve(8);
+  move_param_bounds(s, sig, predicates);
   for (NodeId lifetime : context.lifetimes(t, lifetimes.explicit_lifetimes)) {
-    append_outlives_plovis(t, sig, import_lifetime(t, context, lifetime));
+    append_outlives_plovis(s, import_lifetime(t, context, lifetime), predicates);
   }
-  append_item_type_params(t, context, sig);
+  append_item_type_params(s, context, sig, predicates);
 
-  ensure_angle_brackets(t, sig);
-  const NodeId generics = syntax::SignatureView(t, sig).generics();
-  lifetimes_first(t, generics);
+  std::vector<Child> params;
+  params.reserve(lifetimes.elided_lifetimes.size() + 1);
   for (NodeId elided : lifetimes.elided_lifetimes) {
-    insert_lifetime_param(t, generics, elided);
-    append_outlives_plovis(t, sig, elided);
+    const Child lifetime = Child::node(elided, Role::Lifetime);
+    params.push_back(Child::node(t.add_node(Kind::LifetimeParam, &lifetime, 1), Role::Params));
+    append_outlives_plovis(s, elided, predicates);
   }
-  insert_lifetime_param(t, generics, plovis_lifetime(t, kCallSite));
+  params.push_back(Child::node(s.plovis_param(), Role::Params));
+  lifetimes_first(t, syntax::SignatureView(t, sig).generics());
+  add_lifetime_params(s, sig, params);
 
-  if (has_self) append_self_predicate(t, context, sig, has_default, maybe_send);
+  if (has_self) append_self_predicate(s, context, sig, has_default, maybe_send, predicates);
 
   simplify_arguments(t, sig);
 
-  set_output(t, sig, std::move(written.arrow), boxed_future_type(t, *written.ty, maybe_send));
+  append_predicates(s, sig_children, predicates);
+  set_output(t, sig_children, written, boxed_future_type(s, *written.ty, maybe_send));
+  t.set_children(sig, sig_children);
 }
 
 }  // namespace plovis::expand

@@ -127,12 +127,11 @@ void CollectLifetimes::visit_lifetime_slot(NodeId parent, std::uint32_t index) {
 // The lifetime after the `&` of a reference or receiver: named when it is `'_`, made when it
 // is missing.
 void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
-  std::vector<Child> children = tree_.copy_children(parent);
-  const std::size_t at = syntax::find_role(children, Role::Lifetime);
-  if (at != syntax::kNoChild) {
-    visit_lifetime_slot(parent, static_cast<std::uint32_t>(at));
+  if (const Child* written = tree_.find(parent, Role::Lifetime)) {
+    visit_lifetime_slot(parent, static_cast<std::uint32_t>(written - tree_.children(parent).begin()));
     return;
   }
+  std::vector<Child> children = tree_.copy_children(parent);
   const std::size_t amp = syntax::find_role(children, Role::Amp);
   const NodeId lifetime = next_lifetime(tree_.token(children[amp].ref).span);
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(amp) + 1,

@@ -22,10 +22,14 @@ using syntax::Role;
 using syntax::TokenId;
 using syntax::Tree;
 
+bool is_self(const Token& t) {
+  return t.kind == TokenKind::Ident && t.text.size() == 4 && t.text == "self";
+}
+
 // `self` becomes `__self` at its span: the id of the new token, or nothing.
 Optional<TokenId> renamed_self(Tree& tree, TokenId id, bool apart) {
   const Token& t = tree.token(id);
-  if (!t.is_ident("self")) return std::nullopt;
+  if (!is_self(t)) return std::nullopt;
   return tree.add_token(make_ident("__self", self_local_span(t.span, apart)));
 }
 
@@ -119,17 +123,25 @@ void replace_in(Tree& tree, NodeId n, bool apart);
 // `self` alone is the value; as a segment of a longer path it names a module. Only the
 // segments' arguments are walked further.
 void replace_in_path(Tree& tree, NodeId path, bool apart) {
-  const std::vector<NodeId> segments = tree.nodes(path, Role::Segments);
-  if (segments.size() == 1) {
-    std::vector<Child> children = tree.copy_children(segments[0]);
-    const std::size_t at = syntax::find_role(children, Role::Ident);
-    if (const Optional<TokenId> renamed = renamed_self(tree, children[at].ref, apart)) {
-      children[at].ref = *renamed;
-      tree.set_children(segments[0], children);
+  std::uint32_t segments = 0;
+  NodeId first = 0;
+  for (const Child& c : tree.children(path)) {
+    if (c.role != Role::Segments || !c.is_node()) continue;
+    if (segments++ == 0) first = c.ref;
+  }
+  if (segments == 1) {
+    const Child* ident = tree.find(first, Role::Ident);
+    if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref, apart)) {
+      std::vector<Child> children = tree.copy_children(first);
+      children[static_cast<std::size_t>(ident - tree.children(first).begin())].ref = *renamed;
+      tree.set_children(first, children);
     }
   }
-  for (NodeId segment : segments) {
-    if (const Optional<NodeId> args = tree.node(segment, Role::Arguments)) replace_in(tree, *args, apart);
+  // The walk below adds nodes, which may move the path's list: it is read by position.
+  for (std::uint32_t i = 0; i < tree.children(path).size(); ++i) {
+    const Child c = tree.children(path)[i];
+    if (c.role != Role::Segments || !c.is_node()) continue;
+    if (const Optional<NodeId> args = tree.node(c.ref, Role::Arguments)) replace_in(tree, *args, apart);
   }
 }
 
@@ -151,15 +163,14 @@ void replace_in(Tree& tree, NodeId n, bool apart) {
   if (kind == Kind::MacroCall) return replace_in_macro_call(tree, n, apart);
   if (kind == Kind::Path) return replace_in_path(tree, n, apart);
   std::vector<Child> renamed;
-  for (std::uint32_t i = 0; i < tree.children(n).size(); ++i) {
+  const std::uint32_t count = tree.children(n).size();
+  for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(n)[i];
     if (c.is_node()) {
       replace_in(tree, c.ref, apart);
-    } else if (c.is_token()) {
-      if (const Optional<TokenId> id = renamed_self(tree, c.ref, apart)) {
-        if (renamed.empty()) renamed = tree.copy_children(n);
-        renamed[i].ref = *id;
-      }
+    } else if (c.is_token() && is_self(tree.token(c.ref))) {
+      if (renamed.empty()) renamed = tree.copy_children(n);
+      renamed[i].ref = *renamed_self(tree, c.ref, apart);
     }
   }
   // A child's edit never touches this node's own list, so the copy is still its list.

@@ -8,30 +8,30 @@ bool is_quote_delimiter(char c) {
   return c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']';
 }
 
-}  // namespace
-
-Quote& Quote::text(std::string_view t) {
+// Lexes `t`, adding its tokens to the tree at `span`; their ids go to `out`.
+void lex(Tree& tree, std::string_view t, Span span, std::vector<TokenId>& out) {
+  auto add = [&](Token token) { out.push_back(tree.add_token(std::move(token))); };
   std::size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
     if (is_quote_space(c)) {
       ++i;
     } else if (c == '\'' && i + 1 < t.size() && is_ascii_ident_start(t[i + 1])) {
-      add(make_punct('\'', Spacing::Joint, span_));
+      add(make_punct('\'', Spacing::Joint, span));
       std::size_t j = i + 1;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      add(make_ident(t.substr(i + 1, j - i - 1), span_));
+      add(make_ident(t.substr(i + 1, j - i - 1), span));
       i = j;
     } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      add(make_ident(t.substr(i, j - i), span_));
+      add(make_ident(t.substr(i, j - i), span));
       i = j;
     } else if (const Delimiter d = delimiter_opened_by(c); d != Delimiter::None) {
-      add(make_open(d, span_));
+      add(make_open(d, span));
       ++i;
     } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
-      add(make_close(d, span_));
+      add(make_close(d, span));
       ++i;
     } else {
       // A run of punctuation: each character but the last is joint to the next.
@@ -41,11 +41,72 @@ Quote& Quote::text(std::string_view t) {
         ++j;
       }
       for (std::size_t k = i; k < j; ++k) {
-        add(make_punct(t[k], k + 1 < j ? Spacing::Joint : Spacing::Alone, span_));
+        add(make_punct(t[k], k + 1 < j ? Spacing::Joint : Spacing::Alone, span));
       }
       i = j;
     }
   }
+}
+
+// Fibonacci hashing of the address: the top `bits` bits of its product with 2^64 / phi.
+std::size_t slot(const char* text, unsigned bits) {
+  const auto address = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(text));
+  return static_cast<std::size_t>((address * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+
+}  // namespace
+
+const Templates::Entry& Templates::entry(std::string_view tmpl) {
+  if (2 * (used_ + 1) > table_.size()) {
+    // An expansion uses a few dozen texts: the first table holds them all.
+    bits_ = table_.empty() ? 7 : bits_ + 1;
+    std::vector<Entry> old(std::size_t{1} << bits_);
+    old.swap(table_);
+    for (const Entry& e : old) {
+      if (e.text == nullptr) continue;
+      std::size_t i = slot(e.text, bits_);
+      while (table_[i].text != nullptr) i = (i + 1) & (table_.size() - 1);
+      table_[i] = e;
+    }
+  }
+  std::size_t i = slot(tmpl.data(), bits_);
+  while (table_[i].text != nullptr) {
+    if (table_[i].text == tmpl.data() && table_[i].size == tmpl.size()) return table_[i];
+    i = (i + 1) & (table_.size() - 1);
+  }
+  Entry& e = table_[i];
+  e.text = tmpl.data();
+  e.size = static_cast<std::uint32_t>(tmpl.size());
+  e.first = static_cast<std::uint32_t>(ids_.size());
+  lex(tree_, tmpl, Span::call_site(), ids_);
+  e.count = static_cast<std::uint32_t>(ids_.size()) - e.first;
+  ++used_;
+  return e;
+}
+
+void Templates::append(std::string_view tmpl, Span span, Role role, std::vector<Child>& out) {
+  const Entry& e = entry(tmpl);
+  for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
+    TokenId id = ids_[i];
+    if (span != Span::call_site()) {
+      // As the lexer makes it at `span`: a delimiter's group span is its own.
+      Token token = tree_.token(id);
+      token.span = span;
+      if (token.is_open() || token.is_close()) token.group_span = span;
+      id = tree_.add_token(std::move(token));
+    }
+    out.push_back(Child::token(id, role));
+  }
+}
+
+Quote& Quote::text(std::string_view t) {
+  if (templates_ != nullptr) {
+    templates_->append(t, span_, role_, out_);
+    return *this;
+  }
+  std::vector<TokenId> ids;
+  lex(tree_, t, span_, ids);
+  for (TokenId id : ids) out_.push_back(Child::token(id, role_));
   return *this;
 }
 

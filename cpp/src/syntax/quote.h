@@ -10,8 +10,15 @@
 //   q.text("let __ret:").node(ret).text("=");
 //
 // The text is always a literal in our own source, never user input.
+//
+// An expander that quotes the same text for many methods lexes it once with `Templates`: the
+// first use adds the text's tokens at the call site, and every later use at the call site
+// refers to those same tokens. Printing copies tokens, so a shared token prints exactly like a
+// fresh one; nothing edits a token in place. Templates know a text by its address, which is
+// why it has to be a literal: two literals of the same text are merely lexed twice.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -22,10 +29,44 @@
 
 namespace plovis::syntax {
 
+// Template texts lexed once, with their call-site tokens, for one tree.
+class Templates {
+ public:
+  explicit Templates(Tree& tree) : tree_(tree) {}
+  Templates(const Templates&) = delete;
+  Templates& operator=(const Templates&) = delete;
+
+  Tree& tree() const { return tree_; }
+  // Appends the tokens of the literal `tmpl` at `span` as children with `role`: the shared
+  // call-site tokens at the call site, copies at `span` anywhere else.
+  void append(std::string_view tmpl, Span span, Role role, std::vector<Child>& out);
+  // The shared call-site token of a literal that is one token (`<`, `core`).
+  TokenId token(std::string_view tmpl) { return ids_[entry(tmpl).first]; }
+
+ private:
+  struct Entry {
+    const char* text = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t first = 0;  // in ids_
+    std::uint32_t count = 0;
+  };
+  const Entry& entry(std::string_view tmpl);
+
+  Tree& tree_;
+  // Open addressing on the text's address; a power of two in size, never more than half full.
+  std::vector<Entry> table_;
+  std::uint32_t used_ = 0;
+  unsigned bits_ = 0;
+  std::vector<TokenId> ids_;
+};
+
 class Quote {
  public:
   // Every child gets `role`.
   Quote(Tree& tree, Span span, Role role = Role::Tokens) : tree_(tree), span_(span), role_(role) {}
+  // Text goes through `templates`, which must be of the tree quoted into.
+  Quote(Templates& templates, Span span, Role role = Role::Tokens)
+      : tree_(templates.tree()), templates_(&templates), span_(span), role_(role) {}
 
   Quote& text(std::string_view tmpl);
   // An existing token, as it is.
@@ -44,12 +85,16 @@ class Quote {
     span_ = span;
     return *this;
   }
+  // Room for `n` children in all, so that a long quote grows its list once.
+  Quote& reserve(std::size_t n) {
+    out_.reserve(n);
+    return *this;
+  }
   std::vector<Child> take() { return std::move(out_); }
 
  private:
-  void add(Token token) { out_.push_back(Child::token(tree_.add_token(std::move(token)), role_)); }
-
   Tree& tree_;
+  Templates* templates_ = nullptr;
   Span span_;
   Role role_;
   std::vector<Child> out_;

@@ -45,18 +45,11 @@ std::vector<NodeId> Tree::nodes(NodeId n, Role role) const {
 }
 
 std::uint32_t Tree::append_children(const Child* first, std::uint32_t count) {
-  const auto at = static_cast<std::uint32_t>(children_.size());
-  // Room first, then a plain loop: a node has a handful of children, where the generic range
-  // insert costs more than the copying.
-  if (children_.capacity() - at < count) {
-    children_.reserve(std::max(2 * children_.capacity(), std::size_t{at} + count));
-  }
-  for (std::uint32_t k = 0; k < count; ++k) children_.push_back(first[k]);
-  return at;
+  return children_.append(first, count);
 }
 
 NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {
-  const std::uint32_t at = append_children(first, count);
+  const std::uint32_t at = children_.append(first, count);
   nodes_.push_back(Node{at, count, kind});
   return static_cast<NodeId>(nodes_.size() - 1);
 }
@@ -65,13 +58,6 @@ void Tree::set_children(NodeId n, const std::vector<Child>& children) {
   const auto count = static_cast<std::uint32_t>(children.size());
   nodes_[n].first = append_children(children.data(), count);
   nodes_[n].count = count;
-}
-
-NodeId Builder::finish(Kind kind, Checkpoint cp, Role role) {
-  const NodeId id = tree_.add_node(kind, stack_.data() + cp, size() - cp);
-  stack_.resize(cp);
-  stack_.push_back(Child::node(id, role));
-  return id;
 }
 
 }  // namespace plovis::syntax

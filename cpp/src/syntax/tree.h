@@ -14,6 +14,7 @@
 
 #include "token/token_buffer.h"
 #include "util/optional.h"
+#include "util/pod_array.h"
 
 namespace plovis::syntax {
 
@@ -42,10 +43,12 @@ enum class ChildKind : std::uint8_t {
   Node,
 };
 
+// Plain records without default values, so the tree's arrays grow without initialising what
+// is about to be written; `Child::token` and the like make one.
 struct Child {
-  std::uint32_t ref = 0;
-  Role role = Role::None;
-  ChildKind what = ChildKind::Token;
+  std::uint32_t ref;
+  Role role;
+  ChildKind what;
 
   bool is_node() const { return what == ChildKind::Node; }
   bool is_token() const { return what == ChildKind::Token; }
@@ -57,9 +60,9 @@ struct Child {
 };
 
 struct Node {
-  std::uint32_t first = 0;  // index of the first child in the tree's child arena
-  std::uint32_t count = 0;
-  Kind kind = Kind::Count;
+  std::uint32_t first;  // index of the first child in the tree's child arena
+  std::uint32_t count;
+  Kind kind;
 };
 
 // A run of children, for range-for.
@@ -144,8 +147,8 @@ class Tree {
 
   const TokenBuffer* input_;
   std::vector<Token> generated_;
-  std::vector<Node> nodes_;
-  std::vector<Child> children_;
+  PodArray<Node> nodes_;
+  PodArray<Child> children_;
 };
 
 // Bottom-up construction. Children of the nodes being built wait on a stack; `finish` makes
@@ -163,9 +166,14 @@ class Builder {
   void tree(TokenId open, Role role) { stack_.push_back(Child::tree(open, role)); }
   void push(Child child) { stack_.push_back(child); }
   // Children pushed since `cp` become a node of `kind`, pushed in their place with `role`.
-  NodeId finish(Kind kind, Checkpoint cp, Role role);
+  NodeId finish(Kind kind, Checkpoint cp, Role role) {
+    const NodeId id = tree_.add_node(kind, stack_.data() + cp, size() - cp);
+    stack_.resize_down(cp);
+    stack_.push_back(Child::node(id, role));
+    return id;
+  }
   // Drops everything pushed since `cp` (a failed speculation).
-  void rollback(Checkpoint cp) { stack_.resize(cp); }
+  void rollback(Checkpoint cp) { stack_.resize_down(cp); }
   // The role of the child pushed last, for a node whose place is known only afterwards.
   void set_last_role(Role role) { stack_.back().role = role; }
   void set_role(std::uint32_t index, Role role) { stack_[index].role = role; }
@@ -180,7 +188,7 @@ class Builder {
 
  private:
   Tree& tree_;
-  std::vector<Child> stack_;
+  PodArray<Child> stack_;
 };
 
 }  // namespace plovis::syntax

@@ -28,16 +28,6 @@ bool Cursor::peek_keyword_in_group(std::string_view text) const {
   return false;
 }
 
-bool Cursor::peek_op(std::string_view op) const {
-  if (op.empty() || end_ - pos_ < op.size()) return false;
-  for (std::size_t i = 0; i < op.size(); ++i) {
-    const Token& t = (*buf_)[pos_ + static_cast<std::uint32_t>(i)];
-    if (!t.is_punct(op[i])) return false;
-    if (i + 1 < op.size() && !t.joint()) return false;
-  }
-  return true;
-}
-
 bool Cursor::peek_lifetime(std::uint32_t n) const {
   const Token* t = peek(n);
   if (t == nullptr || !t->is_punct('\'') || !t->joint()) return false;

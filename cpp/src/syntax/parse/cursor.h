@@ -62,7 +62,15 @@ class Cursor {
   bool peek_invisible(std::uint32_t n = 0) const { return peek_open(Delimiter::None, n); }
   // A multi-character operator at the head: its characters as consecutive punctuation tokens,
   // each but the last joint (`::`, `->`, `=>`, `..=`, `...`, `<<=`).
-  bool peek_op(std::string_view op) const;
+  bool peek_op(std::string_view op) const {
+    if (op.empty() || end_ - pos_ < op.size()) return false;
+    const Token* t = &(*buf_)[pos_];
+    for (std::size_t i = 0; i < op.size(); ++i, ++t) {
+      if (t->kind != TokenKind::Punct || t->text.size() != 1 || t->text[0] != op[i]) return false;
+      if (i + 1 < op.size() && !t->joint()) return false;
+    }
+    return true;
+  }
   // `'a`: a joint `'` followed by an identifier.
   bool peek_lifetime(std::uint32_t n = 0) const;
 

@@ -1,0 +1,80 @@
+// A growable array of plain records (the syntax tree's nodes and children): appending a run
+// of them is one loop, and growing never initialises what is about to be overwritten, which
+// std::vector's resize does and its range insert, out of line at the core's optimisation
+// level, pays for in calls.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+namespace plovis {
+
+template <typename T>
+class PodArray {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_default_constructible_v<T>,
+                "PodArray holds plain records only");
+
+ public:
+  PodArray() = default;
+  PodArray(const PodArray& other) { *this = other; }
+  PodArray& operator=(const PodArray& other) {
+    if (this != &other) {
+      size_ = 0;
+      append(other.data(), other.size_);
+    }
+    return *this;
+  }
+  PodArray(PodArray&&) noexcept = default;
+  PodArray& operator=(PodArray&&) noexcept = default;
+
+  std::uint32_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  T* data() { return data_.get(); }
+  const T* data() const { return data_.get(); }
+  T& operator[](std::uint32_t i) { return data_[i]; }
+  const T& operator[](std::uint32_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+  const T& back() const { return data_[size_ - 1]; }
+  void pop_back() { --size_; }
+
+  void reserve(std::size_t capacity) {
+    if (capacity > capacity_) grow_to(capacity);
+  }
+  void push_back(const T& value) {
+    if (size_ == capacity_) grow_to(std::size_t{size_} + 1);
+    data_[size_++] = value;
+  }
+  // Appends `count` records; returns the index of the first.
+  std::uint32_t append(const T* first, std::uint32_t count) {
+    const std::uint32_t at = size_;
+    if (capacity_ - size_ < count) grow_to(std::size_t{size_} + count);
+    // A plain loop: runs are a handful of records, shorter than a call to memcpy.
+    T* out = data_.get() + at;
+    for (std::uint32_t k = 0; k < count; ++k) out[k] = first[k];
+    size_ += count;
+    return at;
+  }
+  void resize_down(std::uint32_t size) {
+    if (size < size_) size_ = size;
+  }
+
+ private:
+  void grow_to(std::size_t need) {
+    std::size_t capacity = capacity_ < 16 ? 16 : 2 * std::size_t{capacity_};
+    if (capacity < need) capacity = need;
+    // Default-initialised: plain records get no stores until they are written.
+    std::unique_ptr<T[]> bigger(new T[capacity]);
+    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), std::size_t{size_} * sizeof(T));
+    data_ = std::move(bigger);
+    capacity_ = static_cast<std::uint32_t>(capacity);
+  }
+
+  std::unique_ptr<T[]> data_;
+  std::uint32_t size_ = 0;
+  std::uint32_t capacity_ = 0;
+};
+
+}  // namespace plovis

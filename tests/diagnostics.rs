@@ -55,10 +55,6 @@ const AT_ATTRIBUTE: &[(&str, &str)] = &[
         "open: a return type that differs from the trait's is shown at the attribute",
     ),
     (
-        "trait_type_parameter.stderr",
-        "open: the help offers to write `T: 'plovis` after the attribute, `#[plovis], T: 'plovis`",
-    ),
-    (
         "send_mismatch.stderr",
         "the `?Send` difference is written in the attribute, though the span is the boxed \
          return type's, as for `len` in impl_signature_mismatch",

@@ -79,11 +79,12 @@ void allow_expectations(Tree& t, NodeId arg) {
 }
 
 // `let mut? __self = self;`, `__self` at the receiver's `self`.
-void append_receiver_binding(Tree& t, NodeId receiver, Quote& q) {
+void append_receiver_binding(Tree& t, NodeId receiver, bool apart, Quote& q) {
   const syntax::ReceiverView r(t, receiver);
   q.text("let");
   if (const Optional<TokenId> mut = r.mut_token()) q.token(*mut);
-  q.token(syntax::add_ident(t, "__self", t.token(r.self_token()).span)).text("=").token(r.self_token());
+  const Span span = receiver::self_local_span(t.token(r.self_token()).span, apart);
+  q.token(syntax::add_ident(t, "__self", span)).text("=").token(r.self_token());
   q.text(";");
 }
 
@@ -148,12 +149,14 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   Quote bindings(templates, kBlockCallSite);
   bindings.reserve(32);
   bool has_receiver = false;
+  bool apart = false;
   // The bindings add tokens, never nodes, so the signature's list stays where it is.
   std::size_t inputs = 0;
   for (const Child& input : t.children(sig)) {
     if (input.role != Role::Inputs || !input.is_node()) continue;
     if (t.kind(input.ref) == Kind::Receiver) {
-      append_receiver_binding(t, input.ref, bindings);
+      apart = receiver::names_self_local(t, sig, block);
+      append_receiver_binding(t, input.ref, apart, bindings);
       has_receiver = true;
     } else if (t.kind(input.ref) == Kind::TypedArg) {
       append_typed_binding(t, inputs, input.ref, bindings);
@@ -162,7 +165,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   }
 
   // After the bindings were built: their `self` is the real receiver.
-  if (has_receiver) receiver::replace_self(t, block);
+  if (has_receiver) receiver::replace_self(t, block, apart);
 
   // One quote for the whole future: its frame at the `async` keyword, the content between at
   // the call site.

@@ -124,6 +124,58 @@ void add_lifetime_params(Shared& s, NodeId sig, const std::vector<Child>& params
   t.set_children(generics, children);
 }
 
+// Lifetime parameters written after a type or const one (`<'a, T, 'b>`) move to the end of
+// the leading lifetimes, each keeping its order; the commas stay where they were. A list
+// already in order is left as it is.
+void lifetimes_first(Tree& t, NodeId generics) {
+  bool other_seen = false;
+  bool out_of_order = false;
+  for (const Child& c : t.children(generics)) {
+    if (c.role != Role::Params) continue;
+    const bool lifetime = t.kind(c.ref) == Kind::LifetimeParam;
+    out_of_order = out_of_order || (lifetime && other_seen);
+    other_seen = other_seen || !lifetime;
+  }
+  if (!out_of_order) return;
+  std::vector<Child> children = t.copy_children(generics);
+  std::vector<std::size_t> slots;
+  std::vector<Child> lifetimes, others;
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (children[i].role != Role::Params) continue;
+    slots.push_back(i);
+    (t.kind(children[i].ref) == Kind::LifetimeParam ? lifetimes : others).push_back(children[i]);
+  }
+  lifetimes.insert(lifetimes.end(), others.begin(), others.end());
+  for (std::size_t k = 0; k < slots.size(); ++k) children[slots[k]] = lifetimes[k];
+  t.set_children(generics, children);
+}
+
+// Every lifetime a method's generated names must not take: those the item declares, and those
+// the signature declares, on the method or in a `for<...>` binder.
+void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes& lifetimes) {
+  for (const Child& c : t.children(n)) {
+    if (!c.is_node()) continue;
+    if (t.kind(c.ref) == Kind::LifetimeParam) {
+      lifetimes.take(syntax::LifetimeView(t, *t.node(c.ref, Role::Lifetime)).name());
+    }
+    take_declared_lifetimes(t, c.ref, lifetimes);
+  }
+}
+
+// Whether a path in the type, outside expressions, starts at the type parameter `name`
+// (`T`, `Vec<T>`, `T::Item`, `<T as Tr>::X`, `impl Fn(T)`).
+bool mentions_type_param(const Tree& t, NodeId n, std::string_view name) {
+  if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
+    const Optional<NodeId> first = t.node(n, Role::Segments);
+    if (first && t.token(*t.token_of(*first, Role::Ident)).text == name) return true;
+  }
+  for (const Child& c : t.children(n)) {
+    if (!c.is_node() || syntax::family_of(t.kind(c.ref)) == syntax::Family::Expr) continue;
+    if (mentions_type_param(t, c.ref, name)) return true;
+  }
+  return false;
+}
+
 NodeId angle_args(Shared& s, NodeId arg) {
   const Child children[] = {
       Child::token(s.token("<"), Role::Lt),
@@ -237,6 +289,39 @@ void append_outlives_plovis(Shared& s, NodeId lifetime, Predicates& predicates) 
       Child::node(s.plovis_lifetime(span), Role::Bounds),
   };
   predicates.push_back(Child::node(t.add_node(Kind::LifetimePredicate, predicate, 3), Role::Predicates));
+}
+
+// `T: 'plovis` for each type parameter of the item that an argument's type names, in the
+// item's order: the future holds the arguments. `T` is the item's, `:` and `'plovis` at it.
+void append_item_type_params(Shared& s, const Context& context, NodeId sig, Predicates& predicates) {
+  Tree& t = s.tree();
+  const Tree& item = *context.tree;
+  for (const Child& param : item.children(context.item_generics())) {
+    if (param.role != Role::Params || !param.is_node() || item.kind(param.ref) != Kind::TypeParam) {
+      continue;
+    }
+    const TokenId ident = *item.token_of(param.ref, Role::Ident);
+    bool mentioned = false;
+    for (const Child& arg : t.children(sig)) {
+      if (arg.role != Role::Inputs || !arg.is_node()) continue;
+      const Optional<NodeId> ty = t.kind(arg.ref) == Kind::TypedArg ? syntax::TypedArgView(t, arg.ref).ty()
+                                  : t.kind(arg.ref) == Kind::Receiver ? t.node(arg.ref, Role::Ty)
+                                                                      : Optional<NodeId>();
+      if (ty && mentions_type_param(t, *ty, item.token(ident).text)) {
+        mentioned = true;
+        break;
+      }
+    }
+    if (!mentioned) continue;
+    const Span span = item.token(ident).span;
+    const TokenId own = context.tree == &t ? ident : t.add_token(item.token(ident));
+    const Child predicate[] = {
+        Child::node(ident_type(t, own), Role::BoundedTy),
+        Child::token(s.punct(':', span), Role::Colon),
+        Child::node(s.plovis_lifetime(span), Role::Bounds),
+    };
+    predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate, 3), Role::Predicates));
+  }
 }
 
 // A lifetime of the item, as a node of the method's tree.
@@ -497,6 +582,8 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   // Only the argument types are walked: an elided lifetime in the return type stays elided
   // and resolves to the receiver's, as it did.
   lifetime::CollectLifetimes lifetimes(t);
+  take_declared_lifetimes(*context.tree, context.item_generics(), lifetimes);
+  take_declared_lifetimes(t, sig, lifetimes);
   for (std::uint32_t i = 0; i < t.children(sig).size(); ++i) {
     const Child arg = t.children(sig)[i];
     if (arg.role != Role::Inputs || !arg.is_node()) continue;
@@ -513,6 +600,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   for (NodeId lifetime : context.lifetimes(t, lifetimes.explicit_lifetimes)) {
     append_outlives_plovis(s, import_lifetime(t, context, lifetime), predicates);
   }
+  append_item_type_params(s, context, sig, predicates);
 
   std::vector<Child> params;
   params.reserve(lifetimes.elided_lifetimes.size() + 1);
@@ -522,6 +610,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
     append_outlives_plovis(s, elided, predicates);
   }
   params.push_back(Child::node(s.plovis_param(), Role::Params));
+  lifetimes_first(t, syntax::SignatureView(t, sig).generics());
   add_lifetime_params(s, sig, params);
 
   if (has_self) append_self_predicate(s, context, sig, has_default, maybe_send, predicates);

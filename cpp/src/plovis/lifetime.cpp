@@ -7,6 +7,7 @@
 // user's code.
 #include "plovis/lifetime.h"
 
+#include <algorithm>
 #include <string>
 
 #include "syntax/quote.h"
@@ -91,10 +92,23 @@ void capture_plovis(Tree& tree, NodeId n) {
 
 }  // namespace
 
+void CollectLifetimes::take(std::string_view name) {
+  // Only the spelling `life` + the decimal digits of N, as generated, can meet a generated name.
+  if (name.size() < 5 || name.substr(0, 4) != "life") return;
+  const std::string_view digits = name.substr(4);
+  if (digits.size() > 1 && digits[0] == '0') return;
+  std::size_t n = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9' || n > (static_cast<std::size_t>(-1) - 9) / 10) return;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  taken_.push_back(n);
+}
+
 NodeId CollectLifetimes::next_lifetime(Span span) {
-  // The list's length is the counter, so numbering restarts with every collector.
-  const NodeId lifetime =
-      syntax::make_lifetime(tree_, "life" + std::to_string(elided_lifetimes.size()), span);
+  // Numbering restarts with every collector.
+  while (std::find(taken_.begin(), taken_.end(), next_) != taken_.end()) ++next_;
+  const NodeId lifetime = syntax::make_lifetime(tree_, "life" + std::to_string(next_++), span);
   elided_lifetimes.push_back(lifetime);
   return lifetime;
 }

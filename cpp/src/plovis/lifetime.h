@@ -2,6 +2,8 @@
 // `impl Trait` types of its arguments.
 #pragma once
 
+#include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "syntax/tree.h"
@@ -9,13 +11,17 @@
 namespace plovis::lifetime {
 
 // Names every elided or `'_` lifetime of the walked argument types `'life0`, `'life1`, ... in
-// place, and records the Lifetime nodes of the named lifetimes it meets.
+// place, and records the Lifetime nodes of the named lifetimes it meets. A name already
+// declared where the method is (see `take`) is skipped: `'life1` follows a written `'life0`.
 class CollectLifetimes {
  public:
   explicit CollectLifetimes(syntax::Tree& tree) : tree_(tree) {}
 
   std::vector<syntax::NodeId> elided_lifetimes;
   std::vector<syntax::NodeId> explicit_lifetimes;
+
+  // Records a declared lifetime name (without the apostrophe); only `life<N>` names matter.
+  void take(std::string_view name);
 
   void visit_receiver(syntax::NodeId receiver);
   void visit_type(syntax::NodeId ty);
@@ -26,6 +32,9 @@ class CollectLifetimes {
   void visit_opt_lifetime(syntax::NodeId parent);
 
   syntax::Tree& tree_;
+  // The N of every declared `'life<N>`, and the next N to try.
+  std::vector<std::size_t> taken_;
+  std::size_t next_ = 0;
 };
 
 // Adds `'plovis` as the first bound of every `impl Trait` in the type, parenthesizing it first

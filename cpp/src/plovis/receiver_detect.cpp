@@ -68,4 +68,18 @@ Optional<Span> mut_pat(const Tree& tree, NodeId pat) {
   return found;
 }
 
+bool names_self_local(const Tree& tree, NodeId sig, NodeId block) {
+  std::vector<syntax::TokenId> ids;
+  syntax::append_token_ids(tree, sig, ids);
+  syntax::append_token_ids(tree, block, ids);
+  for (syntax::TokenId id : ids) {
+    if (tree.token(id).is_ident("__self")) return true;
+  }
+  return false;
+}
+
+Span self_local_span(Span self_span, bool apart) {
+  return apart ? self_span.resolved_at(Span::mixed_site()) : self_span;
+}
+
 }  // namespace plovis::receiver

@@ -26,18 +26,19 @@ bool is_self(const Token& t) {
   return t.kind == TokenKind::Ident && t.text.size() == 4 && t.text == "self";
 }
 
-// `self` becomes `__self` with the same span: the id of the new token, or nothing.
-Optional<TokenId> renamed_self(Tree& tree, TokenId id) {
+// `self` becomes `__self` at its span: the id of the new token, or nothing.
+Optional<TokenId> renamed_self(Tree& tree, TokenId id, bool apart) {
   const Token& t = tree.token(id);
   if (!is_self(t)) return std::nullopt;
-  return tree.add_token(make_ident("__self", t.span));
+  return tree.add_token(make_ident("__self", self_local_span(t.span, apart)));
 }
 
 // Rewrites `self` in ids[begin, end). When anything was rewritten, every group in the range
 // whose enclosing stream held a rewrite is rebuilt: it keeps its delimiter and takes its whole
 // span on both delimiters, as a group made anew does. When nothing was, the tokens stay exactly
 // as they were, spans and input references included.
-bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std::size_t end) {
+bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std::size_t end,
+                   bool apart) {
   if (begin >= end || end > ids.size()) return false;
   const std::size_t n = end - begin;
   // contains[k] for an Open at begin + k: some `self` is inside its group, at any depth.
@@ -91,7 +92,7 @@ bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std
       open.push_back(k);
     } else if (t.is_close()) {
       if (!open.empty()) open.pop_back();
-    } else if (const Optional<TokenId> renamed = renamed_self(tree, id)) {
+    } else if (const Optional<TokenId> renamed = renamed_self(tree, id, apart)) {
       id = *renamed;
     }
   }
@@ -100,7 +101,7 @@ bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std
 
 // The macro's own delimiters stay as written; only what they hold is rewritten. A rewritten
 // input becomes one token child per token.
-void replace_in_macro_call(Tree& tree, NodeId mac) {
+void replace_in_macro_call(Tree& tree, NodeId mac, bool apart) {
   if (syntax::has_ident_in(tree, mac, Role::Tokens, "fn")) return;
   std::vector<TokenId> ids;
   for (const Child& c : tree.children(mac)) {
@@ -108,8 +109,8 @@ void replace_in_macro_call(Tree& tree, NodeId mac) {
   }
   const bool delimited = ids.size() >= 2 && tree.token(ids.front()).is_open() &&
                          tree.token(ids.back()).is_close();
-  const bool rewritten = delimited ? rewrite_range(tree, ids, 1, ids.size() - 1)
-                                   : rewrite_range(tree, ids, 0, ids.size());
+  const bool rewritten = delimited ? rewrite_range(tree, ids, 1, ids.size() - 1, apart)
+                                   : rewrite_range(tree, ids, 0, ids.size(), apart);
   if (!rewritten) return;
   std::vector<Child> children = tree.copy_children(mac);
   syntax::remove_role(children, Role::Tokens);
@@ -117,11 +118,11 @@ void replace_in_macro_call(Tree& tree, NodeId mac) {
   tree.set_children(mac, children);
 }
 
-void replace_in(Tree& tree, NodeId n);
+void replace_in(Tree& tree, NodeId n, bool apart);
 
 // `self` alone is the value; as a segment of a longer path it names a module. Only the
 // segments' arguments are walked further.
-void replace_in_path(Tree& tree, NodeId path) {
+void replace_in_path(Tree& tree, NodeId path, bool apart) {
   std::uint32_t segments = 0;
   NodeId first = 0;
   for (const Child& c : tree.children(path)) {
@@ -130,7 +131,7 @@ void replace_in_path(Tree& tree, NodeId path) {
   }
   if (segments == 1) {
     const Child* ident = tree.find(first, Role::Ident);
-    if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref)) {
+    if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref, apart)) {
       std::vector<Child> children = tree.copy_children(first);
       children[static_cast<std::size_t>(ident - tree.children(first).begin())].ref = *renamed;
       tree.set_children(first, children);
@@ -140,36 +141,36 @@ void replace_in_path(Tree& tree, NodeId path) {
   for (std::uint32_t i = 0; i < tree.children(path).size(); ++i) {
     const Child c = tree.children(path)[i];
     if (c.role != Role::Segments || !c.is_node()) continue;
-    if (const Optional<NodeId> args = tree.node(c.ref, Role::Arguments)) replace_in(tree, *args);
+    if (const Optional<NodeId> args = tree.node(c.ref, Role::Arguments)) replace_in(tree, *args, apart);
   }
 }
 
 // Any other nested item has a `self` of its own, or none.
-void replace_in_item(Tree& tree, NodeId item) {
+void replace_in_item(Tree& tree, NodeId item, bool apart) {
   if (tree.kind(item) != Kind::MacroItem) return;
   const NodeId mac = *tree.node(item, Role::Mac);
   const syntax::PathView path(tree, *tree.node(mac, Role::Path));
   const std::vector<NodeId> segments = path.segments();
   if (path.is_ident("macro_rules") ||
       (!segments.empty() && tree.token(path.segment_ident(segments.back())).text == "select")) {
-    replace_in_macro_call(tree, mac);
+    replace_in_macro_call(tree, mac, apart);
   }
 }
 
-void replace_in(Tree& tree, NodeId n) {
+void replace_in(Tree& tree, NodeId n, bool apart) {
   const Kind kind = tree.kind(n);
-  if (syntax::family_of(kind) == syntax::Family::Item) return replace_in_item(tree, n);
-  if (kind == Kind::MacroCall) return replace_in_macro_call(tree, n);
-  if (kind == Kind::Path) return replace_in_path(tree, n);
+  if (syntax::family_of(kind) == syntax::Family::Item) return replace_in_item(tree, n, apart);
+  if (kind == Kind::MacroCall) return replace_in_macro_call(tree, n, apart);
+  if (kind == Kind::Path) return replace_in_path(tree, n, apart);
   std::vector<Child> renamed;
   const std::uint32_t count = tree.children(n).size();
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(n)[i];
     if (c.is_node()) {
-      replace_in(tree, c.ref);
+      replace_in(tree, c.ref, apart);
     } else if (c.is_token() && is_self(tree.token(c.ref))) {
       if (renamed.empty()) renamed = tree.copy_children(n);
-      renamed[i].ref = *renamed_self(tree, c.ref);
+      renamed[i].ref = *renamed_self(tree, c.ref, apart);
     }
   }
   // A child's edit never touches this node's own list, so the copy is still its list.
@@ -178,6 +179,6 @@ void replace_in(Tree& tree, NodeId n) {
 
 }  // namespace
 
-void replace_self(Tree& tree, NodeId block) { replace_in(tree, block); }
+void replace_self(Tree& tree, NodeId block, bool apart) { replace_in(tree, block, apart); }
 
 }  // namespace plovis::receiver

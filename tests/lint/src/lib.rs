@@ -142,9 +142,8 @@ impl Account for Wallet {
 // ---------------------------------------------------------------------------------------------
 // Generics.
 
-/// Generic over the trait, the method and a const. The trait's own parameter needs its
-/// `'static` bound for the default body: the attribute bounds only the method's parameters by
-/// the future's lifetime.
+/// Generic over the trait, the method and a const. The trait's own parameter is `'static`
+/// already; the methods whose arguments take it still require `T: 'plovis` of it.
 #[plovis]
 pub trait Convert<T: Display + Send + Sync + 'static> {
     /// A trait parameter.

@@ -1,5 +1,5 @@
-// Native `async fn` in traits: ../../trait_type_parameter.rs without the attribute compiles,
-// since the native future captures the trait's and the impl's parameters with no bound asked.
+// Native `async fn` in traits: ../../pass/trait_type_parameter.rs without the attribute
+// compiles, since the native future captures the trait's and the impl's parameters with no bound asked.
 use std::fmt::Display;
 
 trait Convert<T: Display + Send + Sync> {

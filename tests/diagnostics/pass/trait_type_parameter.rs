@@ -1,7 +1,6 @@
 // A type parameter of the trait or of the impl, taken by an `async fn`: the future holds it,
-// but only the method's own parameters get a bound by the future's lifetime, so the compiler
-// asks for one (here `T: 'static` would do). The program compiles with native `async fn`
-// (native/pass/trait_type_parameter.rs).
+// and the method requires `T: 'plovis` for it, so the program compiles as it does with
+// native `async fn` (../native/pass/trait_type_parameter.rs).
 use std::fmt::Display;
 
 use plovis::plovis;
@@ -25,4 +24,7 @@ impl<T: Display + Send + Sync> Convert<T> for Show {
     }
 }
 
-fn main() {}
+fn main() {
+    let future = Show.twice(4);
+    drop(future);
+}

@@ -98,9 +98,12 @@
 //! In detail:
 //!
 //! - Lifetimes the arguments leave unnamed (`&self`, `&str`, `'_`) are named `'life0`, `'life1`,
-//!   … in order and declared on the method. One more lifetime, `'plovis`, bounds the future: the
-//!   where clause requires every lifetime of the arguments, every type parameter of the method and
-//!   `Self` to outlive it, so the future may hold all the arguments.
+//!   … in order (skipping names the method, the trait or the impl already declares) and
+//!   declared on the method after its own lifetimes, before its type and const parameters. One
+//!   more lifetime, `'plovis`, bounds the future: the where clause requires every lifetime of
+//!   the arguments, every type parameter of the method, each type parameter of the trait or
+//!   impl that an argument's type names, and `Self` to outlive it, so the future may hold all
+//!   the arguments.
 //! - The body runs inside `Box::pin(async move { … })`. The receiver is moved into the block as
 //!   `__self` and every `self` of the body is rewritten to `__self` (`Self` stays as written);
 //!   the other arguments are moved in under their own names. The never-taken `if let … None`

@@ -1,4 +1,4 @@
-// The parse corpus run of the uniform-tree parser: every file listed (one path a line) in the
+// The parse corpus run: every file listed (one path a line) in the
 // file named by the environment variable PLOVIS_CORPUS_LIST is lexed, parsed as a File and
 // printed back, and must give back its tokens exactly. Each failure prints as
 // `file:line:col: message`, then the totals; with PLOVIS_CORPUS_REPORT set, the same lines also

@@ -1,17 +1,17 @@
-// The uniform-tree parser against the golden files of cpp/testdata/parse: the same trees (the
-// dump format is shared), the same errors at the same places, and every ok case printing back
-// exactly the tokens it consumed. Each file's cases name their entry point as that file's own
-// test does (see the tests of cpp/tests/parse_*_test.cpp).
+// The parser against the golden files of cpp/testdata/parse: the tree dumps, the errors at
+// their places, and every ok case printing back exactly the tokens it consumed. A case names
+// its entry point before a colon (`type:`, `path_expr:`), or by its file and prefix (`nta`,
+// `fail`, `sig`, `trait`, `impl`, `nostruct:`, `block:`), as each TEST below reads it.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "golden.h"
+#include "parse_harness.h"
 #include "syntax/dump.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
@@ -23,48 +23,6 @@
 namespace plovis::syntax {
 namespace {
 
-struct Lexed {
-  TokenBuffer buffer;
-  SourceMap map;
-};
-
-// Lexes `text`, turning `«`/`»` into invisible group delimiters and, with `merge_crate`, `$`
-// `crate` into `$crate`.
-Lexed lex_input(std::string text, bool merge_crate) {
-  std::set<std::uint32_t> invisible;
-  for (const char* mark : {"\xC2\xAB", "\xC2\xBB"}) {
-    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark)) {
-      const bool open = mark[1] == '\xAB';
-      text.replace(at, 2, open ? "( " : " )");
-      invisible.insert(static_cast<std::uint32_t>(open ? at : at + 1));
-    }
-  }
-  Lexed out;
-  Result<std::vector<Token>> tokens = lex(text, out.map);
-  EXPECT_TRUE(tokens.ok()) << text << ": " << (tokens.ok() ? "" : tokens.error().message);
-  std::vector<Token> merged;
-  if (tokens.ok()) {
-    for (Token& t : tokens.value()) {
-      if (t.is_open() || t.is_close()) {
-        Optional<Position> p = out.map.position(t.span);
-        if (p && invisible.count(p->offset) != 0) t.delimiter = Delimiter::None;
-      }
-      if (merge_crate && t.is_ident("crate") && !merged.empty() && merged.back().is_punct('$')) {
-        const Span dollar = merged.back().span;
-        merged.back() = t;
-        merged.back().text = "$crate";
-        merged.back().span = dollar;
-        continue;
-      }
-      merged.push_back(std::move(t));
-    }
-  }
-  Optional<TokenBuffer> buffer = TokenBuffer::build(std::move(merged));
-  EXPECT_TRUE(buffer.has_value()) << text;
-  if (buffer) out.buffer = std::move(*buffer);
-  return out;
-}
-
 using Entry = std::function<bool(Parser&, Cursor&)>;
 
 struct Outcome {
@@ -73,27 +31,12 @@ struct Outcome {
   std::string error;
 };
 
-// How the old tests print a failure's place: the types test says `at end` for the call site,
-// the others `end`.
-enum class ErrorStyle { Types, Harness };
-
-std::string where(const SyntaxError& e, const SourceMap& map, ErrorStyle style) {
-  Optional<Position> p = map.position(e.start);
-  if (style == ErrorStyle::Types) {
-    if (e.start == Span::call_site()) return "at end";
-    if (!p) return span_text(e.start);
-    return std::to_string(p->line) + ":" + std::to_string(p->column);
-  }
-  return p ? std::to_string(p->line) + ":" + std::to_string(p->column)
-           : (e.start == Span::call_site() ? "end" : span_text(e.start));
-}
-
 // Runs `entry` over `input`. The children it pushed are dumped in turn (`(none)` when there is
 // none and `none_line`), and must print back exactly the tokens consumed.
-Outcome run(const Entry& entry, const std::string& input, ErrorStyle style, bool merge_crate,
-            bool none_line, bool show_rest) {
+Outcome run(const Entry& entry, const std::string& input, testing::EndText style,
+            bool merge_crate, bool none_line, bool show_rest) {
   Outcome out;
-  Lexed lexed = lex_input(input, merge_crate);
+  testing::LexedInput lexed = testing::lex_input(input, merge_crate);
   Tree tree(lexed.buffer);
   Parser p(tree);
   Cursor c(lexed.buffer);
@@ -101,7 +44,7 @@ Outcome run(const Entry& entry, const std::string& input, ErrorStyle style, bool
   EXPECT_EQ(p.chain_bytes, 0u) << input;
   if (!ok) {
     EXPECT_TRUE(p.failed()) << "failed without an error: " << input;
-    if (p.error()) out.error = where(*p.error(), lexed.map, style) + ": " + p.error()->message;
+    if (p.error()) out.error = testing::describe_error(*p.error(), lexed.map, style);
     return out;
   }
   EXPECT_FALSE(p.failed()) << "succeeded with an error recorded: " << input << ": "
@@ -291,7 +234,7 @@ void check_types_file(const std::string& path, bool must_fail) {
       ADD_FAILURE() << "unknown entry point `" << tag << "`";
       return sections;
     }
-    Outcome o = run(it->second, gc.input, ErrorStyle::Types, true, true, true);
+    Outcome o = run(it->second, gc.input, testing::EndText::AtEnd, true, true, true);
     if (o.ok) sections["tree"] = o.tree;
     if (!o.ok) sections["error"] = o.error;
     EXPECT_EQ(o.ok, !must_fail) << path << ": case '" << gc.name << "'" << (o.ok ? "" : ": " + o.error);
@@ -320,7 +263,7 @@ std::map<std::string, std::string> sections_of(const Outcome& o, const std::stri
 TEST(ParsePatterns, Golden) {
   testing::check_golden_file("parse/patterns.txt", [](const testing::GoldenCase& gc) {
     Entry e = on_root(starts_with(gc.name, "nta") ? &parse_pat_no_top_alt : &parse_pat);
-    return sections_of(run(e, gc.input, ErrorStyle::Harness, false, false, true), gc.name,
+    return sections_of(run(e, gc.input, testing::EndText::End, false, false, true), gc.name,
                        starts_with(gc.name, "fail"));
   });
 }
@@ -332,7 +275,7 @@ TEST(ParseItems, Golden) {
     if (starts_with(gc.name, "sig")) parse = &parse_signature;
     if (starts_with(gc.name, "trait")) parse = &parse_trait_def;
     if (starts_with(gc.name, "impl")) parse = &parse_impl_block;
-    return sections_of(run(on_root(parse), gc.input, ErrorStyle::Harness, false, false, true),
+    return sections_of(run(on_root(parse), gc.input, testing::EndText::End, false, false, true),
                        gc.name, gc.name.find(" fail") != std::string::npos);
   });
 }
@@ -349,7 +292,7 @@ void check_exprs_file(const std::string& file) {
       parse = &parse_stmts;
       show_rest = false;
     }
-    Outcome o = run(on_root(parse), gc.input, ErrorStyle::Harness, false, false, show_rest);
+    Outcome o = run(on_root(parse), gc.input, testing::EndText::End, false, false, show_rest);
     const bool must_fail = starts_with(gc.name, "fail");
     EXPECT_EQ(o.ok, !must_fail) << file << ": case '" << gc.name << "': " << o.error;
     std::map<std::string, std::string> out;

@@ -310,8 +310,11 @@ def main():
         log("Google Benchmark")
         src = ROOT if rev == "worktree" else snapshot
         cache = os.path.join(a.gbench_build, "CMakeCache.txt")
-        # The build directory follows the sources measured; a cache made for others goes.
-        if os.path.exists(cache) and f"CMAKE_HOME_DIRECTORY:INTERNAL={src}\n" not in open(cache).read():
+        # The build directory follows the sources measured; a cache made for others goes, and
+        # so does one made for an earlier snapshot: a snapshot's files carry their commit's
+        # times, older than the objects built from the one before, which make would keep.
+        if os.path.exists(cache) and (src != ROOT or
+                                      f"CMAKE_HOME_DIRECTORY:INTERNAL={src}\n" not in open(cache).read()):
             shutil.rmtree(a.gbench_build)
         run(["cmake", "-S", src, "-B", a.gbench_build, "-DCMAKE_BUILD_TYPE=Release",
              "-DPLOVIS_BENCH=ON"], stdout=subprocess.DEVNULL)

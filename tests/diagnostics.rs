@@ -43,21 +43,9 @@ const AT_ATTRIBUTE: &[(&str, &str)] = &[
         "the `Self: Sync` bound is generated: no token of the user's stands for it",
     ),
     (
-        "body_type_mismatch.stderr",
-        "open: 'return type inferred to be `u32` here' is at the generated `return __ret`",
-    ),
-    (
-        "reference_lifetime.stderr",
-        "open: E0515 is at the generated tail `__ret`, not at `&full`",
-    ),
-    (
-        "impl_signature_mismatch.stderr",
-        "open: a return type that differs from the trait's is shown at the attribute",
-    ),
-    (
         "send_mismatch.stderr",
-        "the `?Send` difference is written in the attribute, though the span is the boxed \
-         return type's, as for `len` in impl_signature_mismatch",
+        "the `?Send` difference is written in the attribute; the span is the generated \
+         trait object's, which no token of the user's stands for",
     ),
 ];
 

@@ -141,6 +141,20 @@ void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens)
   t.set_children(block, children);
 }
 
+// Where the block's value is reported: at its tail expression's first token, or at its `}`
+// when it has none. The future's output is the generated tail, which stands for it, so a value
+// that cannot be returned from there (a borrow of a local) is reported at the user's tail.
+Span tail_span(const Tree& t, NodeId block) {
+  const std::vector<NodeId> stmts = syntax::BlockView(t, block).stmts();
+  if (!stmts.empty() && t.kind(stmts.back()) == Kind::ExprStmt && !t.has(stmts.back(), Role::Semi)) {
+    const Optional<NodeId> expr = t.node(stmts.back(), Role::Expr);
+    if (const Optional<TokenId> first = expr ? syntax::first_token(t, *expr) : std::nullopt) {
+      return t.token(*first).span;
+    }
+  }
+  return t.token(syntax::BlockView(t, block).close()).span;
+}
+
 }  // namespace
 
 void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
@@ -194,11 +208,21 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
     const NodeId ret = replace_impl_trait_with_infer(t, *written);
     q.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
         .node(ret)
-        .text("> { #[allow(unreachable_code)] return __ret; }");
+        .text("> { #[allow(unreachable_code)]");
+    // The return that fixes the output type stands for the written return type.
+    {
+      std::vector<TokenId> tokens;
+      syntax::append_token_ids(t, *written, tokens);
+      const Span at = tokens.empty() ? kBlockCallSite : t.token(tokens.front()).span;
+      q.token(syntax::add_ident(t, "return", kBlockCallSite.located_at(at)));
+      q.token(syntax::add_ident(t, "__ret", kBlockCallSite.located_at(at)));
+    }
+    q.text("; }");
     q.children(bindings.take());
     q.text("let __ret:").node(ret).text("=");
     append_braced_statements(t, block, q);
-    q.text("; #[allow(unreachable_code)] __ret");
+    q.text("; #[allow(unreachable_code)]");
+    q.token(syntax::add_ident(t, "__ret", kBlockCallSite.located_at(tail_span(t, block))));
   }
   q.span(async_span).text("})");
 

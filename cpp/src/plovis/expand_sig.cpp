@@ -461,8 +461,19 @@ void simplify_arguments(Tree& t, NodeId sig) {
   }
 }
 
+// A copy of the generated token `id` reported at `at`, its names resolved as before.
+TokenId relocated(Tree& t, TokenId id, Span at) {
+  Token token = t.token(id);
+  token.span = token.span.located_at(at);
+  return t.add_token(std::move(token));
+}
+
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> [+ ::core::marker::Send] + 'plovis>>`
-NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send) {
+// When the user wrote `T`, the type's first `::` and last `>` are reported at its first and
+// last token, so that the compiler's span for the whole type, which runs from the one to the
+// other, is the written return type: an impl's return type that differs from the trait's is
+// reported there.
+NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send, bool written) {
   Tree& t = s.tree();
   const Child binding[] = {
       Child::token(s.token("Output"), Role::Ident),
@@ -490,7 +501,25 @@ NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send) {
   };
   const Child box = Child::node(t.add_node(Kind::PathSegment, box_segment, 2), Role::Segments);
   const NodeId pin = s.core_path("pin", "Pin", angle_args(s, make_path_type(t, t.add_node(Kind::Path, &box, 1))));
-  return make_path_type(t, pin);
+  if (!written) return make_path_type(t, pin);
+  std::vector<TokenId> tokens;
+  syntax::append_token_ids(t, output, tokens);
+  if (tokens.empty()) return make_path_type(t, pin);
+  const Span first = t.token(tokens.front()).span;
+  const Span last = t.token(tokens.back()).span;
+  std::vector<Child> path = t.copy_children(pin);
+  for (Child& c : path) {
+    if (c.role == Role::LeadingColon) c.ref = relocated(t, c.ref, first);
+  }
+  Child& segment = path.back();
+  std::vector<Child> segment_children = t.copy_children(segment.ref);
+  Child& args = segment_children[syntax::find_role(segment_children, Role::Arguments)];
+  std::vector<Child> args_children = t.copy_children(args.ref);
+  Child& gt = args_children[syntax::find_role(args_children, Role::Gt)];
+  gt.ref = relocated(t, gt.ref, last);
+  args.ref = t.add_node(Kind::AngleBracketedArgs, args_children);
+  segment.ref = t.add_node(Kind::PathSegment, segment_children);
+  return make_path_type(t, t.add_node(Kind::Path, path));
 }
 
 // The method is no longer `async`; `fn` takes the keyword's place for diagnostics. The written
@@ -569,6 +598,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   sig_children.reserve(t.children(sig).size() + 2);
   for (const Child& c : t.children(sig)) sig_children.push_back(c);
   WrittenOutput written = take_async_and_output(t, sig_children);
+  const bool has_written = written.ty.has_value();
   // The written return type goes inside the future's type, as written.
   if (!written.ty) {
     std::vector<Child> arrow;
@@ -618,7 +648,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   simplify_arguments(t, sig);
 
   append_predicates(s, sig_children, predicates);
-  set_output(t, sig_children, written, boxed_future_type(s, *written.ty, maybe_send));
+  set_output(t, sig_children, written, boxed_future_type(s, *written.ty, maybe_send, has_written));
   t.set_children(sig, sig_children);
 }
 

@@ -42,8 +42,9 @@ std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, St
 #ifdef PLOVIS_FAULT_INJECTION
   inject_faults(decoded->item);
 #endif
-  std::vector<plovis::Token> out = plovis::run_attribute(decoded->args, decoded->item, stack);
-  return plovis::wire::encode_output(out, decoded->item);
+  // Encoded straight from the tree the expansion was printed from.
+  const plovis::Expansion expansion(decoded->args, decoded->item, stack);
+  return plovis::wire::encode_output(expansion.tokens(), decoded->item);
 }
 
 }  // namespace

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ffi.h"
+#include "parse_harness.h"
+#include "plovis/entry.h"
 #include "syntax/parse/parser.h"
 #include "token/lexer.h"
 #include "token/token.h"
@@ -72,6 +75,26 @@ TEST(Determinism, SameInputGivesTheSameBytes) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(expand(bytes), first) << c.item;
     // A request built again from the same text is the same request, and so is its answer.
     EXPECT_EQ(expand(request(c)), first) << c.item;
+  }
+}
+
+// The C ABI encodes the expansion where it stands, without the copy run_attribute makes; the
+// bytes are those of the copy, for expansions, errors and items with invisible groups alike.
+TEST(Determinism, TheAnswerIsTheEncodedExpansion) {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.push_back({"", "«pub» trait T { async fn f(&self, x: «u8») -> «Vec<u8>»; }"});
+  cases.push_back({"", "«» impl T for S { async fn f<«'a»>(&«'a» self) { «self».g().await } }"});
+  cases.push_back({"Send", "«struct» S;"});
+  for (const Case& c : cases) {
+    plovis::testing::LexedInput args = plovis::testing::lex_input(c.args);
+    plovis::testing::LexedInput item = plovis::testing::lex_input(c.item);
+    const std::vector<std::uint8_t> bytes =
+        plovis::wire::encode_input(args.buffer.tokens(), item.buffer.tokens());
+    plovis::Optional<plovis::wire::Input> decoded = plovis::wire::decode_input(bytes.data(), bytes.size());
+    ASSERT_TRUE(decoded) << c.item;
+    const std::vector<std::uint8_t> copied = plovis::wire::encode_output(
+        plovis::run_attribute(decoded->args, decoded->item), decoded->item);
+    EXPECT_EQ(expand(bytes), copied) << c.item;
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "plovis/args.h"
@@ -53,36 +55,84 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
 
 }  // namespace
 
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
-                                 StackBudget stack) {
+// What an expansion keeps: the item as parsed and its tree, or, when it failed, the error.
+struct Expansion::State {
+  Optional<TokenBuffer> flattened;
+  std::unique_ptr<syntax::Tree> tree;
+  syntax::NodeId node = 0;
+  // The whole answer when there is no tree.
+  std::vector<Token> error;
+};
+
+namespace {
+
+// Everything but the printing, into `s`.
+void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, StackBudget stack,
+                 Expansion::State& s) {
   // The arguments come first: with both wrong, only the argument error is reported.
   syntax::Cursor args_cursor(args, Span::call_site());
   Result<args::Args> parsed_args = args::parse(args_cursor);
-  if (!parsed_args.ok()) return render_error(parsed_args.error());
+  if (!parsed_args.ok()) {
+    s.error = render_error(parsed_args.error());
+    return;
+  }
 
   // Balanced before, balanced after: the build cannot fail, but falls back to the item as is.
-  const Optional<TokenBuffer> flattened = without_needless_groups(original_item);
-  const TokenBuffer& item = flattened ? *flattened : original_item;
-  syntax::Tree tree(item);
+  s.flattened = without_needless_groups(original_item);
+  const TokenBuffer& item = s.flattened ? *s.flattened : original_item;
+  auto tree = std::make_unique<syntax::Tree>(item);
   // About as many nodes as tokens, and a few children each; one reservation saves the growth.
-  tree.reserve(2 * item.size() + 64, 5 * item.size() + 256);
-  syntax::Parser p(tree, stack);
+  tree->reserve(2 * item.size() + 64, 5 * item.size() + 256);
+  syntax::Parser p(*tree, stack);
   syntax::Cursor item_cursor(item, Span::call_site());
   syntax::NodeId node = 0;
   if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
-    if (!p.error()) return internal_error_tokens("a parse failed without an error");
-    return render_error(*p.error());
+    s.error = p.error() ? render_error(*p.error())
+                        : internal_error_tokens("a parse failed without an error");
+    return;
   }
 
-  const Status expanded = expand::expand(tree, node, parsed_args.value().maybe_send, stack);
-  if (!expanded.ok()) return render_error(expanded.error());
+  const Status expanded = expand::expand(*tree, node, parsed_args.value().maybe_send, stack);
+  if (!expanded.ok()) {
+    s.error = render_error(expanded.error());
+    return;
+  }
+  s.tree = std::move(tree);
+  s.node = node;
+}
+
+// The expansion of a typical trait or impl is about three times its size; growing the answer
+// step by step would move every token several times.
+std::size_t expected_size(const Expansion::State& s) {
+  return 4 * std::size_t{s.tree->input().size()} + 64;
+}
+
+}  // namespace
+
+std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
+                                 StackBudget stack) {
+  Expansion::State s;
+  expand_into(args, original_item, stack, s);
+  if (!s.tree) return std::move(s.error);
   std::vector<Token> out;
-  // The expansion of a typical trait or impl is about three times its size; growing the
-  // vector step by step would move every token several times.
-  out.reserve(4 * std::size_t{item.size()} + 64);
-  syntax::print(tree, node, out);
+  out.reserve(expected_size(s));
+  syntax::print(*s.tree, s.node, out);
   return out;
 }
+
+Expansion::Expansion(const TokenBuffer& args, const TokenBuffer& item, StackBudget stack)
+    : state_(std::make_unique<State>()) {
+  expand_into(args, item, stack, *state_);
+  if (!state_->tree) {
+    tokens_.reserve(state_->error.size());
+    for (const Token& t : state_->error) tokens_.push_back(&t);
+    return;
+  }
+  tokens_.reserve(expected_size(*state_));
+  syntax::print(*state_->tree, state_->node, tokens_);
+}
+
+Expansion::~Expansion() = default;
 
 std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item) {
   const char here = 0;

@@ -2,6 +2,7 @@
 // `::core::compile_error!` invocation out. Both the compiler shim and the tools call it.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "token/token.h"
@@ -15,5 +16,24 @@ std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& ite
                                  StackBudget stack);
 // The same with the parser's own stack guard, for callers on an ordinary thread.
 std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item);
+
+// The same answer without copying it: the tokens stay in the syntax tree (or the error) they
+// were made in, which the expansion keeps, and tokens() gives each one's address in order. For
+// a caller that reads the answer once, as the C ABI does to encode it. `item` must outlive it.
+class Expansion {
+ public:
+  Expansion(const TokenBuffer& args, const TokenBuffer& item, StackBudget stack);
+  Expansion(const Expansion&) = delete;
+  Expansion& operator=(const Expansion&) = delete;
+  ~Expansion();
+
+  const std::vector<const Token*>& tokens() const { return tokens_; }
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+  std::vector<const Token*> tokens_;
+};
 
 }  // namespace plovis

@@ -1,6 +1,7 @@
 #include "syntax/print.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace plovis::syntax {
 
@@ -10,13 +11,24 @@ namespace {
 // explicit stack, and tokens are copied a run at a time. Consecutive children very often name
 // consecutive tokens of one store (a parsed stretch of the input, whole groups, the tokens a
 // quote made one after another), so the printer collects such a run and copies it in one go.
+// `Out` is std::vector<Token> for copies of the tokens, std::vector<const Token*> for their
+// addresses.
+template <typename Out>
 class Printer {
  public:
-  Printer(const Tree& tree, std::vector<Token>& out)
+  Printer(const Tree& tree, Out& out)
       : input_(tree.input().tokens().data()),
         generated_(tree.generated().data()),
         input_size_(tree.input().size()),
-        out_(out) {}
+        out_(out),
+        used_(out.size()) {
+    if constexpr (!std::is_same_v<Out, std::vector<Token>>) out_.resize(out_.capacity());
+  }
+  ~Printer() {
+    if constexpr (!std::is_same_v<Out, std::vector<Token>>) out_.resize(used_);
+  }
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
 
   void run(const Tree& tree, const Child* first, const Child* last) {
     const TokenBuffer& input = tree.input();
@@ -62,25 +74,40 @@ class Printer {
   void append(TokenId begin, TokenId end) {
     const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
     const std::size_t n = end - begin;
-    if (out_.capacity() - out_.size() < n) out_.reserve(std::max(2 * out_.capacity(), out_.size() + n));
-    for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
+    if constexpr (std::is_same_v<Out, std::vector<Token>>) {
+      if (out_.capacity() - out_.size() < n) out_.reserve(std::max(2 * out_.capacity(), out_.size() + n));
+      for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
+    } else {
+      // Addresses go into room made in bulk, ahead of them: [used_, size()) is that room.
+      if (out_.size() - used_ < n) out_.resize(std::max(2 * out_.size(), used_ + n));
+      const Token** to = out_.data() + used_;
+      for (std::size_t k = 0; k < n; ++k) to[k] = first + k;
+      used_ += n;
+    }
   }
 
   const Token* input_;
   const Token* generated_;
   const TokenId input_size_;
-  std::vector<Token>& out_;
+  Out& out_;
+  // The length of the answer so far (for addresses; copies count by out_.size()).
+  std::size_t used_;
 };
 
 }  // namespace
 
 void print(const Tree& tree, const Child& child, std::vector<Token>& out) {
-  Printer(tree, out).run(tree, &child, &child + 1);
+  Printer<std::vector<Token>>(tree, out).run(tree, &child, &child + 1);
 }
 
 void print(const Tree& tree, NodeId node, std::vector<Token>& out) {
   const Children children = tree.children(node);
-  Printer(tree, out).run(tree, children.begin(), children.end());
+  Printer<std::vector<Token>>(tree, out).run(tree, children.begin(), children.end());
+}
+
+void print(const Tree& tree, NodeId node, std::vector<const Token*>& out) {
+  const Children children = tree.children(node);
+  Printer<std::vector<const Token*>>(tree, out).run(tree, children.begin(), children.end());
 }
 
 }  // namespace plovis::syntax

@@ -11,6 +11,9 @@ namespace plovis::syntax {
 void print(const Tree& tree, NodeId node, std::vector<Token>& out);
 // One child: a token, a whole token tree, or a node.
 void print(const Tree& tree, const Child& child, std::vector<Token>& out);
+// The same tokens, each by its address in the tree's input or generated store: for a reader
+// that goes through them once while the tree and its input stand unchanged.
+void print(const Tree& tree, NodeId node, std::vector<const Token*>& out);
 
 inline std::vector<Token> to_tokens(const Tree& tree, NodeId node) {
   std::vector<Token> out;

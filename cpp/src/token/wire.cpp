@@ -110,10 +110,21 @@ class StreamDecoder {
 
 namespace {
 
+// Random access to the answer's tokens through their addresses.
+class PointedTokens {
+ public:
+  explicit PointedTokens(const std::vector<const Token*>& v) : v_(v) {}
+  std::uint32_t size() const { return static_cast<std::uint32_t>(v_.size()); }
+  const Token& operator[](std::uint32_t i) const { return *v_[i]; }
+
+ private:
+  const std::vector<const Token*>& v_;
+};
+
 // The length of the input group opened at `at` when out[begin...] starts with exactly that
 // group, token for token (so its nested groups match as well); 0 otherwise, and when `at` is
 // no group's opening.
-std::uint32_t unchanged_group_size(const std::vector<Token>& out, std::uint32_t begin,
+std::uint32_t unchanged_group_size(const PointedTokens& out, std::uint32_t begin,
                                    const TokenBuffer& input, std::uint32_t at) {
   if (at == TokenBuffer::npos || input[at].kind != TokenKind::Open) return 0;
   const std::uint32_t size = input.match(at) - at + 1;
@@ -187,7 +198,7 @@ struct SourceRun {
   std::size_t text_size;
 };
 
-SourceRun source_run(const std::vector<Token>& out, std::uint32_t begin) {
+SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
   // Where the run could last end: after a token outside every group it opened, and not
   // after a joint character, which has nothing in the text to glue it to.
   SourceRun good{begin, 0};
@@ -214,7 +225,7 @@ SourceRun source_run(const std::vector<Token>& out, std::uint32_t begin) {
 }
 
 // The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
-void source_text(const std::vector<Token>& out, std::uint32_t begin, SourceRun run,
+void source_text(const PointedTokens& out, std::uint32_t begin, SourceRun run,
                  std::string& text) {
   text.resize(run.text_size);
   char* p = text.data();
@@ -248,6 +259,15 @@ plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size)
 }
 
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input) {
+  std::vector<const Token*> addresses;
+  addresses.reserve(out.size());
+  for (const Token& t : out) addresses.push_back(&t);
+  return encode_output(addresses, input);
+}
+
+std::vector<std::uint8_t> encode_output(const std::vector<const Token*>& addresses,
+                                        const TokenBuffer& input) {
+  const PointedTokens out(addresses);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(out.size() * 4 + 64);
   Writer w(bytes);

@@ -76,6 +76,9 @@ std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
 // Encodes the core's answer. Tokens and whole groups equal to the input tokens they came from
 // (see Token::origin) are sent by reference.
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input);
+// The same answer with each token given by its address, which must stay valid for the call.
+std::vector<std::uint8_t> encode_output(const std::vector<const Token*>& out,
+                                        const TokenBuffer& input);
 
 // Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving
 // references; groups get their rebuilt span on both delimiters. For tests and fuzzers; defined

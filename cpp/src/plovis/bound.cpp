@@ -25,7 +25,7 @@ bool matches(const Token& ident, InferredBound bound) {
 bool has_bound(const syntax::Tree& tree, syntax::NodeId trait_def, InferredBound bound) {
   for (syntax::NodeId b : tree.nodes(trait_def, syntax::Role::Supertraits)) {
     if (tree.kind(b) != syntax::Kind::TraitBound) continue;
-    const syntax::PathView p(tree, *tree.node(b, syntax::Role::Path));
+    const syntax::PathView p(tree, tree.required_node(b, syntax::Role::Path));
     if (const Optional<syntax::TokenId> ident = p.single_ident();
         ident && matches(tree.token(*ident), bound)) {
       return true;

@@ -111,7 +111,7 @@ bool is_plovis_attribute(const Tree& t, NodeId attr) {
 // Whether the arguments of the method attribute `attr` are exactly `(?Send)`, the one form a
 // method may carry: the future of a single method is the one thing it can change.
 bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
-  const NodeId meta = *t.node(attr, Role::Meta);
+  const NodeId meta = t.required_node(attr, Role::Meta);
   const Child* group = nullptr;
   for (const Child& c : t.children(meta)) {
     if (c.role != Role::Args) continue;
@@ -144,8 +144,8 @@ Result<bool> take_method_attribute(Tree& t, NodeId method) {
       continue;
     }
     if (!is_maybe_send_attribute(t, c.ref)) {
-      const Span start = t.token(*t.token_of(c.ref, Role::Pound)).span;
-      const Span end = t.token(*t.token_of(c.ref, Role::Close)).span;
+      const Span start = t.token(t.required_token(c.ref, Role::Pound)).span;
+      const Span end = t.token(t.required_token(c.ref, Role::Close)).span;
       return SyntaxError{args::error().message, start, end};
     }
     found = true;
@@ -226,7 +226,7 @@ std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
     if (t.kind(item) != Kind::TypeItem) continue;
     const Optional<NodeId> ty = t.node(item, Role::Ty);
     if (ty && t.kind(*ty) == Kind::ImplTraitType) {
-      names.insert(t.token(*t.token_of(item, Role::Ident)).text.str());
+      names.insert(t.token(t.required_token(item, Role::Ident)).text.str());
     }
   }
   return names;

@@ -19,7 +19,7 @@ using syntax::Tree;
 // (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
 bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const std::set<std::string>& set) {
   if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
-    const syntax::PathView path(tree, *tree.node(n, syntax::Role::Path));
+    const syntax::PathView path(tree, tree.required_node(n, syntax::Role::Path));
     const std::vector<NodeId> segments = path.segments();
     if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self" &&
         set.count(tree.token(path.segment_ident(segments[1])).text.str()) != 0) {
@@ -44,7 +44,7 @@ bool contains_associated_type_impl_trait(const Tree& tree, const Context& contex
 // stays intact for the signature.
 NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
   if (tree.kind(ty) == Kind::ImplTraitType) {
-    const Span span = tree.token(*tree.token_of(ty, syntax::Role::ImplToken)).span;
+    const Span span = tree.token(tree.required_token(ty, syntax::Role::ImplToken)).span;
     const Child underscore = Child::token(syntax::add_ident(tree, "_", span), syntax::Role::Underscore);
     return tree.add_node(Kind::InferType, &underscore, 1);
   }

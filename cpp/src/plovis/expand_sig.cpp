@@ -156,7 +156,7 @@ void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes
   for (const Child& c : t.children(n)) {
     if (!c.is_node()) continue;
     if (t.kind(c.ref) == Kind::LifetimeParam) {
-      lifetimes.take(syntax::LifetimeView(t, *t.node(c.ref, Role::Lifetime)).name());
+      lifetimes.take(syntax::LifetimeView(t, t.required_node(c.ref, Role::Lifetime)).name());
     }
     take_declared_lifetimes(t, c.ref, lifetimes);
   }
@@ -167,7 +167,7 @@ void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes
 bool mentions_type_param(const Tree& t, NodeId n, std::string_view name) {
   if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
     const Optional<NodeId> first = t.node(n, Role::Segments);
-    if (first && t.token(*t.token_of(*first, Role::Ident)).text == name) return true;
+    if (first && t.token(t.required_token(*first, Role::Ident)).text == name) return true;
   }
   for (const Child& c : t.children(n)) {
     if (!c.is_node() || syntax::family_of(t.kind(c.ref)) == syntax::Family::Expr) continue;
@@ -300,7 +300,7 @@ void append_item_type_params(Shared& s, const Context& context, NodeId sig, Pred
     if (param.role != Role::Params || !param.is_node() || item.kind(param.ref) != Kind::TypeParam) {
       continue;
     }
-    const TokenId ident = *item.token_of(param.ref, Role::Ident);
+    const TokenId ident = item.required_token(param.ref, Role::Ident);
     bool mentioned = false;
     for (const Child& arg : t.children(sig)) {
       if (arg.role != Role::Inputs || !arg.is_node()) continue;
@@ -337,7 +337,7 @@ NodeId import_lifetime(Tree& t, const Context& context, NodeId lifetime) {
 
 // The arguments of the last segment when they are angle-bracketed.
 Optional<NodeId> last_angle_args(const Tree& t, NodeId path_type_node) {
-  const std::vector<NodeId> segments = t.nodes(*t.node(path_type_node, Role::Path), Role::Segments);
+  const std::vector<NodeId> segments = t.nodes(t.required_node(path_type_node, Role::Path), Role::Segments);
   if (segments.empty()) return std::nullopt;
   const Optional<NodeId> args = t.node(segments.back(), Role::Arguments);
   if (!args || t.kind(*args) != Kind::AngleBracketedArgs) return std::nullopt;
@@ -347,8 +347,8 @@ Optional<NodeId> last_angle_args(const Tree& t, NodeId path_type_node) {
 // `Arc<...>` with angle-bracketed arguments, any number and kind.
 bool is_arc_with_args(const Tree& t, NodeId ty) {
   if (t.kind(ty) != Kind::PathType) return false;
-  const std::vector<NodeId> segments = t.nodes(*t.node(ty, Role::Path), Role::Segments);
-  if (segments.empty() || !t.token(*t.token_of(segments.back(), Role::Ident)).is_ident("Arc")) {
+  const std::vector<NodeId> segments = t.nodes(t.required_node(ty, Role::Path), Role::Segments);
+  if (segments.empty() || !t.token(t.required_token(segments.back(), Role::Ident)).is_ident("Arc")) {
     return false;
   }
   return last_angle_args(t, ty).has_value();
@@ -567,7 +567,7 @@ void set_output(Tree& t, std::vector<Child>& children, const WrittenOutput& writ
 
 }  // namespace
 
-NodeId Context::item_generics() const { return *tree->node(item, Role::Generics); }
+NodeId Context::item_generics() const { return tree->required_node(item, Role::Generics); }
 
 std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vector<NodeId>& used) const {
   std::vector<NodeId> out;
@@ -576,7 +576,7 @@ std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vecto
     if (param.role != Role::Params || !param.is_node() || tree->kind(param.ref) != Kind::LifetimeParam) {
       continue;
     }
-    const NodeId lifetime = *tree->node(param.ref, Role::Lifetime);
+    const NodeId lifetime = tree->required_node(param.ref, Role::Lifetime);
     const std::string_view name = syntax::LifetimeView(*tree, lifetime).name();
     for (NodeId u : used) {
       if (syntax::LifetimeView(method_tree, u).name() == name) {

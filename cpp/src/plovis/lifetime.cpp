@@ -53,7 +53,7 @@ void parenthesize_impl_trait(Tree& tree, NodeId parent, Role role, Span span) {
 void capture_plovis(Tree& tree, NodeId n) {
   switch (tree.kind(n)) {
     case Kind::ImplTraitType: {
-      const Span span = tree.token(*tree.token_of(n, Role::ImplToken)).span;
+      const Span span = tree.token(tree.required_token(n, Role::ImplToken)).span;
       std::vector<Child> children = tree.copy_children(n);
       const bool had_bounds = syntax::find_role(children, Role::Bounds) != syntax::kNoChild;
       const std::size_t at = syntax::find_role(children, Role::ImplToken) + 1;
@@ -70,15 +70,15 @@ void capture_plovis(Tree& tree, NodeId n) {
       break;
     }
     case Kind::RefType:
-      parenthesize_impl_trait(tree, n, Role::Elem, tree.token(*tree.token_of(n, Role::Amp)).span);
+      parenthesize_impl_trait(tree, n, Role::Elem, tree.token(tree.required_token(n, Role::Amp)).span);
       break;
     case Kind::PtrType:
-      parenthesize_impl_trait(tree, n, Role::Elem, tree.token(*tree.token_of(n, Role::Star)).span);
+      parenthesize_impl_trait(tree, n, Role::Elem, tree.token(tree.required_token(n, Role::Star)).span);
       break;
     case Kind::BareFnType:
       if (const Optional<NodeId> output = tree.node(n, Role::Output)) {
         parenthesize_impl_trait(tree, *output, Role::Ty,
-                                tree.token(*tree.token_of(*output, Role::Arrow)).span);
+                                tree.token(tree.required_token(*output, Role::Arrow)).span);
       }
       break;
     default:

@@ -18,7 +18,7 @@ using syntax::Tree;
 
 bool path_starts_with_self(const Tree& tree, NodeId path) {
   const Optional<NodeId> first = tree.node(path, Role::Segments);
-  return first && tree.token(*tree.token_of(*first, Role::Ident)).is_ident("Self");
+  return first && tree.token(tree.required_token(*first, Role::Ident)).is_ident("Self");
 }
 
 bool uses_self(const Tree& tree, NodeId n) {
@@ -32,7 +32,7 @@ bool uses_self(const Tree& tree, NodeId n) {
       return true;
     case Kind::PathExpr:
     case Kind::PathType:
-      if (path_starts_with_self(tree, *tree.node(n, Role::Path))) return true;
+      if (path_starts_with_self(tree, tree.required_node(n, Role::Path))) return true;
       break;
     default:
       break;

@@ -148,8 +148,8 @@ void replace_in_path(Tree& tree, NodeId path, bool apart) {
 // Any other nested item has a `self` of its own, or none.
 void replace_in_item(Tree& tree, NodeId item, bool apart) {
   if (tree.kind(item) != Kind::MacroItem) return;
-  const NodeId mac = *tree.node(item, Role::Mac);
-  const syntax::PathView path(tree, *tree.node(mac, Role::Path));
+  const NodeId mac = tree.required_node(item, Role::Mac);
+  const syntax::PathView path(tree, tree.required_node(mac, Role::Path));
   const std::vector<NodeId> segments = path.segments();
   if (path.is_ident("macro_rules") ||
       (!segments.empty() && tree.token(path.segment_ident(segments.back())).text == "select")) {

@@ -1,6 +1,8 @@
 #include "syntax/tree.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace plovis::syntax {
 
@@ -46,6 +48,11 @@ std::vector<NodeId> Tree::nodes(NodeId n, Role role) const {
 
 std::uint32_t Tree::append_children(const Child* first, std::uint32_t count) {
   return children_.append(first, count);
+}
+
+void Tree::missing_child(NodeId n, Role role) const {
+  throw std::logic_error(std::string("syntax tree: a ") + kind_name(kind(n)) + " without its " +
+                         role_name(role));
 }
 
 NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {

@@ -119,6 +119,19 @@ class Tree {
     if (c == nullptr || c->is_node()) return std::nullopt;
     return c->ref;
   }
+  // The child node or token with `role` that the grammar always gives a node of this kind
+  // (a signature's generics, a path type's path). A missing one is a fault in the core: it
+  // throws, which the entry reports as an internal error, instead of reading past the tree.
+  NodeId required_node(NodeId n, Role role) const {
+    const Child* c = find(n, role);
+    if (c == nullptr || !c->is_node()) missing_child(n, role);
+    return c->ref;
+  }
+  TokenId required_token(NodeId n, Role role) const {
+    const Child* c = find(n, role);
+    if (c == nullptr || c->is_node()) missing_child(n, role);
+    return c->ref;
+  }
   // Every child node with `role`, in order (the items of a list).
   std::vector<NodeId> nodes(NodeId n, Role role) const;
 
@@ -144,6 +157,7 @@ class Tree {
   friend class Builder;
   // Appends children to the arena; the index of the first.
   std::uint32_t append_children(const Child* first, std::uint32_t count);
+  [[noreturn]] void missing_child(NodeId n, Role role) const;
 
   const TokenBuffer* input_;
   std::vector<Token> generated_;

@@ -53,8 +53,8 @@ inline bool is_type_argument(Kind kind) {
 class LifetimeView {
  public:
   LifetimeView(const Tree& t, NodeId n) : t_(t), n_(n) {}
-  TokenId apostrophe() const { return *t_.token_of(n_, Role::Apostrophe); }
-  TokenId ident() const { return *t_.token_of(n_, Role::Ident); }
+  TokenId apostrophe() const { return t_.required_token(n_, Role::Apostrophe); }
+  TokenId ident() const { return t_.required_token(n_, Role::Ident); }
   // The name without the apostrophe.
   std::string_view name() const { return t_.token(ident()).text; }
   Span span() const { return t_.token(apostrophe()).span; }
@@ -70,7 +70,7 @@ class PathView {
   PathView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   bool has_leading_colon() const { return t_.has(n_, Role::LeadingColon); }
   std::vector<NodeId> segments() const { return t_.nodes(n_, Role::Segments); }
-  TokenId segment_ident(NodeId segment) const { return *t_.token_of(segment, Role::Ident); }
+  TokenId segment_ident(NodeId segment) const { return t_.required_token(segment, Role::Ident); }
   Optional<NodeId> segment_arguments(NodeId segment) const {
     return t_.node(segment, Role::Arguments);
   }
@@ -96,11 +96,11 @@ class SignatureView {
  public:
   SignatureView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   Optional<TokenId> async_token() const { return t_.token_of(n_, Role::AsyncToken); }
-  TokenId fn_token() const { return *t_.token_of(n_, Role::FnToken); }
-  TokenId ident() const { return *t_.token_of(n_, Role::Ident); }
-  NodeId generics() const { return *t_.node(n_, Role::Generics); }
-  TokenId open() const { return *t_.token_of(n_, Role::Open); }
-  TokenId close() const { return *t_.token_of(n_, Role::Close); }
+  TokenId fn_token() const { return t_.required_token(n_, Role::FnToken); }
+  TokenId ident() const { return t_.required_token(n_, Role::Ident); }
+  NodeId generics() const { return t_.required_node(n_, Role::Generics); }
+  TokenId open() const { return t_.required_token(n_, Role::Open); }
+  TokenId close() const { return t_.required_token(n_, Role::Close); }
   std::vector<NodeId> inputs() const { return t_.nodes(n_, Role::Inputs); }
   Optional<NodeId> output() const { return t_.node(n_, Role::Output); }
   // The written return type, if there is one.
@@ -127,7 +127,7 @@ class ReceiverView {
   ReceiverView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   Optional<TokenId> amp() const { return t_.token_of(n_, Role::Amp); }
   Optional<TokenId> mut_token() const { return t_.token_of(n_, Role::MutToken); }
-  TokenId self_token() const { return *t_.token_of(n_, Role::SelfToken); }
+  TokenId self_token() const { return t_.required_token(n_, Role::SelfToken); }
   Optional<NodeId> ty() const { return t_.node(n_, Role::Ty); }
 
  private:
@@ -140,8 +140,8 @@ class TypedArgView {
  public:
   TypedArgView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   std::vector<NodeId> attrs() const { return t_.nodes(n_, Role::Attrs); }
-  NodeId pat() const { return *t_.node(n_, Role::Pat); }
-  NodeId ty() const { return *t_.node(n_, Role::Ty); }
+  NodeId pat() const { return t_.required_node(n_, Role::Pat); }
+  NodeId ty() const { return t_.required_node(n_, Role::Ty); }
 
  private:
   const Tree& t_;
@@ -153,7 +153,7 @@ class IdentPatView {
  public:
   IdentPatView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   Optional<TokenId> mut_token() const { return t_.token_of(n_, Role::MutToken); }
-  TokenId ident() const { return *t_.token_of(n_, Role::Ident); }
+  TokenId ident() const { return t_.required_token(n_, Role::Ident); }
 
  private:
   const Tree& t_;
@@ -164,8 +164,8 @@ class IdentPatView {
 class BlockView {
  public:
   BlockView(const Tree& t, NodeId n) : t_(t), n_(n) {}
-  TokenId open() const { return *t_.token_of(n_, Role::Open); }
-  TokenId close() const { return *t_.token_of(n_, Role::Close); }
+  TokenId open() const { return t_.required_token(n_, Role::Open); }
+  TokenId close() const { return t_.required_token(n_, Role::Close); }
   std::vector<NodeId> stmts() const { return t_.nodes(n_, Role::Stmts); }
 
  private:
@@ -177,7 +177,7 @@ class BlockView {
 class FnItemView {
  public:
   FnItemView(const Tree& t, NodeId n) : t_(t), n_(n) {}
-  NodeId sig() const { return *t_.node(n_, Role::Sig); }
+  NodeId sig() const { return t_.required_node(n_, Role::Sig); }
   Optional<NodeId> body() const { return t_.node(n_, Role::Body); }
 
  private:

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <type_traits>
 
 namespace plovis {
@@ -65,6 +66,10 @@ class PodArray {
   void grow_to(std::size_t need) {
     std::size_t capacity = capacity_ < 16 ? 16 : 2 * std::size_t{capacity_};
     if (capacity < need) capacity = need;
+    // Indices are 32 bits; an array that outgrew them would be written past its end.
+    constexpr std::size_t kMax = UINT32_MAX;
+    if (need > kMax) throw std::length_error("PodArray: more records than 32-bit indices reach");
+    if (capacity > kMax) capacity = kMax;
     // Default-initialised: plain records get no stores until they are written.
     std::unique_ptr<T[]> bigger(new T[capacity]);
     if (size_ != 0) std::memcpy(bigger.get(), data_.get(), std::size_t{size_} * sizeof(T));

@@ -69,13 +69,7 @@ Optional<Span> mut_pat(const Tree& tree, NodeId pat) {
 }
 
 bool names_self_local(const Tree& tree, NodeId sig, NodeId block) {
-  std::vector<syntax::TokenId> ids;
-  syntax::append_token_ids(tree, sig, ids);
-  syntax::append_token_ids(tree, block, ids);
-  for (syntax::TokenId id : ids) {
-    if (tree.token(id).is_ident("__self")) return true;
-  }
-  return false;
+  return syntax::contains_ident(tree, sig, "__self") || syntax::contains_ident(tree, block, "__self");
 }
 
 Span self_local_span(Span self_span, bool apart) {

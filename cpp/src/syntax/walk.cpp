@@ -34,15 +34,37 @@ Optional<TokenId> first_token(const Tree& tree, NodeId node) {
   return std::nullopt;
 }
 
-bool has_ident_in(const Tree& tree, NodeId node, Role role, const char* name) {
-  std::vector<TokenId> ids;
-  for (const Child& c : tree.children(node)) {
-    if (c.role == role) append_token_ids(tree, c, ids);
+bool contains_ident(const Tree& tree, const Child& child, std::string_view name) {
+  switch (child.what) {
+    case ChildKind::Token:
+      return tree.token(child.ref).is_ident(name);
+    case ChildKind::Tree: {
+      // Groups are flat in the input, so every depth is one scan; literals never match.
+      const TokenBuffer& input = tree.input();
+      const std::uint32_t end = input[child.ref].is_open() ? input.match(child.ref) + 1 : child.ref + 1;
+      for (std::uint32_t i = child.ref; i < end; ++i) {
+        if (input[i].is_ident(name)) return true;
+      }
+      return false;
+    }
+    case ChildKind::Node:
+      return contains_ident(tree, child.ref, name);
   }
-  // Groups are flat in a token list, so every depth is one scan; literals never match.
-  const std::string_view text(name);
-  return std::any_of(ids.begin(), ids.end(),
-                     [&](TokenId id) { return tree.token(id).is_ident(text); });
+  return false;
+}
+
+bool contains_ident(const Tree& tree, NodeId node, std::string_view name) {
+  for (const Child& c : tree.children(node)) {
+    if (contains_ident(tree, c, name)) return true;
+  }
+  return false;
+}
+
+bool has_ident_in(const Tree& tree, NodeId node, Role role, const char* name) {
+  for (const Child& c : tree.children(node)) {
+    if (c.role == role && contains_ident(tree, c, name)) return true;
+  }
+  return false;
 }
 
 std::size_t find_role(const std::vector<Child>& children, Role role) {

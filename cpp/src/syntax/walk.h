@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "syntax/tree.h"
@@ -24,6 +25,10 @@ void append_token_ids(const Tree& tree, NodeId node, std::vector<TokenId>& out);
 // The first token a node prints, if it prints any.
 Optional<TokenId> first_token(const Tree& tree, NodeId node);
 
+// Whether the identifier `name` stands anywhere in a child or a node, at any depth; stops at
+// the first.
+bool contains_ident(const Tree& tree, const Child& child, std::string_view name);
+bool contains_ident(const Tree& tree, NodeId node, std::string_view name);
 // Whether some token under `node`'s children with `role` is the identifier `name`.
 bool has_ident_in(const Tree& tree, NodeId node, Role role, const char* name);
 

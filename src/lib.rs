@@ -461,8 +461,8 @@
 //! # Requirements
 //!
 //! - A C++17 compiler (g++, clang++, MSVC): `build.rs` compiles the expander, which is written in
-//!   C++, with the `cc` crate, which finds the compiler and its standard library. No other system
-//!   library is needed.
+//!   C++. It runs `$CXX` when set, else `c++` (`cl.exe` on MSVC targets), and links the
+//!   compiler's standard library. No other system library is needed.
 //! - Rust 1.85 or newer. The crate, its examples and its tests are built and run with rustc
 //!   1.85.0 and 1.95.0; the exact compiler output that the compile-fail tests compare against was
 //!   recorded with 1.95.0.
@@ -587,21 +587,75 @@ unsafe extern "C" fn receive(context: *mut c_void, data: *const u8, size: usize)
 }
 
 /// The message for the core, and what its answer may refer to.
+///
+/// Proc macros are built unoptimised, so every `Vec::push` here is a call of some forty
+/// instructions. The records are written into a small staging array instead, which plain
+/// indexing fills inline, and moved into `bytes` a few hundred bytes at a time.
 struct Input {
     bytes: Vec<u8>,
+    stage: [u8; STAGE],
+    staged: usize,
     /// Span handles: 0 call site, 1 mixed site, then each input span in record order.
     spans: Vec<Span>,
     /// The compiler's tree for each origin: every leaf and every group, in record order.
     trees: Vec<TokenTree>,
 }
 
+const STAGE: usize = 1024;
+/// Room a record needs in the stage, text aside: a tag, a delimiter or character, a length.
+const RECORD_ROOM: usize = 8;
+
 impl Input {
     fn new() -> Self {
         Input {
             bytes: Vec::new(),
+            stage: [0; STAGE],
+            staged: 0,
             spans: vec![Span::call_site(), Span::mixed_site()],
             trees: Vec::new(),
         }
+    }
+
+    fn flush(&mut self) {
+        self.bytes.extend_from_slice(&self.stage[..self.staged]);
+        self.staged = 0;
+    }
+
+    /// Two bytes, with the room checked for a whole record.
+    #[inline(always)]
+    fn two(&mut self, a: u8, b: u8) {
+        if self.staged > STAGE - RECORD_ROOM {
+            self.flush();
+        }
+        self.stage[self.staged] = a;
+        self.stage[self.staged + 1] = b;
+        self.staged += 2;
+    }
+
+    #[inline(always)]
+    fn one(&mut self, a: u8) {
+        if self.staged > STAGE - RECORD_ROOM {
+            self.flush();
+        }
+        self.stage[self.staged] = a;
+        self.staged += 1;
+    }
+
+    /// A tag and a text: the length first, as a varint.
+    fn text(&mut self, tag: u8, text: &str) {
+        let len = text.len();
+        if len < 0x80 && self.staged + len <= STAGE - RECORD_ROOM {
+            self.stage[self.staged] = tag;
+            self.stage[self.staged + 1] = len as u8;
+            let at = self.staged + 2;
+            self.stage[at..at + len].copy_from_slice(text.as_bytes());
+            self.staged = at + len;
+            return;
+        }
+        self.flush();
+        self.bytes.push(tag);
+        write_varint(&mut self.bytes, len as u32);
+        self.bytes.extend_from_slice(text.as_bytes());
     }
 
     /// Appends one stream: its records, then END.
@@ -614,14 +668,13 @@ impl Input {
                 Some(tree) => tree,
                 None => {
                     stack.pop();
-                    self.bytes.push(if stack.is_empty() { END } else { CLOSE });
+                    self.one(if stack.is_empty() { END } else { CLOSE });
                     continue;
                 }
             };
             match &tree {
                 TokenTree::Group(group) => {
-                    self.bytes.push(OPEN);
-                    self.bytes.push(delimiter_byte(group.delimiter()));
+                    self.two(OPEN, delimiter_byte(group.delimiter()));
                     self.spans
                         .extend([group.span(), group.span_open(), group.span_close()]);
                     stack.push(group.stream().into_iter());
@@ -629,30 +682,29 @@ impl Input {
                     continue;
                 }
                 TokenTree::Ident(ident) => {
-                    self.bytes.push(IDENT);
                     text.clear();
                     // Into one reused buffer: `to_string` would allocate for every token.
                     let _ = write!(text, "{ident}");
-                    write_text(&mut self.bytes, &text);
+                    self.text(IDENT, &text);
                 }
                 TokenTree::Punct(punct) => {
-                    self.bytes.push(match punct.spacing() {
+                    let tag = match punct.spacing() {
                         Spacing::Alone => PUNCT_ALONE,
                         Spacing::Joint => PUNCT_JOINT,
-                    });
+                    };
                     // The compiler's punctuation characters are all ASCII.
-                    self.bytes.push(punct.as_char() as u8);
+                    self.two(tag, punct.as_char() as u8);
                 }
                 TokenTree::Literal(literal) => {
-                    self.bytes.push(LITERAL);
                     text.clear();
                     let _ = write!(text, "{literal}");
-                    write_text(&mut self.bytes, &text);
+                    self.text(LITERAL, &text);
                 }
             }
             self.spans.push(tree.span());
             self.trees.push(tree);
         }
+        self.flush();
     }
 }
 
@@ -671,15 +723,6 @@ fn write_varint(out: &mut Vec<u8>, mut value: u32) {
         value >>= 7;
     }
     out.push(value as u8);
-}
-
-fn write_text(out: &mut Vec<u8>, text: &str) {
-    if text.len() < 0x80 {
-        out.push(text.len() as u8);
-    } else {
-        write_varint(out, text.len() as u32);
-    }
-    out.extend_from_slice(text.as_bytes());
 }
 
 /// Reads the core's answer. Reading never fails on the spot: running past the end yields END
@@ -710,6 +753,12 @@ impl<'a> Reader<'a> {
         let first = self.byte();
         if first < 0x80 {
             return u32::from(first);
+        }
+        // Origins and span handles of an ordinary item take two bytes.
+        if self.pos < self.bytes.len() && self.bytes[self.pos] < 0x80 {
+            let second = self.bytes[self.pos];
+            self.pos += 1;
+            return u32::from(first & 0x7f) | u32::from(second) << 7;
         }
         self.varint_long(first)
     }
@@ -837,9 +886,13 @@ fn rebuild_guarded<'a>(
                 let text = r.text().ok_or("an identifier in the answer is cut off")?;
                 *current = text;
                 let span = spans.read(&mut r)?;
-                TokenTree::Ident(match text.strip_prefix("r#") {
-                    Some(raw) => Ident::new_raw(raw, span),
-                    None => Ident::new(text, span),
+                // Byte tests rather than `strip_prefix`, whose pattern machinery is slow
+                // unoptimised.
+                let bytes = text.as_bytes();
+                TokenTree::Ident(if bytes.len() > 2 && bytes[0] == b'r' && bytes[1] == b'#' {
+                    Ident::new_raw(&text[2..], span)
+                } else {
+                    Ident::new(text, span)
                 })
             }
             tag @ (PUNCT_ALONE | PUNCT_JOINT) => {
@@ -880,7 +933,7 @@ fn rebuild_guarded<'a>(
                 };
                 let first = open.last().map_or(0, |group| group.0);
                 if trees.len() > first {
-                    pieces.push(trees.drain(first..).collect());
+                    pieces.push(stream_of(&mut trees, first));
                 }
                 pieces.push(stream);
                 continue;
@@ -930,12 +983,58 @@ fn join(
     first_piece: usize,
 ) -> TokenStream {
     if pieces.len() == first_piece {
-        return trees.drain(first..).collect();
+        return stream_of(trees, first);
     }
     if trees.len() > first {
-        pieces.push(trees.drain(first..).collect());
+        pieces.push(stream_of(trees, first));
     }
     pieces.drain(first_piece..).collect()
+}
+
+/// The trees from `first` on, moved out of `trees` into one stream.
+fn stream_of(trees: &mut Vec<TokenTree>, first: usize) -> TokenStream {
+    Tail { trees, first }.collect()
+}
+
+/// The trees of a vector from some index on, as an iterator that moves them out. `collect`
+/// into a stream takes them through `for_each`, written here as a plain loop: the proc macro
+/// is built unoptimised, where `Drain` costs a hundred instructions a tree.
+struct Tail<'a> {
+    trees: &'a mut Vec<TokenTree>,
+    first: usize,
+}
+
+impl Iterator for Tail<'_> {
+    type Item = TokenTree;
+
+    fn next(&mut self) -> Option<TokenTree> {
+        if self.trees.len() > self.first {
+            Some(self.trees.remove(self.first))
+        } else {
+            None
+        }
+    }
+
+    fn size_hint(&self) -> (usize, Option<usize>) {
+        let n = self.trees.len() - self.first;
+        (n, Some(n))
+    }
+
+    fn for_each<F: FnMut(TokenTree)>(self, mut f: F) {
+        let end = self.trees.len();
+        let mut k = self.first;
+        // SAFETY: the vector is cut to `first` before the loop, so it no longer owns the trees
+        // from there on; the loop moves each of them out exactly once. Should `f` panic, the
+        // trees not yet moved leak rather than drop twice.
+        unsafe {
+            self.trees.set_len(self.first);
+            let base = self.trees.as_ptr();
+            while k < end {
+                f(std::ptr::read(base.wrapping_add(k)));
+                k += 1;
+            }
+        }
+    }
 }
 
 fn make_literal(text: &str, span: Span) -> Result<Literal, String> {

@@ -233,7 +233,12 @@ async fn generated_names_do_not_meet_user_names() {
 // once, and `deny` still applies to it. The lints are denied here, so any lint the expansion
 // raises on these arguments, an unfulfilled expectation included, fails the build.
 mod lint_levels {
-    #![deny(unused_variables, unused_mut, non_snake_case, unfulfilled_lint_expectations)]
+    #![deny(
+        unused_variables,
+        unused_mut,
+        non_snake_case,
+        unfulfilled_lint_expectations
+    )]
 
     use plovis::plovis;
 
@@ -252,7 +257,9 @@ mod lint_levels {
         async fn used(
             &self,
             #[deny(unused_variables)] level: u8,
-            #[warn(unused_variables)] #[forbid(unused_mut)] mut count: u32,
+            #[warn(unused_variables)]
+            #[forbid(unused_mut)]
+            mut count: u32,
             #[allow(non_snake_case)] Upper: u32,
             #[expect(non_snake_case)] Named: u32,
             #[expect(unused_variables)] by_ref: &str,
@@ -268,10 +275,7 @@ mod lint_levels {
 
     #[plovis]
     impl Levels for Logger {
-        async fn declared(
-            &self,
-            #[expect(unused_variables)] level: u8,
-        ) -> u8 {
+        async fn declared(&self, #[expect(unused_variables)] level: u8) -> u8 {
             7
         }
     }

@@ -204,7 +204,10 @@ async fn item_type_parameters_in_arguments() {
     assert_eq!(HandSink::<String>::peek(&hand, &"p".into()).await, 2);
     let borrows = Borrows(PhantomData);
     let borrowed: &str = &text;
-    assert_eq!(borrows.take(borrowed).await + borrows.peek(&borrowed).await, 3);
+    assert_eq!(
+        borrows.take(borrowed).await + borrows.peek(&borrowed).await,
+        3
+    );
 }
 
 // Names the user declared: `'life0` on the method, `'life0` on the impl, `__self` as an

@@ -475,7 +475,7 @@
 // directions are iterative, so deeply nested input cannot overflow the stack here.
 
 use std::ffi::c_void;
-use std::fmt::Write as _;
+use std::fmt::{self, Write as _};
 use std::panic::{catch_unwind, AssertUnwindSafe};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
@@ -588,30 +588,38 @@ unsafe extern "C" fn receive(context: *mut c_void, data: *const u8, size: usize)
 
 /// The message for the core, and what its answer may refer to.
 ///
-/// Proc macros are built unoptimised, so every `Vec::push` here is a call of some forty
-/// instructions. The records are written into a small staging array instead, which plain
-/// indexing fills inline, and moved into `bytes` a few hundred bytes at a time.
+/// Proc macros are built unoptimised, so every `Vec::push` or slice copy here is a call of some
+/// forty to a hundred instructions. Records and spans are written into small staging arrays
+/// instead, which plain indexing fills inline, and moved on a few hundred at a time.
 struct Input {
     bytes: Vec<u8>,
     stage: [u8; STAGE],
     staged: usize,
     /// Span handles: 0 call site, 1 mixed site, then each input span in record order.
     spans: Vec<Span>,
+    span_stage: [Span; SPAN_STAGE],
+    spans_staged: usize,
     /// The compiler's tree for each origin: every leaf and every group, in record order.
     trees: Vec<TokenTree>,
 }
 
 const STAGE: usize = 1024;
-/// Room a record needs in the stage, text aside: a tag, a delimiter or character, a length.
+/// Room a record needs in the stage, its text aside: a tag, a delimiter or character.
 const RECORD_ROOM: usize = 8;
+/// Texts this long or longer (they take a longer length) go the slow way.
+const SHORT_TEXT: usize = 0x80;
+const SPAN_STAGE: usize = 256;
 
 impl Input {
     fn new() -> Self {
+        let call_site = Span::call_site();
         Input {
             bytes: Vec::new(),
             stage: [0; STAGE],
             staged: 0,
-            spans: vec![Span::call_site(), Span::mixed_site()],
+            spans: vec![call_site, Span::mixed_site()],
+            span_stage: [call_site; SPAN_STAGE],
+            spans_staged: 0,
             trees: Vec::new(),
         }
     }
@@ -619,6 +627,21 @@ impl Input {
     fn flush(&mut self) {
         self.bytes.extend_from_slice(&self.stage[..self.staged]);
         self.staged = 0;
+    }
+
+    fn flush_spans(&mut self) {
+        self.spans
+            .extend_from_slice(&self.span_stage[..self.spans_staged]);
+        self.spans_staged = 0;
+    }
+
+    #[inline(always)]
+    fn span(&mut self, span: Span) {
+        if self.spans_staged == SPAN_STAGE {
+            self.flush_spans();
+        }
+        self.span_stage[self.spans_staged] = span;
+        self.spans_staged += 1;
     }
 
     /// Two bytes, with the room checked for a whole record.
@@ -641,20 +664,27 @@ impl Input {
         self.staged += 1;
     }
 
-    /// A tag and a text: the length first, as a varint.
-    fn text(&mut self, tag: u8, text: &str) {
-        let len = text.len();
-        if len < 0x80 && self.staged + len <= STAGE - RECORD_ROOM {
-            self.stage[self.staged] = tag;
-            self.stage[self.staged + 1] = len as u8;
-            let at = self.staged + 2;
-            self.stage[at..at + len].copy_from_slice(text.as_bytes());
-            self.staged = at + len;
+    /// A tag and the text `leaf` displays as, length first. The text is formatted straight into
+    /// the stage; one too long for it is formatted again, the slow way.
+    fn text(&mut self, tag: u8, leaf: &dyn fmt::Display) {
+        if self.staged > STAGE - RECORD_ROOM - SHORT_TEXT {
+            self.flush();
+        }
+        let at = self.staged;
+        self.stage[at] = tag;
+        self.staged = at + 2;
+        let limit = at + 2 + SHORT_TEXT;
+        let fits = write!(StagedText { input: self, limit }, "{leaf}").is_ok();
+        let len = self.staged - at - 2;
+        if fits {
+            self.stage[at + 1] = len as u8;
             return;
         }
+        self.staged = at;
         self.flush();
+        let text = leaf.to_string();
         self.bytes.push(tag);
-        write_varint(&mut self.bytes, len as u32);
+        write_varint(&mut self.bytes, text.len() as u32);
         self.bytes.extend_from_slice(text.as_bytes());
     }
 
@@ -662,7 +692,6 @@ impl Input {
     fn push_stream(&mut self, stream: TokenStream) {
         // The group contents being walked, outermost first.
         let mut stack = vec![stream.into_iter()];
-        let mut text = String::new();
         while let Some(top) = stack.last_mut() {
             let tree = match top.next() {
                 Some(tree) => tree,
@@ -675,18 +704,14 @@ impl Input {
             match &tree {
                 TokenTree::Group(group) => {
                     self.two(OPEN, delimiter_byte(group.delimiter()));
-                    self.spans
-                        .extend([group.span(), group.span_open(), group.span_close()]);
+                    self.span(group.span());
+                    self.span(group.span_open());
+                    self.span(group.span_close());
                     stack.push(group.stream().into_iter());
                     self.trees.push(tree);
                     continue;
                 }
-                TokenTree::Ident(ident) => {
-                    text.clear();
-                    // Into one reused buffer: `to_string` would allocate for every token.
-                    let _ = write!(text, "{ident}");
-                    self.text(IDENT, &text);
-                }
+                TokenTree::Ident(ident) => self.text(IDENT, ident),
                 TokenTree::Punct(punct) => {
                     let tag = match punct.spacing() {
                         Spacing::Alone => PUNCT_ALONE,
@@ -695,16 +720,38 @@ impl Input {
                     // The compiler's punctuation characters are all ASCII.
                     self.two(tag, punct.as_char() as u8);
                 }
-                TokenTree::Literal(literal) => {
-                    text.clear();
-                    let _ = write!(text, "{literal}");
-                    self.text(LITERAL, &text);
-                }
+                TokenTree::Literal(literal) => self.text(LITERAL, literal),
             }
-            self.spans.push(tree.span());
+            self.span(tree.span());
             self.trees.push(tree);
         }
         self.flush();
+        self.flush_spans();
+    }
+}
+
+/// Formats into the stage of an `Input`, byte by byte (a slice copy is dearer unoptimised for
+/// names this short), and fails when the text would reach `limit`: it is then not short.
+struct StagedText<'a> {
+    input: &'a mut Input,
+    limit: usize,
+}
+
+impl fmt::Write for StagedText<'_> {
+    fn write_str(&mut self, s: &str) -> fmt::Result {
+        let bytes = s.as_bytes();
+        let n = bytes.len();
+        let input = &mut *self.input;
+        if input.staged + n >= self.limit {
+            return Err(fmt::Error);
+        }
+        let mut k = 0;
+        while k < n {
+            input.stage[input.staged + k] = bytes[k];
+            k += 1;
+        }
+        input.staged += n;
+        Ok(())
     }
 }
 

@@ -44,6 +44,12 @@ impl Tokens for Probe {
             format!("{} {} {}", 2.5f32, 1e3f64, 1.0),
             format!("{:?}", 1..2),
             format!("{}", -7),
+            // Texts of 128 bytes and more take a longer length in the message to the core.
+            format!("{}", "long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long long ".len()),
+            {
+                let a_name_longer_than_the_shim_keeps_in_its_short_text_buffer_a_name_longer_than_the_shim_keeps_in_its_short_text_buffer_a_name_longer_than_the_shim_keeps_in_its_short_text_buffer_ = 3;
+                format!("{}", a_name_longer_than_the_shim_keeps_in_its_short_text_buffer_a_name_longer_than_the_shim_keeps_in_its_short_text_buffer_a_name_longer_than_the_shim_keeps_in_its_short_text_buffer_)
+            },
         ]
     }
 
@@ -167,6 +173,8 @@ async fn literals_survive() {
             "2.5 1000 1",
             "1..2",
             "-7",
+            "200",
+            "3",
         ]
     );
 }

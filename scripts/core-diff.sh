@@ -6,7 +6,8 @@
 #     file (tree-hash: the same tree dump, or the same error at the same place);
 #   - expansions: every trait and impl of those files, of tests/ and examples/ and of a
 #     generated benchmark crate, expanded as `#[plovis]` and as `#[plovis(?Send)]`
-#     (expand-dump: every output token with its span and origin, or the same error).
+#     (expand-dump: every output token with its span and origin, or the same error, and a
+#     hash of the answer the C ABI hands the compiler shim).
 #
 #   scripts/core-diff.sh [REV]
 #

@@ -1,8 +1,9 @@
 // expand-dump FILE...: runs the attribute on every trait and trait impl of each Rust file, at
 // any depth of items and bodies, once as `#[plovis]` and once as `#[plovis(?Send)]`, and prints
 // every output token with its span (and its input origin, which the wire encoder relies on), or
-// the error. Two builds of the core (before and after a change) expand alike when their outputs
-// are equal. Files the parser rejects print one error line.
+// the error, and a hash of the answer the C ABI gives the compiler shim for it (so that a change
+// of the wire encoder shows too). Two builds of the core (before and after a change) expand
+// alike when their outputs are equal. Files the parser rejects print one error line.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "big_stack.h"
+#include "ffi.h"
 #include "plovis/entry.h"
 #include "syntax/dump.h"
 #include "syntax/parse/parse.h"
@@ -17,6 +20,7 @@
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/token_buffer.h"
+#include "token/wire.h"
 
 
 namespace {
@@ -48,6 +52,23 @@ bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<To
   }
   find_items(tree, p.b.last().ref, out);
   return true;
+}
+
+void collect_answer(void* context, const std::uint8_t* data, std::size_t size) {
+  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+}
+
+// The answer's bytes through the C ABI, as the shim asks for them: FNV-1a and length.
+void print_answer(const plovis::TokenBuffer& args, const plovis::TokenBuffer& item) {
+  const std::vector<std::uint8_t> request = plovis::wire::encode_input(args.tokens(), item.tokens());
+  std::vector<std::uint8_t> reply;
+  plovis::tools::run_with_stack(plovis::tools::kCoreThreadStack, [&] {
+    plovis_expand(request.data(), request.size(), &collect_answer, &reply,
+                  plovis::tools::kCoreThreadBudget);
+  });
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::uint8_t b : reply) hash = (hash ^ b) * 0x100000001b3ull;
+  std::printf("  answer %016llx %zu\n", static_cast<unsigned long long>(hash), reply.size());
 }
 
 void print_tokens(const std::vector<Token>& tokens) {
@@ -94,6 +115,7 @@ void dump_file(const std::string& path) {
     for (const plovis::TokenBuffer* args : {&no_args, &maybe_send}) {
       std::printf("%s item %zu%s\n", path.c_str(), i, args == &no_args ? "" : " ?Send");
       print_tokens(plovis::run_attribute(*args, *item));
+      print_answer(*args, *item);
     }
   }
 }

@@ -108,15 +108,28 @@ class TokenText {
 inline bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
 inline bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
 inline bool operator==(std::string_view a, const TokenText& b) { return a == b.view(); }
-inline bool operator==(const TokenText& a, const char* b) { return a.view() == b; }
-inline bool operator==(const char* a, const TokenText& b) { return a == b.view(); }
+// A literal's length is known here; through `const char*` it would be measured at every call.
+template <std::size_t N>
+bool operator==(const TokenText& a, const char (&b)[N]) {
+  return a.view() == std::string_view(b, N - 1);
+}
+template <std::size_t N>
+bool operator==(const char (&a)[N], const TokenText& b) {
+  return b == a;
+}
 inline bool operator==(const TokenText& a, const std::string& b) { return a.view() == b; }
 inline bool operator==(const std::string& a, const TokenText& b) { return a == b.view(); }
 inline bool operator!=(const TokenText& a, const TokenText& b) { return !(a == b); }
 inline bool operator!=(const TokenText& a, std::string_view b) { return !(a == b); }
 inline bool operator!=(std::string_view a, const TokenText& b) { return !(a == b); }
-inline bool operator!=(const TokenText& a, const char* b) { return !(a == b); }
-inline bool operator!=(const char* a, const TokenText& b) { return !(a == b); }
+template <std::size_t N>
+bool operator!=(const TokenText& a, const char (&b)[N]) {
+  return !(a == b);
+}
+template <std::size_t N>
+bool operator!=(const char (&a)[N], const TokenText& b) {
+  return !(b == a);
+}
 inline bool operator!=(const TokenText& a, const std::string& b) { return !(a == b); }
 inline bool operator!=(const std::string& a, const TokenText& b) { return !(a == b); }
 inline bool operator<(const TokenText& a, const TokenText& b) { return a.view() < b.view(); }

@@ -198,13 +198,15 @@ struct SourceRun {
   std::size_t text_size;
 };
 
-SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
+// Scans call-site tokens from `from`, where a run that began at `begin` stands outside every
+// group it opened: the last good end, and the text's length up to it (counted from `size`).
+SourceRun scan_run(const PointedTokens& out, std::uint32_t begin, std::uint32_t from,
+                   std::size_t size) {
   // Where the run could last end: after a token outside every group it opened, and not
   // after a joint character, which has nothing in the text to glue it to.
-  SourceRun good{begin, 0};
-  std::size_t size = 0;
+  SourceRun good{from, size};
   std::uint32_t depth = 0;
-  for (std::uint32_t end = begin; end < out.size(); ++end) {
+  for (std::uint32_t end = from; end < out.size(); ++end) {
     const Token& t = out[end];
     if (!sourceable(t) || (end > begin && !glues_back(out[end - 1], t))) break;
     const bool joint = t.kind == TokenKind::Punct && t.joint();
@@ -221,8 +223,47 @@ SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
     }
     if (depth == 0 && !joint) good = {end + 1, size};
   }
+  return good;
+}
+
+SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
+  const SourceRun good = scan_run(out, begin, begin, 0);
   return good.end - begin >= kMinSourceRun ? good : SourceRun{begin, 0};
 }
+
+// The SOURCE runs written so far, by the address of their first token. The expander's quotes
+// share one token for each call-site token of a template, so a template used again gives the
+// same addresses: such a run is found by comparing addresses instead of building its text.
+class RunsByAddress {
+ public:
+  struct Run {
+    std::uint32_t begin;
+    std::uint32_t end;
+    std::uint32_t number;
+  };
+
+  // An earlier run with the same tokens as the longest run at `begin`, if there is one.
+  const Run* find(const std::vector<const Token*>& out, std::uint32_t begin) const {
+    const auto seen = runs_.find(out[begin]);
+    if (seen == runs_.end()) return nullptr;
+    const Run& run = seen->second;
+    const std::uint32_t size = run.end - run.begin;
+    if (out.size() - begin < size) return nullptr;
+    for (std::uint32_t k = 1; k < size; ++k) {
+      if (out[begin + k] != out[run.begin + k]) return nullptr;
+    }
+    // The same tokens end well here too; the run at `begin` is that long unless the tokens
+    // after it go on to a later end.
+    const PointedTokens pointed(out);
+    if (scan_run(pointed, begin, begin + size, 0).end != begin + size) return nullptr;
+    return &run;
+  }
+
+  void add(const std::vector<const Token*>& out, Run run) { runs_[out[run.begin]] = run; }
+
+ private:
+  std::unordered_map<const Token*, Run> runs_;
+};
 
 // The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
 void source_text(const PointedTokens& out, std::uint32_t begin, SourceRun run,
@@ -274,23 +315,35 @@ std::vector<std::uint8_t> encode_output(const std::vector<const Token*>& address
   // Each SOURCE text written so far, with its number; a run's text is built in `text`, whose
   // room is kept from run to run, and copied only when it is new.
   std::unordered_map<std::string, std::uint32_t> sources;
+  RunsByAddress runs;
   std::string text;
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
     w.room(Writer::kRecord);
     // (Only call-site tokens can start a run.)
+    if (t.span == Span::call_site()) {
+      if (const RunsByAddress::Run* again = runs.find(addresses, i)) {
+        w.byte(kSourceAgain);
+        w.varint(again->number);
+        i += again->end - again->begin - 1;
+        continue;
+      }
+    }
     if (const SourceRun run = t.span == Span::call_site() ? source_run(out, i) : SourceRun{i, 0};
         run.end != i) {
       source_text(out, i, run, text);
+      std::uint32_t number;
       if (auto seen = sources.find(text); seen != sources.end()) {
+        number = seen->second;
         w.byte(kSourceAgain);
-        w.varint(seen->second);
+        w.varint(number);
       } else {
-        const auto number = static_cast<std::uint32_t>(sources.size());
+        number = static_cast<std::uint32_t>(sources.size());
         sources.emplace(text, number);
         w.byte(kSource);
         w.text(text);
       }
+      runs.add(addresses, {i, run.end, number});
       i = run.end - 1;
       continue;
     }

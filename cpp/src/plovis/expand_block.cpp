@@ -159,7 +159,8 @@ Span tail_span(const Tree& t, NodeId block) {
 
 void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
   Shared local(t);
-  syntax::Templates& templates = shared_for(context, local).templates();
+  Shared& shared = shared_for(context, local);
+  syntax::Templates& templates = shared.templates();
   Quote bindings(templates, kBlockCallSite);
   bindings.reserve(32);
   bool has_receiver = false;
@@ -169,7 +170,8 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   for (const Child& input : t.children(sig)) {
     if (input.role != Role::Inputs || !input.is_node()) continue;
     if (t.kind(input.ref) == Kind::Receiver) {
-      apart = receiver::names_self_local(t, sig, block);
+      // The signature and body are as written so far: only the input can name `__self`.
+      apart = shared.input_names_self_local() && receiver::names_self_local(t, sig, block);
       append_receiver_binding(t, input.ref, apart, bindings);
       has_receiver = true;
     } else if (t.kind(input.ref) == Kind::TypedArg) {

@@ -45,6 +45,9 @@ class Shared {
   syntax::NodeId self_type();
   // `()`.
   syntax::NodeId unit_type();
+  // Whether the tree's input has the identifier `__self` anywhere. Nearly no code does, and
+  // one pass over the flat input then spares searching each method for it.
+  bool input_names_self_local();
 
  private:
   static constexpr syntax::NodeId kNone = UINT32_MAX;
@@ -64,6 +67,8 @@ class Shared {
   syntax::NodeId sync_bound_ = kNone;
   syntax::NodeId self_type_ = kNone;
   syntax::NodeId unit_type_ = kNone;
+  // 0 not yet known, 1 no, 2 yes.
+  std::uint8_t input_names_self_local_ = 0;
 };
 
 // The tree's shared code from the context when it is for `tree`, or else `fallback`.

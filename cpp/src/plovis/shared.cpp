@@ -101,4 +101,14 @@ NodeId Shared::unit_type() {
   return unit_type_;
 }
 
+bool Shared::input_names_self_local() {
+  if (input_names_self_local_ == 0) {
+    const TokenBuffer& input = tree().input();
+    bool found = false;
+    for (std::uint32_t i = 0; i < input.size() && !found; ++i) found = input[i].is_ident("__self");
+    input_names_self_local_ = found ? 2 : 1;
+  }
+  return input_names_self_local_ == 2;
+}
+
 }  // namespace plovis::expand

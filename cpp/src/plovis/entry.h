@@ -7,6 +7,7 @@
 
 #include "token/token.h"
 #include "token/token_buffer.h"
+#include "util/pod_array.h"
 #include "util/stack_budget.h"
 
 namespace plovis {
@@ -27,13 +28,13 @@ class Expansion {
   Expansion& operator=(const Expansion&) = delete;
   ~Expansion();
 
-  const std::vector<const Token*>& tokens() const { return tokens_; }
+  const PodArray<const Token*>& tokens() const { return tokens_; }
 
   struct State;
 
  private:
   std::unique_ptr<State> state_;
-  std::vector<const Token*> tokens_;
+  PodArray<const Token*> tokens_;
 };
 
 }  // namespace plovis

@@ -11,8 +11,8 @@ namespace {
 // explicit stack, and tokens are copied a run at a time. Consecutive children very often name
 // consecutive tokens of one store (a parsed stretch of the input, whole groups, the tokens a
 // quote made one after another), so the printer collects such a run and copies it in one go.
-// `Out` is std::vector<Token> for copies of the tokens, std::vector<const Token*> for their
-// addresses.
+// `Out` is std::vector<Token> for copies of the tokens, PodArray<const Token*> for their
+// addresses (grown without being cleared first).
 template <typename Out>
 class Printer {
  public:
@@ -20,13 +20,7 @@ class Printer {
       : input_(tree.input().tokens().data()),
         generated_(tree.generated().data()),
         input_size_(tree.input().size()),
-        out_(out),
-        used_(out.size()) {
-    if constexpr (!std::is_same_v<Out, std::vector<Token>>) out_.resize(out_.capacity());
-  }
-  ~Printer() {
-    if constexpr (!std::is_same_v<Out, std::vector<Token>>) out_.resize(used_);
-  }
+        out_(out) {}
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
@@ -78,11 +72,8 @@ class Printer {
       if (out_.capacity() - out_.size() < n) out_.reserve(std::max(2 * out_.capacity(), out_.size() + n));
       for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
     } else {
-      // Addresses go into room made in bulk, ahead of them: [used_, size()) is that room.
-      if (out_.size() - used_ < n) out_.resize(std::max(2 * out_.size(), used_ + n));
-      const Token** to = out_.data() + used_;
+      const Token** to = out_.extend(static_cast<std::uint32_t>(n));
       for (std::size_t k = 0; k < n; ++k) to[k] = first + k;
-      used_ += n;
     }
   }
 
@@ -90,8 +81,6 @@ class Printer {
   const Token* generated_;
   const TokenId input_size_;
   Out& out_;
-  // The length of the answer so far (for addresses; copies count by out_.size()).
-  std::size_t used_;
 };
 
 }  // namespace
@@ -105,9 +94,9 @@ void print(const Tree& tree, NodeId node, std::vector<Token>& out) {
   Printer<std::vector<Token>>(tree, out).run(tree, children.begin(), children.end());
 }
 
-void print(const Tree& tree, NodeId node, std::vector<const Token*>& out) {
+void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
   const Children children = tree.children(node);
-  Printer<std::vector<const Token*>>(tree, out).run(tree, children.begin(), children.end());
+  Printer<PodArray<const Token*>>(tree, out).run(tree, children.begin(), children.end());
 }
 
 }  // namespace plovis::syntax

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "syntax/tree.h"
+#include "util/pod_array.h"
 
 namespace plovis::syntax {
 
@@ -13,7 +14,7 @@ void print(const Tree& tree, NodeId node, std::vector<Token>& out);
 void print(const Tree& tree, const Child& child, std::vector<Token>& out);
 // The same tokens, each by its address in the tree's input or generated store: for a reader
 // that goes through them once while the tree and its input stand unchanged.
-void print(const Tree& tree, NodeId node, std::vector<const Token*>& out);
+void print(const Tree& tree, NodeId node, PodArray<const Token*>& out);
 
 inline std::vector<Token> to_tokens(const Tree& tree, NodeId node) {
   std::vector<Token> out;

@@ -28,6 +28,7 @@ class StreamDecoder {
     // Records average three bytes or more; one reservation spares the repeated moves.
     tokens.reserve(r_.remaining() / 3);
     match.reserve(r_.remaining() / 3);
+    positions_.reserve(r_.remaining() / 3);
     buf.first_origin_ = origin_;
     // Positions of the open groups.
     open_.clear();
@@ -113,12 +114,12 @@ namespace {
 // Random access to the answer's tokens through their addresses.
 class PointedTokens {
  public:
-  explicit PointedTokens(const std::vector<const Token*>& v) : v_(v) {}
+  explicit PointedTokens(const PodArray<const Token*>& v) : v_(v) {}
   std::uint32_t size() const { return static_cast<std::uint32_t>(v_.size()); }
   const Token& operator[](std::uint32_t i) const { return *v_[i]; }
 
  private:
-  const std::vector<const Token*>& v_;
+  const PodArray<const Token*>& v_;
 };
 
 // The length of the input group opened at `at` when out[begin...] starts with exactly that
@@ -243,7 +244,7 @@ class RunsByAddress {
   };
 
   // An earlier run with the same tokens as the longest run at `begin`, if there is one.
-  const Run* find(const std::vector<const Token*>& out, std::uint32_t begin) const {
+  const Run* find(const PodArray<const Token*>& out, std::uint32_t begin) const {
     const auto seen = runs_.find(out[begin]);
     if (seen == runs_.end()) return nullptr;
     const Run& run = seen->second;
@@ -259,7 +260,7 @@ class RunsByAddress {
     return &run;
   }
 
-  void add(const std::vector<const Token*>& out, Run run) { runs_[out[run.begin]] = run; }
+  void add(const PodArray<const Token*>& out, Run run) { runs_[out[run.begin]] = run; }
 
  private:
   std::unordered_map<const Token*, Run> runs_;
@@ -300,13 +301,13 @@ plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size)
 }
 
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input) {
-  std::vector<const Token*> addresses;
+  PodArray<const Token*> addresses;
   addresses.reserve(out.size());
   for (const Token& t : out) addresses.push_back(&t);
   return encode_output(addresses, input);
 }
 
-std::vector<std::uint8_t> encode_output(const std::vector<const Token*>& addresses,
+std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
                                         const TokenBuffer& input) {
   const PointedTokens out(addresses);
   std::vector<std::uint8_t> bytes;

@@ -42,6 +42,7 @@
 
 #include "token/token.h"
 #include "token/token_buffer.h"
+#include "util/pod_array.h"
 
 namespace plovis::wire {
 
@@ -77,7 +78,7 @@ std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
 // (see Token::origin) are sent by reference.
 std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input);
 // The same answer with each token given by its address, which must stay valid for the call.
-std::vector<std::uint8_t> encode_output(const std::vector<const Token*>& out,
+std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& out,
                                         const TokenBuffer& input);
 
 // Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving

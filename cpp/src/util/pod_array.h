@@ -58,6 +58,13 @@ class PodArray {
     size_ += count;
     return at;
   }
+  // Makes room for `count` more records, left as they are, and returns the first of them.
+  T* extend(std::uint32_t count) {
+    if (capacity_ - size_ < count) grow_to(std::size_t{size_} + count);
+    T* out = data_.get() + size_;
+    size_ += count;
+    return out;
+  }
   void resize_down(std::uint32_t size) {
     if (size < size_) size_ = size;
   }

@@ -2,7 +2,7 @@
 // attributes, the `self` rewrite of macro input, and the two `impl Trait` return-type helpers.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -184,7 +184,7 @@ struct AssocCase {
 };
 
 TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
-  const std::set<std::string> names = {"Fut"};
+  const std::vector<std::string> names = {"Fut"};
   const std::vector<AssocCase> cases = {
       {"Self::Fut", true, "Self::Fut"},
       {"Option<Self::Fut>", true, "Option<Self::Fut>"},

@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
+#include <vector>
 #include <string>
 #include <vector>
 
@@ -110,7 +110,7 @@ class ParsedCase {
  private:
   Optional<TokenBuffer> buffer_;
   Optional<Tree> tree_;
-  std::set<std::string> assoc_;
+  std::vector<std::string> assoc_;
 };
 
 std::string join_lines(const std::vector<std::string>& lines) {

@@ -1,7 +1,12 @@
 // The one-token-per-line dump used by golden tests and plovis-expand --dump-tokens.
 #include "token/dump.h"
 
+#include <ostream>
+
 namespace plovis {
+
+std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }
+
 namespace {
 
 std::string handle_name(std::uint32_t h) {

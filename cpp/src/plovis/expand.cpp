@@ -2,7 +2,6 @@
 // rewritten in place, its body from the signature as written and then its signature, with the
 // attributes every rewritten method carries appended after the user's. Everything else in the
 // item, its header included, is left as parsed.
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -220,13 +219,13 @@ Status expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
 }
 
 // The names of the impl's associated types that are, as a whole, `impl Trait`.
-std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
-  std::set<std::string> names;
+std::vector<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
+  std::vector<std::string> names;
   for (NodeId item : t.nodes(impl_block, Role::Items)) {
     if (t.kind(item) != Kind::TypeItem) continue;
     const Optional<NodeId> ty = t.node(item, Role::Ty);
     if (ty && t.kind(*ty) == Kind::ImplTraitType) {
-      names.insert(t.token(t.required_token(item, Role::Ident)).text.str());
+      names.push_back(t.token(t.required_token(item, Role::Ident)).text.str());
     }
   }
   return names;
@@ -234,7 +233,7 @@ std::set<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
 
 Status expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
-  const std::set<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
+  const std::vector<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
   Shared shared(t);
   const Context context{&t, false, impl_block, &assoc_types, &shared};
   MethodAttributes attributes(t);

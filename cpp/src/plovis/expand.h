@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,9 @@ struct Context {
   bool is_trait = false;
   // The TraitDef or ImplBlock.
   syntax::NodeId item = 0;
-  // Impls only: names of the impl's associated types defined as a whole by `impl Trait`.
-  const std::set<std::string>* impl_trait_assoc_types = nullptr;
+  // Impls only: names of the impl's associated types defined as a whole by `impl Trait` (a
+  // handful at most: searched in order).
+  const std::vector<std::string>* impl_trait_assoc_types = nullptr;
   // What the rewritten methods of the item's tree share; made per method when null, and not
   // used for a method of another tree.
   Shared* shared = nullptr;

@@ -15,19 +15,21 @@ using syntax::Kind;
 using syntax::NodeId;
 using syntax::Tree;
 
-// Finds `Self::Name` for a name of the set, anywhere under `n`: generic arguments included
+// Finds `Self::Name` for one of `names`, anywhere under `n`: generic arguments included
 // (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
-bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const std::set<std::string>& set) {
+bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const std::vector<std::string>& names) {
   if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
     const syntax::PathView path(tree, tree.required_node(n, syntax::Role::Path));
     const std::vector<NodeId> segments = path.segments();
-    if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self" &&
-        set.count(tree.token(path.segment_ident(segments[1])).text.str()) != 0) {
-      return true;
+    if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self") {
+      const TokenText& name = tree.token(path.segment_ident(segments[1])).text;
+      for (const std::string& n : names) {
+        if (name == n) return true;
+      }
     }
   }
   for (const Child& c : tree.children(n)) {
-    if (c.is_node() && names_impl_trait_assoc_type(tree, c.ref, set)) return true;
+    if (c.is_node() && names_impl_trait_assoc_type(tree, c.ref, names)) return true;
   }
   return false;
 }

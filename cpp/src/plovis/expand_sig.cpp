@@ -8,7 +8,6 @@
 // in place; generated tokens carry the call-site span unless they stand for a written token,
 // whose span they take so that diagnostics point at the user's code. Generated parameters and
 // predicates always follow the written ones.
-#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -268,7 +267,11 @@ void move_param_bounds(Shared& s, NodeId sig, Predicates& predicates) {
                               ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
                               : Child::node(name.ref, Role::Lifetime));
       append_plovis_then(s, children, span, predicate);
-      children.erase(std::remove_if(children.begin(), children.end(), is_bound_list), children.end());
+      std::size_t kept = 0;
+      for (const Child& c : children) {
+        if (!is_bound_list(c)) children[kept++] = c;
+      }
+      children.resize(kept);
       t.set_children(param, children);
       predicates.push_back(Child::node(
           t.add_node(kind == Kind::TypeParam ? Kind::TypePredicate : Kind::LifetimePredicate, predicate),

@@ -7,7 +7,6 @@
 // user's code.
 #include "plovis/lifetime.h"
 
-#include <algorithm>
 #include <string>
 
 #include "syntax/quote.h"
@@ -107,7 +106,16 @@ void CollectLifetimes::take(std::string_view name) {
 
 NodeId CollectLifetimes::next_lifetime(Span span) {
   // Numbering restarts with every collector.
-  while (std::find(taken_.begin(), taken_.end(), next_) != taken_.end()) ++next_;
+  // Until a whole pass over the taken numbers meets none of them.
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const std::size_t n : taken_) {
+      if (n == next_) {
+        ++next_;
+        taken = true;
+      }
+    }
+  }
   const NodeId lifetime = syntax::make_lifetime(tree_, "life" + std::to_string(next_++), span);
   elided_lifetimes.push_back(lifetime);
   return lifetime;

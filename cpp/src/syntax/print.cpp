@@ -1,6 +1,5 @@
 #include "syntax/print.h"
 
-#include <algorithm>
 #include <type_traits>
 
 namespace plovis::syntax {
@@ -69,7 +68,10 @@ class Printer {
     const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
     const std::size_t n = end - begin;
     if constexpr (std::is_same_v<Out, std::vector<Token>>) {
-      if (out_.capacity() - out_.size() < n) out_.reserve(std::max(2 * out_.capacity(), out_.size() + n));
+      if (out_.capacity() - out_.size() < n) {
+        const std::size_t doubled = 2 * out_.capacity();
+        out_.reserve(doubled > out_.size() + n ? doubled : out_.size() + n);
+      }
       for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
     } else {
       const Token** to = out_.extend(static_cast<std::uint32_t>(n));

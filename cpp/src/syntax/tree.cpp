@@ -1,6 +1,5 @@
 #include "syntax/tree.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 

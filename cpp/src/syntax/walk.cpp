@@ -1,6 +1,5 @@
 #include "syntax/walk.h"
 
-#include <algorithm>
 #include <string_view>
 
 namespace plovis::syntax {
@@ -75,9 +74,11 @@ std::size_t find_role(const std::vector<Child>& children, Role role) {
 }
 
 void remove_role(std::vector<Child>& children, Role role) {
-  children.erase(std::remove_if(children.begin(), children.end(),
-                                [role](const Child& c) { return c.role == role; }),
-                 children.end());
+  std::size_t kept = 0;
+  for (const Child& c : children) {
+    if (c.role != role) children[kept++] = c;
+  }
+  children.resize(kept);
 }
 
 void replace_child(Tree& tree, NodeId parent, std::uint32_t index, Child child) {

@@ -1,10 +1,6 @@
 #include "token/token.h"
 
-#include <ostream>
-
 namespace plovis {
-
-std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }
 
 Token make_ident(std::string_view text, Span span) {
   Token t;

@@ -134,6 +134,8 @@ inline bool operator!=(const TokenText& a, const std::string& b) { return !(a ==
 inline bool operator!=(const std::string& a, const TokenText& b) { return !(a == b); }
 inline bool operator<(const TokenText& a, const TokenText& b) { return a.view() < b.view(); }
 
+// For test failures; defined with the dumps in cpp/dev, so the macro's core never pulls in the
+// stream library.
 std::ostream& operator<<(std::ostream& out, const TokenText& text);
 
 // For messages: "expected `" + text + "`".

@@ -1,11 +1,9 @@
 #include "token/wire.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_map>
 
 #include "token/wire_io.h"
 
@@ -232,6 +230,78 @@ SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
   return good.end - begin >= kMinSourceRun ? good : SourceRun{begin, 0};
 }
 
+// A set of keys numbered 0, 1, ... in the order they came, found by open addressing over a
+// power-of-two table of their numbers plus one (0 is an empty slot). An answer has a few dozen
+// keys, so the table starts small and no key is ever removed.
+class KeyTable {
+ public:
+  // The number of the key with `hash` for which `same(number)` holds, or kNone.
+  template <typename Same>
+  std::uint32_t find(std::size_t hash, Same same) const {
+    if (slots_.empty()) return kNone;
+    for (std::size_t i = hash & (slots_.size() - 1);; i = (i + 1) & (slots_.size() - 1)) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) return kNone;
+      if (same(slot - 1)) return slot - 1;
+    }
+  }
+
+  // Adds the key numbered `count()` with `hash`; `hash_of(number)` rehashes the others.
+  template <typename HashOf>
+  void add(std::size_t hash, HashOf hash_of) {
+    if (2 * (count_ + 1) > slots_.size()) {
+      std::vector<std::uint32_t> old(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+      old.swap(slots_);
+      for (std::uint32_t number = 0; number < count_; ++number) place(hash_of(number), number);
+    }
+    place(hash, count_++);
+  }
+
+  std::uint32_t count() const { return count_; }
+
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+
+ private:
+  void place(std::size_t hash, std::uint32_t number) {
+    std::size_t i = hash & (slots_.size() - 1);
+    while (slots_[i] != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = number + 1;
+  }
+
+  std::vector<std::uint32_t> slots_;
+  std::uint32_t count_ = 0;
+};
+
+// FNV-1a, for the SOURCE texts.
+std::size_t text_hash(std::string_view text) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  return static_cast<std::size_t>(h ^ (h >> 32));
+}
+
+// Fibonacci hashing of a token's address: its product with 2^64 / phi, top bits first.
+std::size_t address_hash(const Token* t) {
+  const auto a = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(t));
+  return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+// The SOURCE texts written so far; a text's number is its SOURCE record's.
+class SourceTexts {
+ public:
+  std::uint32_t find(std::string_view text) const {
+    return table_.find(text_hash(text), [&](std::uint32_t n) { return texts_[n] == text; });
+  }
+  std::uint32_t add(std::string_view text) {
+    texts_.emplace_back(text);
+    table_.add(text_hash(text), [&](std::uint32_t n) { return text_hash(texts_[n]); });
+    return table_.count() - 1;
+  }
+
+ private:
+  KeyTable table_;
+  std::vector<std::string> texts_;
+};
+
 // The SOURCE runs written so far, by the address of their first token. The expander's quotes
 // share one token for each call-site token of a template, so a template used again gives the
 // same addresses: such a run is found by comparing addresses instead of building its text.
@@ -245,9 +315,11 @@ class RunsByAddress {
 
   // An earlier run with the same tokens as the longest run at `begin`, if there is one.
   const Run* find(const PodArray<const Token*>& out, std::uint32_t begin) const {
-    const auto seen = runs_.find(out[begin]);
-    if (seen == runs_.end()) return nullptr;
-    const Run& run = seen->second;
+    const Token* first = out[begin];
+    const std::uint32_t seen =
+        table_.find(address_hash(first), [&](std::uint32_t n) { return out[runs_[n].begin] == first; });
+    if (seen == KeyTable::kNone) return nullptr;
+    const Run& run = runs_[seen];
     const std::uint32_t size = run.end - run.begin;
     if (out.size() - begin < size) return nullptr;
     for (std::uint32_t k = 1; k < size; ++k) {
@@ -260,10 +332,23 @@ class RunsByAddress {
     return &run;
   }
 
-  void add(const PodArray<const Token*>& out, Run run) { runs_[out[run.begin]] = run; }
+  // The run at `run.begin`, in place of any earlier one with the same first token.
+  void add(const PodArray<const Token*>& out, Run run) {
+    const Token* first = out[run.begin];
+    const std::size_t hash = address_hash(first);
+    const std::uint32_t seen =
+        table_.find(hash, [&](std::uint32_t n) { return out[runs_[n].begin] == first; });
+    if (seen != KeyTable::kNone) {
+      runs_[seen] = run;
+      return;
+    }
+    runs_.push_back(run);
+    table_.add(hash, [&](std::uint32_t n) { return address_hash(out[runs_[n].begin]); });
+  }
 
  private:
-  std::unordered_map<const Token*, Run> runs_;
+  KeyTable table_;
+  std::vector<Run> runs_;
 };
 
 // The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
@@ -315,7 +400,7 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
   Writer w(bytes);
   // Each SOURCE text written so far, with its number; a run's text is built in `text`, whose
   // room is kept from run to run, and copied only when it is new.
-  std::unordered_map<std::string, std::uint32_t> sources;
+  SourceTexts sources;
   RunsByAddress runs;
   std::string text;
   for (std::uint32_t i = 0; i < out.size(); ++i) {
@@ -333,14 +418,12 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
     if (const SourceRun run = t.span == Span::call_site() ? source_run(out, i) : SourceRun{i, 0};
         run.end != i) {
       source_text(out, i, run, text);
-      std::uint32_t number;
-      if (auto seen = sources.find(text); seen != sources.end()) {
-        number = seen->second;
+      std::uint32_t number = sources.find(text);
+      if (number != KeyTable::kNone) {
         w.byte(kSourceAgain);
         w.varint(number);
       } else {
-        number = static_cast<std::uint32_t>(sources.size());
-        sources.emplace(text, number);
+        number = sources.add(text);
         w.byte(kSource);
         w.text(text);
       }

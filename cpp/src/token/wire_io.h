@@ -2,7 +2,6 @@
 // the other direction that only tools and tests use (cpp/dev/token/wire_tools.cpp).
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,7 +67,7 @@ class Writer {
 
   explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {
     const std::size_t size = out.size();
-    out.resize(std::max(out.capacity(), size + 64));
+    out.resize(out.capacity() > size + 64 ? out.capacity() : size + 64);
     p_ = out.data() + size;
     end_ = out.data() + out.size();
   }
@@ -106,7 +105,8 @@ class Writer {
  private:
   void grow(std::size_t n) {
     const auto size = static_cast<std::size_t>(p_ - out_.data());
-    out_.resize(std::max(2 * out_.size(), size + n + 64));
+    const std::size_t doubled = 2 * out_.size();
+    out_.resize(doubled > size + n + 64 ? doubled : size + n + 64);
     p_ = out_.data() + size;
     end_ = out_.data() + out_.size();
   }

@@ -844,12 +844,15 @@ impl<'a> Reader<'a> {
 /// The answer's span handles resolved against the input's spans.
 struct Spans<'a> {
     spans: &'a [Span],
+    /// The last span made from two handles: a located span costs a call into the compiler,
+    /// and the tokens of one generated piece (the two characters of a `::`) often share one.
+    last: (usize, usize, Span),
 }
 
 impl Spans<'_> {
     /// A span: a location handle and a resolution handle, as `Span` in cpp/src/token/token.h.
     #[inline(always)]
-    fn read(&self, r: &mut Reader) -> Result<Span, String> {
+    fn read(&mut self, r: &mut Reader) -> Result<Span, String> {
         let location = r.varint() as usize;
         let resolution = r.varint() as usize;
         if location >= self.spans.len() || resolution >= self.spans.len() {
@@ -860,10 +863,12 @@ impl Spans<'_> {
         }
         let at = self.spans[location];
         if location == resolution {
-            Ok(at)
-        } else {
-            Ok(self.spans[resolution].located_at(at))
+            return Ok(at);
         }
+        if self.last.0 != location || self.last.1 != resolution {
+            self.last = (location, resolution, self.spans[resolution].located_at(at));
+        }
+        Ok(self.last.2)
     }
 }
 
@@ -895,8 +900,10 @@ fn rebuild_guarded<'a>(
         pos: 0,
         broken: false,
     };
-    let spans = Spans {
+    // No lookup meets (0, 0): equal handles are answered before the last span is looked at.
+    let mut spans = Spans {
         spans: &input.spans,
+        last: (0, 0, Span::call_site()),
     };
     let origins: &[TokenTree] = &input.trees;
     // The output is built in pieces: trees, and whole streams from SOURCE records. `trees`

@@ -272,10 +272,20 @@ class KeyTable {
   std::uint32_t count_ = 0;
 };
 
-// FNV-1a, for the SOURCE texts.
+// For the SOURCE texts, eight bytes a step: a multiply and a rotate per word, the length
+// mixed in first so that texts differing only in trailing zero bytes differ.
 std::size_t text_hash(std::string_view text) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    h = ((h ^ word) * 0xff51afd7ed558ccdull);
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
+  h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
 

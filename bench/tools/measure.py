@@ -163,13 +163,17 @@ def time_passes(rec, reps):
 def clean_build(crate, profile, reps, jobs=2):
     """CPU and wall seconds of a clean `cargo check` of a consumer of the macro, -j `jobs`."""
     cpu, wall = [], []
+    # The consumer names the macro by path, and cargo compiles path dependencies incrementally,
+    # which a user's build of a macro from a registry never is (its build script alone takes
+    # twice as long so). Incremental compilation is off here to build it as users do.
+    env = dict(os.environ, CARGO_INCREMENTAL="0")
     for _ in range(reps):
         target = tempfile.mkdtemp(prefix="bench-clean-")
         try:
             tfile = os.path.join(target, "time")
             run(["/usr/bin/time", "-f", "%e %U %S", "-o", tfile, "cargo", "check", "-q", "-j",
                  str(jobs), "--manifest-path", os.path.join(crate, "Cargo.toml"),
-                 "--target-dir", os.path.join(target, "t")] + PROFILES[profile])
+                 "--target-dir", os.path.join(target, "t")] + PROFILES[profile], env=env)
             e, u, s = map(float, open(tfile).read().split()[-3:])
             wall.append(e)
             cpu.append(u + s)
@@ -405,7 +409,8 @@ def report(r, sizes):
     if r["builds"]:
         b = {(x["macro"], x["profile"]): x for x in r["builds"]}
         lines.append("Clean build of each macro crate with its dependencies (a `cargo check` of a crate "
-                     "that only depends on it, fresh target directory, -j 2; median). Ratios are to syn.")
+                     "that only depends on it, fresh target directory, -j 2, incremental compilation off "
+                     "as for a dependency from a registry; median). Ratios are to syn.")
         lines.append("")
         lines.append("| macro | macros built | CPU s | ×syn | wall s (-j 2) | ×syn |")
         lines.append("|---|---|---:|---:|---:|---:|")

@@ -505,6 +505,7 @@ const REF: u8 = 7;
 const REF_RESPAN: u8 = 8;
 const SOURCE: u8 = 9;
 const SOURCE_AGAIN: u8 = 10;
+const IDENT_AGAIN: u8 = 11;
 
 type Sink = unsafe extern "C" fn(context: *mut c_void, data: *const u8, size: usize);
 
@@ -912,8 +913,10 @@ fn rebuild_guarded<'a>(
     let mut trees: Vec<TokenTree> = Vec::with_capacity(answer.len() / 4);
     let mut pieces: Vec<TokenStream> = Vec::new();
     let mut open: Vec<(usize, usize, Delimiter, Span)> = Vec::new();
-    // The streams of the SOURCE records so far, by number.
+    // The streams of the SOURCE records so far, by number, and the identifiers of the IDENT
+    // records: copying one and giving it a span is cheaper than making it from its text.
     let mut sources: Vec<TokenStream> = Vec::new();
+    let mut idents: Vec<Ident> = Vec::new();
     loop {
         let tree = match r.byte() {
             END => break,
@@ -943,11 +946,22 @@ fn rebuild_guarded<'a>(
                 // Byte tests rather than `strip_prefix`, whose pattern machinery is slow
                 // unoptimised.
                 let bytes = text.as_bytes();
-                TokenTree::Ident(if bytes.len() > 2 && bytes[0] == b'r' && bytes[1] == b'#' {
+                let ident = if bytes.len() > 2 && bytes[0] == b'r' && bytes[1] == b'#' {
                     Ident::new_raw(&text[2..], span)
                 } else {
                     Ident::new(text, span)
-                })
+                };
+                idents.push(ident.clone());
+                TokenTree::Ident(ident)
+            }
+            IDENT_AGAIN => {
+                let index = r.varint() as usize;
+                if index >= idents.len() {
+                    return Err(format!("the answer refers to unknown identifier {index}"));
+                }
+                let mut ident = idents[index].clone();
+                ident.set_span(spans.read(&mut r)?);
+                TokenTree::Ident(ident)
             }
             tag @ (PUNCT_ALONE | PUNCT_JOINT) => {
                 let c = r.byte();

@@ -209,6 +209,31 @@ TEST_F(WireOutput, GeneratedTokensGoByValue) {
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 }
 
+// An identifier the answer makes again goes by the number of its first IDENT record, with its
+// own span: the shim copies the identifier it already made.
+TEST_F(WireOutput, AnIdentifierMadeAgainGoesByNumber) {
+  const Span s1 = Span::mixed_site();
+  const Span s2 = input_[find("a")].span;
+  const Span s3 = input_[find("b")].span;
+  std::vector<Token> out = {make_ident("x", s1), make_ident("y", s2), make_ident("x", s3),
+                            make_ident("r#type", s1), make_ident("r#type", s2)};
+  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  Bytes expected;
+  expected.tag(wire::kIdent).text("x").span(s1).tag(wire::kIdent).text("y").span(s2);
+  expected.tag(wire::kIdentAgain).varint(0).span(s3);
+  expected.tag(wire::kIdent).text("r#type").span(s1).tag(wire::kIdentAgain).varint(2).span(s2);
+  expected.tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+  std::vector<Token> back = decode(bytes);
+  ASSERT_EQ(back.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+
+  // A number no IDENT record has yet is malformed.
+  Bytes ahead;
+  ahead.tag(wire::kIdentAgain).varint(0).span(s1).tag(wire::kEnd);
+  EXPECT_FALSE(wire::decode_output(ahead.b.data(), ahead.b.size(), input_).has_value());
+}
+
 // Runs of call-site tokens go as source text, once per answer, and come back as the same
 // tokens with the same spacing; what would not lex back the same stays token by token.
 TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {

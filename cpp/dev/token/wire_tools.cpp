@@ -90,6 +90,8 @@ plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std
   std::vector<Token> out;
   std::vector<std::size_t> open;
   std::vector<std::vector<Token>> sources;
+  // The text of each IDENT record, in order, for IDENT_AGAIN.
+  std::vector<std::string_view> idents;
   for (;;) {
     std::uint8_t tag;
     if (!r.byte(tag)) return std::nullopt;
@@ -132,6 +134,14 @@ plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std
         if (!r.text(text) || !r.span(t.span)) return std::nullopt;
         t.kind = tag == kIdent ? TokenKind::Ident : TokenKind::Literal;
         t.text = text;
+        if (tag == kIdent) idents.push_back(text);
+        break;
+      }
+      case kIdentAgain: {
+        std::uint32_t index;
+        if (!r.varint(index) || index >= idents.size() || !r.span(t.span)) return std::nullopt;
+        t.kind = TokenKind::Ident;
+        t.text = idents[index];
         break;
       }
       case kPunctAlone:

@@ -283,8 +283,11 @@ std::size_t text_hash(std::string_view text) {
     h = ((h ^ word) * 0xff51afd7ed558ccdull);
     h ^= h >> 29;
   }
+  // The last bytes one by one: a copy of a length not known here would be a call.
   std::uint64_t tail = 0;
-  if (i < text.size()) std::memcpy(&tail, text.data() + i, text.size() - i);
+  for (unsigned shift = 0; i < text.size(); ++i, shift += 8) {
+    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+  }
   h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
   return static_cast<std::size_t>(h ^ (h >> 32));
 }
@@ -295,8 +298,12 @@ std::size_t address_hash(const Token* t) {
   return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
-// The SOURCE texts written so far; a text's number is its SOURCE record's.
-class SourceTexts {
+// Texts numbered in the order they were added: the SOURCE texts, whose number is their SOURCE
+// record's, and the identifiers, whose number is their IDENT record's. `Text` is std::string
+// for texts built in a buffer that is reused, std::string_view for the tokens' own texts, which
+// outlive the encoding.
+template <typename Text>
+class TextTable {
  public:
   std::uint32_t find(std::string_view text) const {
     return table_.find(text_hash(text), [&](std::uint32_t n) { return texts_[n] == text; });
@@ -309,7 +316,7 @@ class SourceTexts {
 
  private:
   KeyTable table_;
-  std::vector<std::string> texts_;
+  std::vector<Text> texts_;
 };
 
 // The SOURCE runs written so far, by the address of their first token. The expander's quotes
@@ -410,7 +417,8 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
   Writer w(bytes);
   // Each SOURCE text written so far, with its number; a run's text is built in `text`, whose
   // room is kept from run to run, and copied only when it is new.
-  SourceTexts sources;
+  TextTable<std::string> sources;
+  TextTable<std::string_view> idents;
   RunsByAddress runs;
   std::string text;
   for (std::uint32_t i = 0; i < out.size(); ++i) {
@@ -465,6 +473,15 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
         w.span(t.span);
       }
     } else {
+      if (t.kind == TokenKind::Ident) {
+        if (const std::uint32_t again = idents.find(t.text.view()); again != KeyTable::kNone) {
+          w.byte(kIdentAgain);
+          w.varint(again);
+          w.span(t.span);
+          continue;
+        }
+        idents.add(t.text.view());
+      }
       write_leaf(w, t);
       w.span(t.span);
     }

@@ -24,13 +24,16 @@
 //            | CLOSE
 //            | SOURCE len bytes            tokens at the call site, as source text
 //            | SOURCE_AGAIN index          the tokens of an earlier SOURCE again
+//            | IDENT_AGAIN index span      the identifier of an earlier IDENT, at `span`
 //   span    := location resolution       two varint handles; see Span
 // SOURCE records are numbered from 0 in order. The shim has the compiler lex each one once
 // (every token at the call site) and reuses the result, so that the boilerplate the expansion
 // repeats in every method does not cross the compiler's bridge token by token. Their text is
 // identifiers, punctuation and whole balanced groups with visible delimiters, one space after
 // each token but a joint punctuation character, so it lexes back to the same tokens with the
-// same spacing.
+// same spacing. IDENT records are numbered from 0 in order too: an identifier the expansion
+// makes again (`'life0`, `__self`, `Box`, each at the user's tokens) is made once by the shim
+// and copied with another span after that.
 // Delimiter bytes: 0 parenthesis, 1 brace, 2 bracket, 3 invisible.
 #pragma once
 
@@ -58,6 +61,7 @@ enum Tag : std::uint8_t {
   kRefRespan = 8,
   kSource = 9,
   kSourceAgain = 10,
+  kIdentAgain = 11,
 };
 
 struct Input {

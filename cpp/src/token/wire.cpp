@@ -115,6 +115,7 @@ class PointedTokens {
   explicit PointedTokens(const PodArray<const Token*>& v) : v_(v) {}
   std::uint32_t size() const { return static_cast<std::uint32_t>(v_.size()); }
   const Token& operator[](std::uint32_t i) const { return *v_[i]; }
+  const Token* address(std::uint32_t i) const { return v_[i]; }
 
  private:
   const PodArray<const Token*>& v_;
@@ -129,8 +130,10 @@ std::uint32_t unchanged_group_size(const PointedTokens& out, std::uint32_t begin
   const std::uint32_t size = input.match(at) - at + 1;
   if (out.size() - begin < size) return 0;
   for (std::uint32_t k = 0; k < size; ++k) {
-    const Token& a = out[begin + k];
     const Token& b = input[at + k];
+    // Printed straight from the input, as an unchanged group nearly always is: that token.
+    if (out.address(begin + k) == &b) continue;
+    const Token& a = out[begin + k];
     if (a.origin != b.origin || !same_token(a, b)) return 0;
   }
   return size;
@@ -462,6 +465,10 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
       w.span(t.group_span);
     } else if (t.kind == TokenKind::Close) {
       w.byte(kClose);
+    } else if (at != TokenBuffer::npos && &input[at] == &t) {
+      // The input's own token, printed where it was.
+      w.byte(kRef);
+      w.varint(t.origin);
     } else if (at != TokenBuffer::npos && input[at].kind == t.kind && input[at].text == t.text &&
                input[at].spacing == t.spacing) {
       if (input[at].span == t.span) {

@@ -1,6 +1,5 @@
 #include "syntax/print.h"
 
-#include <type_traits>
 
 namespace plovis::syntax {
 
@@ -10,12 +9,10 @@ namespace {
 // explicit stack, and tokens are copied a run at a time. Consecutive children very often name
 // consecutive tokens of one store (a parsed stretch of the input, whole groups, the tokens a
 // quote made one after another), so the printer collects such a run and copies it in one go.
-// `Out` is std::vector<Token> for copies of the tokens, PodArray<const Token*> for their
-// addresses (grown without being cleared first).
-template <typename Out>
+// (For copies of the tokens; their addresses are printed below without runs.)
 class Printer {
  public:
-  Printer(const Tree& tree, Out& out)
+  Printer(const Tree& tree, std::vector<Token>& out)
       : input_(tree.input().tokens().data()),
         generated_(tree.generated().data()),
         input_size_(tree.input().size()),
@@ -67,38 +64,63 @@ class Printer {
   void append(TokenId begin, TokenId end) {
     const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
     const std::size_t n = end - begin;
-    if constexpr (std::is_same_v<Out, std::vector<Token>>) {
-      if (out_.capacity() - out_.size() < n) {
-        const std::size_t doubled = 2 * out_.capacity();
-        out_.reserve(doubled > out_.size() + n ? doubled : out_.size() + n);
-      }
-      for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
-    } else {
-      const Token** to = out_.extend(static_cast<std::uint32_t>(n));
-      for (std::size_t k = 0; k < n; ++k) to[k] = first + k;
+    if (out_.capacity() - out_.size() < n) {
+      const std::size_t doubled = 2 * out_.capacity();
+      out_.reserve(doubled > out_.size() + n ? doubled : out_.size() + n);
     }
+    for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
   }
 
   const Token* input_;
   const Token* generated_;
   const TokenId input_size_;
-  Out& out_;
+  std::vector<Token>& out_;
 };
 
 }  // namespace
 
 void print(const Tree& tree, const Child& child, std::vector<Token>& out) {
-  Printer<std::vector<Token>>(tree, out).run(tree, &child, &child + 1);
+  Printer(tree, out).run(tree, &child, &child + 1);
 }
 
 void print(const Tree& tree, NodeId node, std::vector<Token>& out) {
   const Children children = tree.children(node);
-  Printer<std::vector<Token>>(tree, out).run(tree, children.begin(), children.end());
+  Printer(tree, out).run(tree, children.begin(), children.end());
 }
 
 void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
-  const Children children = tree.children(node);
-  Printer<PodArray<const Token*>>(tree, out).run(tree, children.begin(), children.end());
+  // Addresses need no runs: each token's is written as its child is met.
+  const TokenBuffer& input = tree.input();
+  const Token* const input_tokens = input.tokens().data();
+  const Token* const generated = tree.generated().data();
+  const TokenId input_size = input.size();
+  // The rest of each node being printed, the innermost last.
+  std::vector<Children> stack;
+  Children rest = tree.children(node);
+  for (;;) {
+    if (rest.first == rest.last) {
+      if (stack.empty()) break;
+      rest = stack.back();
+      stack.pop_back();
+      continue;
+    }
+    const Child child = *rest.first++;
+    if (child.what == ChildKind::Node) {
+      if (rest.first != rest.last) stack.push_back(rest);
+      rest = tree.children(child.ref);
+      continue;
+    }
+    if (child.ref >= input_size) {
+      *out.extend(1) = generated + (child.ref - input_size);
+      continue;
+    }
+    // A whole token tree of the input is its tokens through the group's close.
+    const std::uint32_t n = child.what == ChildKind::Tree && input_tokens[child.ref].is_open()
+                                ? input.match(child.ref) + 1 - child.ref
+                                : 1;
+    const Token** to = out.extend(n);
+    for (std::uint32_t k = 0; k < n; ++k) to[k] = input_tokens + child.ref + k;
+  }
 }
 
 }  // namespace plovis::syntax

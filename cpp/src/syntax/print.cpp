@@ -1,15 +1,36 @@
 #include "syntax/print.h"
 
-
 namespace plovis::syntax {
 
 namespace {
 
-// Appends the tokens under a run of children without recursing: nodes are entered through an
-// explicit stack, and tokens are copied a run at a time. Consecutive children very often name
-// consecutive tokens of one store (a parsed stretch of the input, whole groups, the tokens a
-// quote made one after another), so the printer collects such a run and copies it in one go.
-// (For copies of the tokens; their addresses are printed below without runs.)
+// Calls `leaf` for each child under `rest` that is no node (a token or a whole token tree), in
+// order, without recursing: nodes are entered through an explicit stack.
+template <typename Leaf>
+void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
+  // The rest of each node being printed, the innermost last.
+  std::vector<Children> stack;
+  for (;;) {
+    if (rest.first == rest.last) {
+      if (stack.empty()) break;
+      rest = stack.back();
+      stack.pop_back();
+      continue;
+    }
+    const Child& child = *rest.first++;
+    if (child.what == ChildKind::Node) {
+      if (rest.first != rest.last) stack.push_back(rest);
+      rest = tree.children(child.ref);
+      continue;
+    }
+    leaf(child);
+  }
+}
+
+// Appends copies of the tokens under a run of children, a run of tokens at a time: consecutive
+// children very often name consecutive tokens of one store (a parsed stretch of the input,
+// whole groups, the tokens a quote made one after another). Addresses are printed below, each
+// as its child is met.
 class Printer {
  public:
   Printer(const Tree& tree, std::vector<Token>& out)
@@ -22,33 +43,13 @@ class Printer {
 
   void run(const Tree& tree, const Child* first, const Child* last) {
     const TokenBuffer& input = tree.input();
-    // The rest of each node being printed, the innermost last.
-    std::vector<Children> stack;
-    Children rest{first, last};
     // Tokens [begin, end) of one store, all input tokens or all generated ones, not yet
     // appended.
     TokenId begin = 0;
     TokenId end = 0;
-    for (;;) {
-      if (rest.first == rest.last) {
-        if (stack.empty()) break;
-        rest = stack.back();
-        stack.pop_back();
-        continue;
-      }
-      const Child& child = *rest.first++;
+    for_each_leaf(tree, Children{first, last}, [&](const Child& child) {
       TokenId to = child.ref + 1;
-      switch (child.what) {
-        case ChildKind::Token:
-          break;
-        case ChildKind::Tree:
-          if (input[child.ref].is_open()) to = input.match(child.ref) + 1;
-          break;
-        case ChildKind::Node:
-          if (rest.first != rest.last) stack.push_back(rest);
-          rest = tree.children(child.ref);
-          continue;
-      }
+      if (child.what == ChildKind::Tree && input[child.ref].is_open()) to = input.match(child.ref) + 1;
       if (child.ref == end && end != input_size_) {
         end = to;
       } else {
@@ -56,7 +57,7 @@ class Printer {
         begin = child.ref;
         end = to;
       }
-    }
+    });
     append(begin, end);
   }
 
@@ -94,25 +95,10 @@ void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
   const Token* const input_tokens = input.tokens().data();
   const Token* const generated = tree.generated().data();
   const TokenId input_size = input.size();
-  // The rest of each node being printed, the innermost last.
-  std::vector<Children> stack;
-  Children rest = tree.children(node);
-  for (;;) {
-    if (rest.first == rest.last) {
-      if (stack.empty()) break;
-      rest = stack.back();
-      stack.pop_back();
-      continue;
-    }
-    const Child child = *rest.first++;
-    if (child.what == ChildKind::Node) {
-      if (rest.first != rest.last) stack.push_back(rest);
-      rest = tree.children(child.ref);
-      continue;
-    }
+  for_each_leaf(tree, tree.children(node), [&](const Child& child) {
     if (child.ref >= input_size) {
       *out.extend(1) = generated + (child.ref - input_size);
-      continue;
+      return;
     }
     // A whole token tree of the input is its tokens through the group's close.
     const std::uint32_t n = child.what == ChildKind::Tree && input_tokens[child.ref].is_open()
@@ -120,7 +106,7 @@ void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
                                 : 1;
     const Token** to = out.extend(n);
     for (std::uint32_t k = 0; k < n; ++k) to[k] = input_tokens + child.ref + k;
-  }
+  });
 }
 
 }  // namespace plovis::syntax

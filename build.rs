@@ -36,10 +36,9 @@ const UNITS: usize = 2;
 // (bench/; callgrind on plovis-expand, the calls of the C ABI entry, at 9163a01) is 571M
 // instructions at -O1, 913M at -Og, 4,770M at -O0 and 515M at -O2: -Og would save a third of
 // the core's compile time for 1.6 times the work in every expansion, -O2 saves a tenth of the
-// work for 1.7 times the compile time. Mixing them does no better (measured the same day on the
-// 200x10 crate, after the changes since 9163a01): the first unit
-// (the expander and part of the parser) at -Og compiles in 1.96 s instead of 3.15 s, and the
-// core's work grows from 377M to 437M instructions.
+// work for 1.7 times the compile time. Mixing them does no better (measured the same day, with
+// the changes since 9163a01): the first unit (the expander and part of the parser) at -Og
+// compiles in 1.96 s instead of 3.15 s, and the core's work grows from 377M to 437M.
 const GNU_OPT: &str = "-O1";
 const MSVC_OPT: &str = "/O1";
 

@@ -1061,7 +1061,12 @@ fn join(
 
 /// The trees from `first` on, moved out of `trees` into one stream.
 fn stream_of(trees: &mut Vec<TokenTree>, first: usize) -> TokenStream {
-    Tail { trees, first }.collect()
+    Tail {
+        trees,
+        first,
+        moved: None,
+    }
+    .collect()
 }
 
 /// The trees of a vector from some index on, as an iterator that moves them out. `collect`
@@ -1070,25 +1075,35 @@ fn stream_of(trees: &mut Vec<TokenTree>, first: usize) -> TokenStream {
 struct Tail<'a> {
     trees: &'a mut Vec<TokenTree>,
     first: usize,
+    /// The trees, once `next` has been asked for one: they move out together then.
+    moved: Option<std::vec::IntoIter<TokenTree>>,
 }
 
 impl Iterator for Tail<'_> {
     type Item = TokenTree;
 
     fn next(&mut self) -> Option<TokenTree> {
-        if self.trees.len() > self.first {
-            Some(self.trees.remove(self.first))
-        } else {
-            None
-        }
+        let (trees, first) = (&mut *self.trees, self.first);
+        self.moved
+            .get_or_insert_with(|| trees.split_off(first).into_iter())
+            .next()
     }
 
     fn size_hint(&self) -> (usize, Option<usize>) {
-        let n = self.trees.len() - self.first;
-        (n, Some(n))
+        match &self.moved {
+            Some(moved) => moved.size_hint(),
+            None => {
+                let n = self.trees.len() - self.first;
+                (n, Some(n))
+            }
+        }
     }
 
     fn for_each<F: FnMut(TokenTree)>(self, mut f: F) {
+        if let Some(moved) = self.moved {
+            moved.for_each(f);
+            return;
+        }
         let end = self.trees.len();
         let mut k = self.first;
         // SAFETY: the vector is cut to `first` before the loop, so it no longer owns the trees

@@ -9,6 +9,7 @@
 #include "plovis/bound.h"
 #include "syntax/quote.h"
 #include "syntax/tree.h"
+#include "util/optional.h"
 
 namespace plovis::expand {
 
@@ -67,8 +68,7 @@ class Shared {
   syntax::NodeId sync_bound_ = kNone;
   syntax::NodeId self_type_ = kNone;
   syntax::NodeId unit_type_ = kNone;
-  // 0 not yet known, 1 no, 2 yes.
-  std::uint8_t input_names_self_local_ = 0;
+  Optional<bool> input_names_self_local_;
 };
 
 // The tree's shared code from the context when it is for `tree`, or else `fallback`.

@@ -267,11 +267,8 @@ void move_param_bounds(Shared& s, NodeId sig, Predicates& predicates) {
                               ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
                               : Child::node(name.ref, Role::Lifetime));
       append_plovis_then(s, children, span, predicate);
-      std::size_t kept = 0;
-      for (const Child& c : children) {
-        if (!is_bound_list(c)) children[kept++] = c;
-      }
-      children.resize(kept);
+      syntax::remove_role(children, Role::Bounds);
+      syntax::remove_role(children, Role::Sep);
       t.set_children(param, children);
       predicates.push_back(Child::node(
           t.add_node(kind == Kind::TypeParam ? Kind::TypePredicate : Kind::LifetimePredicate, predicate),

@@ -106,16 +106,13 @@ void CollectLifetimes::take(std::string_view name) {
 
 NodeId CollectLifetimes::next_lifetime(Span span) {
   // Numbering restarts with every collector.
-  // Until a whole pass over the taken numbers meets none of them.
-  for (bool taken = true; taken;) {
-    taken = false;
-    for (const std::size_t n : taken_) {
-      if (n == next_) {
-        ++next_;
-        taken = true;
-      }
+  const auto taken = [this](std::size_t n) {
+    for (const std::size_t t : taken_) {
+      if (t == n) return true;
     }
-  }
+    return false;
+  };
+  while (taken(next_)) ++next_;
   const NodeId lifetime = syntax::make_lifetime(tree_, "life" + std::to_string(next_++), span);
   elided_lifetimes.push_back(lifetime);
   return lifetime;

@@ -102,13 +102,13 @@ NodeId Shared::unit_type() {
 }
 
 bool Shared::input_names_self_local() {
-  if (input_names_self_local_ == 0) {
+  if (!input_names_self_local_) {
     const TokenBuffer& input = tree().input();
     bool found = false;
     for (std::uint32_t i = 0; i < input.size() && !found; ++i) found = input[i].is_ident("__self");
-    input_names_self_local_ = found ? 2 : 1;
+    input_names_self_local_ = found;
   }
-  return input_names_self_local_ == 2;
+  return *input_names_self_local_;
 }
 
 }  // namespace plovis::expand

@@ -201,12 +201,12 @@ struct SourceRun {
 };
 
 // Scans call-site tokens from `from`, where a run that began at `begin` stands outside every
-// group it opened: the last good end, and the text's length up to it (counted from `size`).
-SourceRun scan_run(const PointedTokens& out, std::uint32_t begin, std::uint32_t from,
-                   std::size_t size) {
+// group it opened: the last good end, and the length of the text from `from` up to it.
+SourceRun scan_run(const PointedTokens& out, std::uint32_t begin, std::uint32_t from) {
   // Where the run could last end: after a token outside every group it opened, and not
   // after a joint character, which has nothing in the text to glue it to.
-  SourceRun good{from, size};
+  SourceRun good{from, 0};
+  std::size_t size = 0;
   std::uint32_t depth = 0;
   for (std::uint32_t end = from; end < out.size(); ++end) {
     const Token& t = out[end];
@@ -229,7 +229,7 @@ SourceRun scan_run(const PointedTokens& out, std::uint32_t begin, std::uint32_t 
 }
 
 SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
-  const SourceRun good = scan_run(out, begin, begin, 0);
+  const SourceRun good = scan_run(out, begin, begin);
   return good.end - begin >= kMinSourceRun ? good : SourceRun{begin, 0};
 }
 
@@ -275,8 +275,8 @@ class KeyTable {
   std::uint32_t count_ = 0;
 };
 
-// For the SOURCE texts, eight bytes a step: a multiply and a rotate per word, the length
-// mixed in first so that texts differing only in trailing zero bytes differ.
+// For the texts of SOURCE runs and identifiers, eight bytes a step: a multiply and a shift per
+// word, the length mixed in first so that texts differing only in trailing zero bytes differ.
 std::size_t text_hash(std::string_view text) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
   std::size_t i = 0;
@@ -348,7 +348,7 @@ class RunsByAddress {
     // The same tokens end well here too; the run at `begin` is that long unless the tokens
     // after it go on to a later end.
     const PointedTokens pointed(out);
-    if (scan_run(pointed, begin, begin + size, 0).end != begin + size) return nullptr;
+    if (scan_run(pointed, begin, begin + size).end != begin + size) return nullptr;
     return &run;
   }
 
@@ -427,7 +427,7 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
     w.room(Writer::kRecord);
-    // (Only call-site tokens can start a run.)
+    // Only call-site tokens can start a run.
     if (t.span == Span::call_site()) {
       if (const RunsByAddress::Run* again = runs.find(addresses, i)) {
         w.byte(kSourceAgain);
@@ -435,22 +435,21 @@ std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
         i += again->end - again->begin - 1;
         continue;
       }
-    }
-    if (const SourceRun run = t.span == Span::call_site() ? source_run(out, i) : SourceRun{i, 0};
-        run.end != i) {
-      source_text(out, i, run, text);
-      std::uint32_t number = sources.find(text);
-      if (number != KeyTable::kNone) {
-        w.byte(kSourceAgain);
-        w.varint(number);
-      } else {
-        number = sources.add(text);
-        w.byte(kSource);
-        w.text(text);
+      if (const SourceRun run = source_run(out, i); run.end != i) {
+        source_text(out, i, run, text);
+        std::uint32_t number = sources.find(text);
+        if (number != KeyTable::kNone) {
+          w.byte(kSourceAgain);
+          w.varint(number);
+        } else {
+          number = sources.add(text);
+          w.byte(kSource);
+          w.text(text);
+        }
+        runs.add(addresses, {i, run.end, number});
+        i = run.end - 1;
+        continue;
       }
-      runs.add(addresses, {i, run.end, number});
-      i = run.end - 1;
-      continue;
     }
     const std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {

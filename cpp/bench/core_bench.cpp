@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include "util/optional.h"
 #include <string>
-#include <vector>
 
 #include "../tools/big_stack.h"
 #include "ffi.h"
@@ -25,6 +24,7 @@
 #include "token/token.h"
 #include "token/token_buffer.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ std::string long_body_source(int statements) {
   return s + "        acc\n    }\n}\n";
 }
 
-std::vector<Token> lex_or_die(const std::string& text) {
+plovis::Vec<Token> lex_or_die(const std::string& text) {
   Result<LexedFile> lexed = lex(text);
   if (!lexed.ok()) {
     std::fprintf(stderr, "core_bench: input does not lex: %s\n", lexed.error().message.c_str());
@@ -119,7 +119,7 @@ std::vector<Token> lex_or_die(const std::string& text) {
   return std::move(lexed.value().tokens);
 }
 
-TokenBuffer buffer_or_die(std::vector<Token> tokens) {
+TokenBuffer buffer_or_die(plovis::Vec<Token> tokens) {
   plovis::Optional<TokenBuffer> b = TokenBuffer::build(std::move(tokens));
   if (!b) std::abort();
   return std::move(*b);
@@ -184,8 +184,8 @@ void BM_Lex(benchmark::State& state, Input input) {
 }
 
 void BM_WireDecode(benchmark::State& state, Input input) {
-  std::vector<Token> tokens = lex_or_die(source(input, static_cast<int>(state.range(0))));
-  std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
+  plovis::Vec<Token> tokens = lex_or_die(source(input, static_cast<int>(state.range(0))));
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, tokens);
   for (auto _ : state) {
     plovis::Optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
     benchmark::DoNotOptimize(decoded);
@@ -223,7 +223,7 @@ void BM_Print(benchmark::State& state, Input input) {
   expand::expand(parsed.tree, parsed.node, false, default_stack());
   std::size_t out_tokens = 0;
   for (auto _ : state) {
-    std::vector<Token> out;
+    plovis::Vec<Token> out;
     syntax::print(parsed.tree, parsed.node, out);
     out_tokens = out.size();
     benchmark::DoNotOptimize(out);
@@ -234,31 +234,31 @@ void BM_Print(benchmark::State& state, Input input) {
 
 void BM_WireEncode(benchmark::State& state, Input input) {
   TokenBuffer item = buffer_or_die(lex_or_die(source(input, static_cast<int>(state.range(0)))));
-  std::vector<Token> out = run_attribute(TokenBuffer(), item);
+  plovis::Vec<Token> out = run_attribute(TokenBuffer(), item);
   for (auto _ : state) {
-    std::vector<std::uint8_t> bytes = wire::encode_output(out, item);
+    plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, item);
     benchmark::DoNotOptimize(bytes);
   }
   count(state, item.size());
 }
 
 void collect(void* context, const std::uint8_t* data, std::size_t size) {
-  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+  static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
 // What the compiler pays in the core: decode, parse, expand, print, encode.
 void BM_Attribute(benchmark::State& state, Input input) {
-  std::vector<Token> tokens = lex_or_die(source(input, static_cast<int>(state.range(0))));
-  std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
+  plovis::Vec<Token> tokens = lex_or_die(source(input, static_cast<int>(state.range(0))));
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, tokens);
   for (auto _ : state) {
-    std::vector<std::uint8_t> reply;
+    plovis::Vec<std::uint8_t> reply;
     plovis_expand(bytes.data(), bytes.size(), &collect, &reply, tools::kCoreThreadBudget);
     benchmark::DoNotOptimize(reply);
   }
   count(state, tokens.size());
   // The most heap one call holds at once, over its input: flat when memory is proportional
   // to the input. Measured on one more call, outside the timed ones.
-  std::vector<std::uint8_t> reply;
+  plovis::Vec<std::uint8_t> reply;
   const std::size_t before = bench::live_heap_bytes();
   bench::reset_peak_heap_bytes();
   plovis_expand(bytes.data(), bytes.size(), &collect, &reply, tools::kCoreThreadBudget);

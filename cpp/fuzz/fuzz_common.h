@@ -6,21 +6,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include "../tools/big_stack.h"
 #include "ffi.h"
 #include "token/token.h"
+#include "util/vec.h"
 
 namespace plovis::fuzz {
 
 inline void collect(void* context, const std::uint8_t* data, std::size_t size) {
-  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+  static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
 // On a thread with the shim's stack, as the shim calls it.
-inline std::vector<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
-  std::vector<std::uint8_t> reply;
+inline plovis::Vec<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
+  plovis::Vec<std::uint8_t> reply;
   tools::run_with_stack(tools::kCoreThreadStack, [&] {
     plovis_expand(data, size, &collect, &reply, tools::kCoreThreadBudget);
   });
@@ -45,7 +45,7 @@ inline bool same_shape(const Token& a, const Token& b) {
 // Whether the answer is the compile_error! the entry makes of a fault inside the core:
 // `::core::compile_error! { "internal error in plovis: ..." }` and nothing else. (The text
 // alone proves nothing: a doc comment in the item may say the same.)
-inline bool is_internal_error(const std::vector<Token>& out) {
+inline bool is_internal_error(const plovis::Vec<Token>& out) {
   std::size_t i = 0;
   while (i < out.size() && !out[i].is_ident("compile_error")) ++i;
   if (i > 6 || i + 3 >= out.size() || !out[i + 1].is_punct('!') || !out[i + 2].is_open()) return false;

@@ -15,17 +15,17 @@
 #include "util/optional.h"
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fuzz_common.h"
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace {
 
-void write_seed(const std::vector<std::uint8_t>& bytes) {
+void write_seed(const plovis::Vec<std::uint8_t>& bytes) {
   static const char* dir = std::getenv("PLOVIS_FUZZ_WIRE_SEEDS");
   if (dir == nullptr) return;
   std::uint64_t h = 1469598103934665603ull;
@@ -52,19 +52,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Result<LexedFile> item = lex(item_text);
   if (!args.ok() || !item.ok()) return 0;
 
-  std::vector<std::uint8_t> request = wire::encode_input(args.value().tokens, item.value().tokens);
+  plovis::Vec<std::uint8_t> request = wire::encode_input(args.value().tokens, item.value().tokens);
   write_seed(request);
   plovis::Optional<wire::Input> input = wire::decode_input(request.data(), request.size());
   fuzz::check(input.has_value(), "an encoded request decodes");
-  const std::vector<Token>& lexed = item.value().tokens;
+  const plovis::Vec<Token>& lexed = item.value().tokens;
   fuzz::check(input->item.tokens().size() == lexed.size(), "decoding keeps the token count");
   for (std::size_t i = 0; i < lexed.size(); ++i) {
     fuzz::check(fuzz::same_shape(input->item.tokens()[i], lexed[i]), "decoding gives the lexed tokens back");
   }
 
-  std::vector<std::uint8_t> reply = fuzz::call_core(request.data(), request.size());
+  plovis::Vec<std::uint8_t> reply = fuzz::call_core(request.data(), request.size());
   fuzz::check(!reply.empty(), "the core answers");
-  plovis::Optional<std::vector<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
+  plovis::Optional<plovis::Vec<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
   fuzz::check(out.has_value(), "the answer decodes");
   fuzz::check(!fuzz::is_internal_error(*out), "the answer is not an internal error");
 

@@ -4,7 +4,7 @@
 // decoder, which the tests and tools use, must not misbehave on raw bytes either.
 #include <cstdint>
 #include "util/optional.h"
-#include <vector>
+#include "util/vec.h"
 
 #include "fuzz_common.h"
 #include "token/token.h"
@@ -17,13 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TokenBuffer none;
   const TokenBuffer& base = input ? input->item : none;
 
-  std::vector<std::uint8_t> reply = fuzz::call_core(data, size);
+  plovis::Vec<std::uint8_t> reply = fuzz::call_core(data, size);
   fuzz::check(!reply.empty(), "the core answers");
   fuzz::check(wire::decode_output(reply.data(), reply.size(), base).has_value(), "the answer decodes");
   fuzz::check(fuzz::call_core(data, size) == reply, "the answer is deterministic");
 
   if (input) {
-    std::vector<std::uint8_t> again = wire::encode_input(input->args.tokens(), input->item.tokens());
+    plovis::Vec<std::uint8_t> again = wire::encode_input(input->args.tokens(), input->item.tokens());
     plovis::Optional<wire::Input> back = wire::decode_input(again.data(), again.size());
     fuzz::check(back.has_value(), "a decoded request encodes to one that decodes");
     fuzz::check(back->item.tokens().size() == input->item.tokens().size() &&

@@ -4,12 +4,12 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "plovis/entry.h"
 #include "plovis/internal_error.h"
 #include "token/wire.h"
 #include "util/stack_budget.h"
+#include "util/vec.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void inject_faults(const plovis::TokenBuffer& item) {
 // need beyond what the attribute measures: kept out of the attribute's budget.
 constexpr std::size_t kReserveBytes = std::size_t{64} << 10;
 
-std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, StackBudget stack) {
+plovis::Vec<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, StackBudget stack) {
   plovis::Optional<plovis::wire::Input> decoded = plovis::wire::decode_input(input, size);
   if (!decoded) {
     return plovis::wire::encode_output(
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, St
 
 int plovis_expand(const std::uint8_t* input, std::size_t size, plovis_sink sink, void* context,
                   std::size_t stack_bytes) noexcept {
-  std::vector<std::uint8_t> bytes;
+  plovis::Vec<std::uint8_t> bytes;
   bool ran_out = false;
   // Measured from here: the start of the call's stack.
   const plovis::StackBudget stack(

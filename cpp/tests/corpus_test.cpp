@@ -17,10 +17,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "syntax/roundtrip.h"
 #include "token/lexer.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 namespace {
@@ -48,7 +48,7 @@ FileResult check_one(const std::string& file, int mutations) {
   text << in.rdbuf();
   const std::string source = text.str();
   SourceMap map;
-  Result<std::vector<Token>> tokens = lex(source, map);
+  Result<plovis::Vec<Token>> tokens = lex(source, map);
   if (!tokens.ok()) {
     r.message = place(file, map, tokens.error().start) + ": lex: " + tokens.error().message;
     return r;
@@ -60,12 +60,12 @@ FileResult check_one(const std::string& file, int mutations) {
     return r;
   }
   for (int k = 0; k < mutations; ++k) {
-    const std::vector<Token>& all = tokens.value();
+    const plovis::Vec<Token>& all = tokens.value();
     std::size_t at =
         all.size() * static_cast<std::size_t>(k + 1) / static_cast<std::size_t>(mutations + 1);
     while (at < all.size() && (all[at].is_open() || all[at].is_close())) ++at;
     if (at >= all.size()) continue;
-    std::vector<Token> mutated = all;
+    plovis::Vec<Token> mutated = all;
     mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(at));
     Result<RoundTripStats> m = check_file_roundtrip(mutated);
     if (!m.ok() && m.error().message.rfind("round trip", 0) == 0) {
@@ -83,17 +83,17 @@ TEST(Corpus, EveryFileRoundTrips) {
   if (list_path == nullptr || *list_path == '\0') GTEST_SKIP() << "PLOVIS_CORPUS_LIST is not set";
   std::ifstream list(list_path);
   ASSERT_TRUE(list) << "cannot read " << list_path;
-  std::vector<std::string> files;
+  plovis::Vec<std::string> files;
   for (std::string line; std::getline(list, line);) {
     if (!line.empty()) files.push_back(line);
   }
 
   const char* mutate = std::getenv("PLOVIS_CORPUS_MUTATE");
   const int mutations = mutate != nullptr ? std::atoi(mutate) : 0;
-  std::vector<FileResult> results(files.size());
+  plovis::Vec<FileResult> results(files.size());
   std::atomic<std::size_t> next{0};
   const unsigned workers = std::max(1u, std::min(6u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
+  plovis::Vec<std::thread> pool;
   for (unsigned w = 0; w < workers; ++w) {
     pool.emplace_back([&] {
       for (std::size_t i = next++; i < files.size(); i = next++)

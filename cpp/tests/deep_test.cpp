@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 #include "../tools/big_stack.h"
 #include "../tools/core_call.h"
@@ -17,6 +16,7 @@
 #include "token/text.h"
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace plovis {
 namespace {
@@ -49,8 +49,8 @@ struct Form {
   bool kept;
 };
 
-const std::vector<Form>& forms() {
-  static const std::vector<Form> all = {
+const plovis::Vec<Form>& forms() {
+  static const plovis::Vec<Form> all = {
       // Expressions.
       {"parentheses", [](int n) { return repeat("(", n) + "x" + repeat(")", n); }, in_body, true},
       {"blocks", [](int n) { return repeat("{ let y = x; ", n) + "y" + repeat(" }", n); }, in_body, true},
@@ -112,7 +112,7 @@ struct Expansion {
 };
 
 void collect(void* context, const std::uint8_t* data, std::size_t size) {
-  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+  static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
 // The whole call, as the shim makes it, on a thread of `thread_stack` bytes that lets the core
@@ -122,14 +122,14 @@ Expansion expand(const std::string& item, std::size_t thread_stack, std::size_t 
   Result<LexedFile> lexed = lex(item);
   EXPECT_TRUE(lexed.ok()) << item.substr(0, 200);
   if (!lexed.ok()) return out;
-  const std::vector<std::uint8_t> request = wire::encode_input({}, lexed.value().tokens);
-  std::vector<std::uint8_t> reply;
+  const plovis::Vec<std::uint8_t> request = wire::encode_input({}, lexed.value().tokens);
+  plovis::Vec<std::uint8_t> reply;
   tools::run_with_stack(thread_stack, [&] {
     out.ran_out = plovis_expand(request.data(), request.size(), &collect, &reply, budget) != 0;
   });
   Optional<wire::Input> input = wire::decode_input(request.data(), request.size());
   if (!input) return out;
-  Optional<std::vector<Token>> tokens = wire::decode_output(reply.data(), reply.size(), input->item);
+  Optional<plovis::Vec<Token>> tokens = wire::decode_output(reply.data(), reply.size(), input->item);
   if (!tokens) return out;
   out.decoded = true;
   out.text = tokens_to_source(*tokens);

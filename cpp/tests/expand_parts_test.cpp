@@ -2,9 +2,7 @@
 // attributes, the `self` rewrite of macro input, and the two `impl Trait` return-type helpers.
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <string>
-#include <vector>
 
 #include "expand_render.h"
 #include "parse_harness.h"
@@ -14,15 +12,16 @@
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
 #include "token/text.h"
+#include "util/vec.h"
 
 namespace plovis {
 namespace {
 
-std::vector<Token> lex_tokens(const std::string& text) {
+plovis::Vec<Token> lex_tokens(const std::string& text) {
   Result<LexedFile> lexed = lex(text);
   EXPECT_TRUE(lexed.ok()) << text;
   if (!lexed.ok()) return {};
-  std::vector<Token> tokens = lexed.value().tokens;
+  plovis::Vec<Token> tokens = lexed.value().tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].origin = static_cast<std::uint32_t>(i);
   return tokens;
 }
@@ -42,7 +41,7 @@ std::string parse_args(const std::string& text) {
 
 TEST(ExpandParts, ArgumentsAcceptNothingOrQuestionSend) {
   const std::string kError = "expected #[plovis] or #[plovis(?Send)] @call";
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  const plovis::Vec<std::pair<std::string, std::string>> cases = {
       {"", "send"},
       {"?Send", "maybe send"},
       {"? Send", "maybe send"},
@@ -79,18 +78,18 @@ TEST(ExpandParts, TryParseReadsOnlyTheQuestionSend) {
 TEST(ExpandParts, LintAttributesListTheirLintsInOrderAtTheCallSite) {
   const TokenBuffer none;
   syntax::Tree tree(none);
-  std::vector<Token> with = syntax::to_tokens(tree, expand::lint_suppress_with_body(tree));
+  plovis::Vec<Token> with = syntax::to_tokens(tree, expand::lint_suppress_with_body(tree));
   EXPECT_EQ(expand_test::render(with),
             "#[allow(elided_named_lifetimes, clippy::async_yields_async, "
             "clippy::diverging_sub_expression, clippy::let_unit_value, "
             "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
             "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
             "clippy::used_underscore_binding)]");
-  std::vector<Token> without = syntax::to_tokens(tree, expand::lint_suppress_without_body(tree));
+  plovis::Vec<Token> without = syntax::to_tokens(tree, expand::lint_suppress_without_body(tree));
   EXPECT_EQ(expand_test::render(without),
             "#[allow(elided_named_lifetimes, clippy::type_complexity, "
             "clippy::type_repetition_in_bounds)]");
-  for (const std::vector<Token>* tokens : {&with, &without}) {
+  for (const plovis::Vec<Token>* tokens : {&with, &without}) {
     for (const Token& t : *tokens) {
       EXPECT_EQ(t.span, Span::call_site()) << t.text;
       if (t.is_open() || t.is_close()) {
@@ -106,7 +105,7 @@ TEST(ExpandParts, LintAttributesListTheirLintsInOrderAtTheCallSite) {
 // The `self` rewrite of a macro's input, seen through a body `{ m!(TEXT) }`: each token of
 // the input as rewritten, with its span, and whether anything changed.
 std::string rewrite_tokens(const std::string& text, bool* changed = nullptr) {
-  const std::vector<Token> body = lex_tokens("{ m!(" + text + ") }");
+  const plovis::Vec<Token> body = lex_tokens("{ m!(" + text + ") }");
   plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(body);
   EXPECT_TRUE(buffer);
   if (!buffer) return "";
@@ -116,12 +115,12 @@ std::string rewrite_tokens(const std::string& text, bool* changed = nullptr) {
   EXPECT_TRUE(syntax::parse_block(p, c, syntax::Role::None)) << text;
   const syntax::NodeId block = p.b.last().ref;
   receiver::replace_self(tree, block);
-  std::vector<Token> printed = syntax::to_tokens(tree, block);
+  plovis::Vec<Token> printed = syntax::to_tokens(tree, block);
   // The input within `m!(` ... `)`, without the body's own braces.
   // Origins count from the start of the input within `m!(`, as the span names expect.
-  std::vector<Token> input(body.begin() + 4, body.end() - 2);
-  std::vector<Token> tokens(printed.begin() + 4, printed.end() - 2);
-  for (std::vector<Token>* run : {&input, &tokens}) {
+  plovis::Vec<Token> input(body.begin() + 4, body.end() - 2);
+  plovis::Vec<Token> tokens(printed.begin() + 4, printed.end() - 2);
+  for (plovis::Vec<Token>* run : {&input, &tokens}) {
     for (Token& t : *run) {
       if (t.origin != kNoOrigin) t.origin -= 4;
     }
@@ -158,7 +157,7 @@ TEST(ExpandParts, TokenRewriteWithoutSelfLeavesTheStreamUntouched) {
 TEST(ExpandParts, OnlyTheValueSelfIsRenamed) {
   // In a body: the value `self` becomes `__self` where it was; `Self`, other names and a
   // `self::` path do not.
-  const std::vector<Token> body = lex_tokens("{ self; Self; selff; r#selff; __self; self::f; }");
+  const plovis::Vec<Token> body = lex_tokens("{ self; Self; selff; r#selff; __self; self::f; }");
   plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(body);
   ASSERT_TRUE(buffer);
   syntax::Tree tree(*buffer);
@@ -167,7 +166,7 @@ TEST(ExpandParts, OnlyTheValueSelfIsRenamed) {
   ASSERT_TRUE(syntax::parse_block(p, c, syntax::Role::None));
   const syntax::NodeId block = p.b.last().ref;
   receiver::replace_self(tree, block);
-  const std::vector<Token> out = syntax::to_tokens(tree, block);
+  const plovis::Vec<Token> out = syntax::to_tokens(tree, block);
   std::string texts;
   for (const Token& t : out) {
     if (!t.is_open() && !t.is_close()) texts += (texts.empty() ? "" : " ") + t.text.str();
@@ -184,8 +183,8 @@ struct AssocCase {
 };
 
 TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
-  const std::vector<std::string> names = {"Fut"};
-  const std::vector<AssocCase> cases = {
+  const plovis::Vec<std::string> names = {"Fut"};
+  const plovis::Vec<AssocCase> cases = {
       {"Self::Fut", true, "Self::Fut"},
       {"Option<Self::Fut>", true, "Option<Self::Fut>"},
       {"Vec<Box<Self::Fut>>", true, "Vec<Box<Self::Fut>>"},
@@ -201,7 +200,7 @@ TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
       {"u8", false, "u8"},
   };
   for (const AssocCase& c : cases) {
-    std::vector<Token> input = lex_tokens(c.type);
+    plovis::Vec<Token> input = lex_tokens(c.type);
     plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(input);
     ASSERT_TRUE(buffer);
     syntax::Tree tree(*buffer);
@@ -219,7 +218,7 @@ TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
     const syntax::NodeId inferred = expand::replace_impl_trait_with_infer(tree, ty);
     EXPECT_EQ(tokens_to_source(syntax::to_tokens(tree, ty)), tokens_to_source(input)) << "unchanged";
     expand_test::SpanNames span_names(input);
-    std::vector<Token> out = syntax::to_tokens(tree, inferred);
+    plovis::Vec<Token> out = syntax::to_tokens(tree, inferred);
     EXPECT_EQ(expand_test::render(out), c.inferred) << c.type;
     // Each `_` stands where its `impl` was.
     for (const Token& t : out) {
@@ -239,7 +238,7 @@ namespace {
 // Raw impl tokens (in the compiler's input, an item from an `$i:item` fragment) are rewritten
 // only when they are, whole, a bodiless `async` method.
 TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
-  const std::vector<std::string> raw = {
+  const plovis::Vec<std::string> raw = {
       "#[doc = \"d\"] pub default async fn f(&self) -> u8;",
       "fn g(&self);",
       "const N: u8;",
@@ -255,12 +254,12 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
       << (p.error() ? p.error()->message : "");
   const syntax::NodeId impl = p.b.last().ref;
   // Each a VerbatimItem of generated tokens, before the closing brace.
-  std::vector<syntax::Child> members = tree.copy_children(impl);
+  plovis::Vec<syntax::Child> members = tree.copy_children(impl);
   ASSERT_TRUE(members.back().is_token() && tree.token(members.back().ref).is_close());
   const syntax::Child close = members.back();
   members.pop_back();
   for (const std::string& text : raw) {
-    std::vector<syntax::Child> tokens;
+    plovis::Vec<syntax::Child> tokens;
     for (const Token& t : lex_tokens(text)) {
       tokens.push_back(syntax::Child::token(tree.add_token(t), syntax::Role::Tokens));
     }
@@ -271,8 +270,8 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
   tree.set_children(impl, members);
   const char here = 0;
   ASSERT_TRUE(expand::expand(tree, impl, false, StackBudget(&here, syntax::kDefaultStackBytes)).ok());
-  std::vector<std::string> lines;
-  std::vector<syntax::Kind> kinds;
+  plovis::Vec<std::string> lines;
+  plovis::Vec<syntax::Kind> kinds;
   for (const syntax::NodeId member : tree.nodes(impl, syntax::Role::Items)) {
     kinds.push_back(tree.kind(member));
     lines.push_back(expand_test::render(syntax::to_tokens(tree, member)));

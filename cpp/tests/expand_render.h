@@ -11,18 +11,18 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 #include "plovis/entry.h"
 #include "token/lexer.h"
 #include "token/token.h"
 #include "token/token_buffer.h"
+#include "util/vec.h"
 
 namespace plovis::expand_test {
 
 class SpanNames {
  public:
-  explicit SpanNames(const std::vector<Token>& input) : input_(input) {
+  explicit SpanNames(const plovis::Vec<Token>& input) : input_(input) {
     std::map<std::string, int> seen;
     auto name = [&](std::uint32_t handle, std::string text) {
       int n = ++seen[text];
@@ -68,12 +68,12 @@ class SpanNames {
     return it == names_.end() ? "?" + std::to_string(h) : it->second;
   }
 
-  const std::vector<Token>& input_;
+  const plovis::Vec<Token>& input_;
   std::map<std::uint32_t, std::string> names_;
 };
 
 // One line of tokens, spaced roughly as people write Rust; joint punctuation stays glued.
-inline std::string render(const std::vector<Token>& tokens, const SpanNames* names = nullptr) {
+inline std::string render(const plovis::Vec<Token>& tokens, const SpanNames* names = nullptr) {
   static const std::set<std::string> kSpacedKeywords = {
       "mut", "dyn", "impl", "where", "as", "in", "const", "ref", "move", "return", "unsafe",
       "let", "if", "async", "fn"};
@@ -165,12 +165,12 @@ inline std::string render(const std::vector<Token>& tokens, const SpanNames* nam
 
 // Splits the output into lines: each attribute and each item at the top level and inside the
 // one brace group of the trait or impl body; everything deeper stays on its member's line.
-inline std::vector<std::vector<Token>> split_lines(const std::vector<Token>& tokens) {
-  std::vector<std::vector<Token>> lines(1);
+inline plovis::Vec<plovis::Vec<Token>> split_lines(const plovis::Vec<Token>& tokens) {
+  plovis::Vec<plovis::Vec<Token>> lines(1);
   // Per open group: whether it is a `#[...]` at item level, and whether it is the item's body
   // (a top-level brace group that is not a macro's, like `compile_error! { }`).
-  std::vector<bool> attribute_groups;
-  std::vector<bool> body_groups;
+  plovis::Vec<bool> attribute_groups;
+  plovis::Vec<bool> body_groups;
   auto item_level = [&body_groups] {
     return body_groups.empty() || (body_groups.size() == 1 && body_groups[0]);
   };
@@ -202,9 +202,9 @@ inline std::vector<std::vector<Token>> split_lines(const std::vector<Token>& tok
   return lines;
 }
 
-inline std::string render_lines(const std::vector<Token>& tokens, const SpanNames* names) {
+inline std::string render_lines(const plovis::Vec<Token>& tokens, const SpanNames* names) {
   std::string out;
-  std::vector<std::vector<Token>> lines = split_lines(tokens);
+  plovis::Vec<plovis::Vec<Token>> lines = split_lines(tokens);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     // Members of the body are indented: every line between the body's first and last.
     const bool member = i > 0 && i + 1 < lines.size() && !lines[0].empty() &&
@@ -216,8 +216,8 @@ inline std::string render_lines(const std::vector<Token>& tokens, const SpanName
 }
 
 struct CaseRun {
-  std::vector<Token> input;
-  std::vector<Token> output;
+  plovis::Vec<Token> input;
+  plovis::Vec<Token> output;
   bool ok = false;
 };
 
@@ -227,12 +227,12 @@ inline CaseRun run_attribute_on(const std::string& text) {
   CaseRun run;
   Result<LexedFile> lexed = lex(text);
   if (!lexed.ok()) return run;
-  std::vector<Token> tokens = lexed.value().tokens;
+  plovis::Vec<Token> tokens = lexed.value().tokens;
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].origin = static_cast<std::uint32_t>(i);
   run.input = tokens;
   plovis::Optional<TokenBuffer> whole = TokenBuffer::build(tokens);
   if (!whole) return run;
-  std::vector<Token> args;
+  plovis::Vec<Token> args;
   std::size_t start = 0;
   if (tokens.size() > 3 && tokens[0].is_punct('#') && tokens[1].is_open(Delimiter::Bracket) &&
       tokens[2].is_ident("plovis")) {
@@ -244,7 +244,7 @@ inline CaseRun run_attribute_on(const std::string& text) {
   }
   plovis::Optional<TokenBuffer> args_buffer = TokenBuffer::build(args);
   plovis::Optional<TokenBuffer> item_buffer =
-      TokenBuffer::build(std::vector<Token>(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end()));
+      TokenBuffer::build(plovis::Vec<Token>(tokens.begin() + static_cast<std::ptrdiff_t>(start), tokens.end()));
   if (!args_buffer || !item_buffer) return run;
   run.output = run_attribute(*args_buffer, *item_buffer);
   run.ok = true;

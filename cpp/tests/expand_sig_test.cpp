@@ -13,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <vector>
 #include <string>
-#include <vector>
 
 #include "expand_render.h"
 #include "golden.h"
@@ -28,6 +26,7 @@
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "token/lexer.h"
+#include "util/vec.h"
 
 namespace plovis {
 namespace {
@@ -65,7 +64,7 @@ class ParsedCase {
       }
       start = i + 1;
     }
-    buffer_ = TokenBuffer::build(std::vector<Token>(input.begin() + static_cast<std::ptrdiff_t>(start), input.end()));
+    buffer_ = TokenBuffer::build(plovis::Vec<Token>(input.begin() + static_cast<std::ptrdiff_t>(start), input.end()));
     if (!buffer_) {
       ADD_FAILURE() << "unbalanced input";
       return;
@@ -103,23 +102,23 @@ class ParsedCase {
     }
   }
 
-  std::vector<Token> input;
+  plovis::Vec<Token> input;
   NodeId item = 0;
   bool maybe_send = false;
 
  private:
   Optional<TokenBuffer> buffer_;
   Optional<Tree> tree_;
-  std::vector<std::string> assoc_;
+  plovis::Vec<std::string> assoc_;
 };
 
-std::string join_lines(const std::vector<std::string>& lines) {
+std::string join_lines(const plovis::Vec<std::string>& lines) {
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
   return out;
 }
 
-std::string lifetime_list(const Tree& tree, const std::vector<NodeId>& list, const SpanNames& names) {
+std::string lifetime_list(const Tree& tree, const plovis::Vec<NodeId>& list, const SpanNames& names) {
   std::string out;
   for (NodeId l : list) {
     const syntax::LifetimeView view(tree, l);
@@ -131,8 +130,8 @@ std::string lifetime_list(const Tree& tree, const std::vector<NodeId>& list, con
 }
 
 // The argument list, parentheses included, as printed.
-std::vector<Token> argument_tokens(const Tree& tree, NodeId sig) {
-  std::vector<Token> out;
+plovis::Vec<Token> argument_tokens(const Tree& tree, NodeId sig) {
+  plovis::Vec<Token> out;
   for (const syntax::Child& c : tree.children(sig)) {
     if (c.role == Role::Open || c.role == Role::Inputs || c.role == Role::Sep || c.role == Role::Close) {
       syntax::print(tree, c, out);
@@ -151,7 +150,7 @@ bool wants(const GoldenCase& c, const char* section) {
 void run_sig(const GoldenCase& c, std::map<std::string, std::string>& out) {
   ParsedCase p(c.input);
   SpanNames names(p.input);
-  std::vector<std::string> sigs, spans, wheres;
+  plovis::Vec<std::string> sigs, spans, wheres;
   p.for_each_async_method([&](const expand::Context& context, NodeId method, NodeId sig) {
     Tree& t = p.tree();
     // As the driver computes it: a trait's default body counts, an impl's does not.
@@ -160,7 +159,7 @@ void run_sig(const GoldenCase& c, std::map<std::string, std::string>& out) {
     const bool has_default = p.is_trait() && body.has_value();
     if (has_default) has_self = receiver::has_self_in_block(t, *body) || has_self;
     expand::transform_sig(t, context, sig, has_self, has_default, p.maybe_send);
-    std::vector<Token> tokens = syntax::to_tokens(t, sig);
+    plovis::Vec<Token> tokens = syntax::to_tokens(t, sig);
     sigs.push_back(render(tokens));
     spans.push_back(render(tokens, &names));
     const Optional<NodeId> where = syntax::SignatureView(t, sig).where_clause();
@@ -174,7 +173,7 @@ void run_sig(const GoldenCase& c, std::map<std::string, std::string>& out) {
 void run_collect(const GoldenCase& c, std::map<std::string, std::string>& out) {
   ParsedCase p(c.input);
   SpanNames names(p.input);
-  std::vector<std::string> lines;
+  plovis::Vec<std::string> lines;
   p.for_each_async_method([&](const expand::Context&, NodeId, NodeId sig) {
     Tree& t = p.tree();
     lifetime::CollectLifetimes collect(t);
@@ -195,7 +194,7 @@ void run_collect(const GoldenCase& c, std::map<std::string, std::string>& out) {
 void run_capture(const GoldenCase& c, std::map<std::string, std::string>& out) {
   ParsedCase p(c.input);
   SpanNames names(p.input);
-  std::vector<std::string> lines;
+  plovis::Vec<std::string> lines;
   p.for_each_async_method([&](const expand::Context&, NodeId, NodeId sig) {
     Tree& t = p.tree();
     for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
@@ -210,7 +209,7 @@ void run_capture(const GoldenCase& c, std::map<std::string, std::string>& out) {
 
 void run_has_self(const GoldenCase& c, std::map<std::string, std::string>& out) {
   ParsedCase p(c.input);
-  std::vector<std::string> lines;
+  plovis::Vec<std::string> lines;
   p.for_each_async_method([&](const expand::Context&, NodeId method, NodeId sig) {
     const Tree& t = p.tree();
     std::string line = std::string("sig: ") + (receiver::has_self_in_sig(t, sig) ? "true" : "false");
@@ -225,7 +224,7 @@ void run_has_self(const GoldenCase& c, std::map<std::string, std::string>& out) 
 void run_mut_pat(const GoldenCase& c, std::map<std::string, std::string>& out) {
   ParsedCase p(c.input);
   SpanNames names(p.input);
-  std::vector<std::string> lines;
+  plovis::Vec<std::string> lines;
   p.for_each_async_method([&](const expand::Context&, NodeId, NodeId sig) {
     const Tree& t = p.tree();
     for (NodeId arg : syntax::SignatureView(t, sig).inputs()) {
@@ -276,7 +275,7 @@ struct EmptyTree {
 
 TEST(ExpandSig, InferredBoundsAreAbsolutePathsAtTheCallSite) {
   EmptyTree e;
-  std::vector<Token> tokens;
+  plovis::Vec<Token> tokens;
   for (bound::InferredBound b : {bound::InferredBound::Sync, bound::InferredBound::Send}) {
     syntax::print(e.tree, bound::path(e.tree, b), tokens);
     tokens.push_back(make_punct('+', Spacing::Alone, Span::call_site()));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "../tools/compile_error.h"
 #include "../tools/core_call.h"
@@ -14,6 +13,7 @@
 #include "plovis/render_error.h"
 #include "token/lexer.h"
 #include "token/text.h"
+#include "util/vec.h"
 
 namespace plovis::tools {
 namespace {
@@ -21,12 +21,12 @@ namespace {
 TokenBuffer buffer(std::string_view source) {
   auto r = lex(source);
   EXPECT_TRUE(r.ok()) << source;
-  auto b = TokenBuffer::build(r.ok() ? r.value().tokens : std::vector<Token>{});
+  auto b = TokenBuffer::build(r.ok() ? r.value().tokens : plovis::Vec<Token>{});
   return b ? *b : TokenBuffer();
 }
 
 std::string text(const TokenBuffer& t, std::size_t begin, std::size_t end) {
-  return tokens_to_source(std::vector<Token>(t.tokens().begin() + begin, t.tokens().begin() + end));
+  return tokens_to_source(plovis::Vec<Token>(t.tokens().begin() + begin, t.tokens().begin() + end));
 }
 
 struct Found {
@@ -34,8 +34,8 @@ struct Found {
   std::string args;
 };
 
-std::vector<Found> scan(const TokenBuffer& t) {
-  std::vector<Found> found;
+plovis::Vec<Found> scan(const TokenBuffer& t) {
+  plovis::Vec<Found> found;
   std::size_t floor = 0;
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (const std::size_t end = macro_input_end(t, i); end != 0) {
@@ -54,7 +54,7 @@ std::vector<Found> scan(const TokenBuffer& t) {
 TEST(ItemScan, FindsPlovisItemsAtAnyDepth) {
   struct Case {
     const char* source;
-    std::vector<std::pair<std::string, std::string>> items;  // item text, argument text
+    plovis::Vec<std::pair<std::string, std::string>> items;  // item text, argument text
   };
   const Case cases[] = {
       {"#[plovis] trait T { fn f(); } fn g() {}", {{"# [ plovis ] trait T { fn f ( ) ; }", ""}}},
@@ -78,7 +78,7 @@ TEST(ItemScan, FindsPlovisItemsAtAnyDepth) {
       {"mod m { m!(); #[plovis] trait T {} }", {{"# [ plovis ] trait T { }", ""}}},
   };
   for (const Case& c : cases) {
-    std::vector<Found> found = scan(buffer(c.source));
+    plovis::Vec<Found> found = scan(buffer(c.source));
     ASSERT_EQ(found.size(), c.items.size()) << c.source;
     for (std::size_t i = 0; i < found.size(); ++i) {
       EXPECT_EQ(found[i].item, c.items[i].first) << c.source;
@@ -103,7 +103,7 @@ TEST(ExpandFile, MacroInputStaysAsWritten) {
     EXPECT_TRUE(same_token(result.tokens[i], file[static_cast<std::uint32_t>(i)])) << i;
   }
   const std::string rest = tokens_to_source(
-      std::vector<Token>(result.tokens.begin() + macro_tokens.size(), result.tokens.end()));
+      plovis::Vec<Token>(result.tokens.begin() + macro_tokens.size(), result.tokens.end()));
   EXPECT_NE(rest.find("'plovis"), std::string::npos) << rest;
 }
 
@@ -121,7 +121,7 @@ TEST(CoreCall, AnswerSpansMapBackToTheFile) {
   TokenBuffer file = buffer("fn a() {}\n#[plovis] trait T { fn f(&self); }");
   auto item = plovis_item_at(file, 6, 0);
   ASSERT_TRUE(item.has_value());
-  std::vector<Token> body(file.tokens().begin() + item->attr_end, file.tokens().begin() + item->end);
+  plovis::Vec<Token> body(file.tokens().begin() + item->attr_end, file.tokens().begin() + item->end);
   const Span attr = file[item->attr_begin].span;
   CoreAnswer answer = call_core({}, body, attr);
   ASSERT_FALSE(answer.failure.has_value()) << *answer.failure;

@@ -7,32 +7,32 @@
 #include <cstdint>
 #include "util/optional.h"
 #include <string>
-#include <vector>
 
+#include "expand_render.h"
 #include "ffi.h"
 #include "syntax/parse/parser.h"
 #include "token/lexer.h"
-#include "expand_render.h"
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace {
 
 void collect(void* context, const std::uint8_t* data, std::size_t size) {
-  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+  static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
 // The expansion of `source` through the C ABI, as text; nullopt if the answer does not decode.
 plovis::Optional<std::string> expand(const std::string& source) {
   plovis::Result<plovis::LexedFile> item = plovis::lex(source);
   if (!item.ok()) return std::nullopt;
-  const std::vector<std::uint8_t> request = plovis::wire::encode_input({}, item.value().tokens);
+  const plovis::Vec<std::uint8_t> request = plovis::wire::encode_input({}, item.value().tokens);
   plovis::Optional<plovis::wire::Input> input =
       plovis::wire::decode_input(request.data(), request.size());
   if (!input) return std::nullopt;
-  std::vector<std::uint8_t> reply;
+  plovis::Vec<std::uint8_t> reply;
   plovis_expand(request.data(), request.size(), &collect, &reply, plovis::syntax::kDefaultStackBytes);
-  plovis::Optional<std::vector<plovis::Token>> out =
+  plovis::Optional<plovis::Vec<plovis::Token>> out =
       plovis::wire::decode_output(reply.data(), reply.size(), input->item);
   if (!out) return std::nullopt;
   return plovis::expand_test::render(*out);

@@ -19,9 +19,9 @@ void trim_trailing_newlines(std::string& s) {
 
 }  // namespace
 
-std::vector<GoldenCase> read_golden_file(const std::string& path) {
+plovis::Vec<GoldenCase> read_golden_file(const std::string& path) {
   std::ifstream in(full_path(path));
-  std::vector<GoldenCase> cases;
+  plovis::Vec<GoldenCase> cases;
   std::string line;
   std::string* target = nullptr;
   int number = 0;
@@ -48,7 +48,7 @@ std::vector<GoldenCase> read_golden_file(const std::string& path) {
 void check_golden_file(
     const std::string& path,
     const std::function<std::map<std::string, std::string>(const GoldenCase&)>& run) {
-  std::vector<GoldenCase> cases = read_golden_file(path);
+  plovis::Vec<GoldenCase> cases = read_golden_file(path);
   ASSERT_FALSE(cases.empty()) << "no cases in " << full_path(path);
   const char* update_env = std::getenv("PLOVIS_UPDATE");
   const bool update = update_env != nullptr && std::string(update_env) == "1";

@@ -15,7 +15,8 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
+
+#include "util/vec.h"
 
 namespace plovis::testing {
 
@@ -23,11 +24,11 @@ struct GoldenCase {
   std::string name;
   std::string input;
   // Section name to expected text, in file order.
-  std::vector<std::pair<std::string, std::string>> sections;
+  plovis::Vec<std::pair<std::string, std::string>> sections;
   int line = 0;
 };
 
-std::vector<GoldenCase> read_golden_file(const std::string& path);
+plovis::Vec<GoldenCase> read_golden_file(const std::string& path);
 
 // Runs `run` on every case of `path` (relative to cpp/testdata) and compares each section it
 // returns with the file. Sections the case lists but `run` does not return are kept.

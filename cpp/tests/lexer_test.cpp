@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "golden.h"
 #include "token/dump.h"
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace plovis {
 namespace {
@@ -23,11 +23,11 @@ std::string error_text(const SyntaxError& e, const SourceMap& map) {
   return std::to_string(p->line) + ":" + std::to_string(p->column) + ": " + e.message;
 }
 
-std::vector<Token> lex_ok(std::string_view source) {
+plovis::Vec<Token> lex_ok(std::string_view source) {
   SourceMap map;
   auto r = lex(source, map);
   EXPECT_TRUE(r.ok()) << source << "\n" << (r.ok() ? "" : error_text(r.error(), map));
-  return r.ok() ? r.value() : std::vector<Token>{};
+  return r.ok() ? r.value() : plovis::Vec<Token>{};
 }
 
 std::string lex_error(std::string_view source) {
@@ -39,8 +39,8 @@ std::string lex_error(std::string_view source) {
 
 // What a lexed file must keep: the shim's numbering (so the wire codec gives the same tokens
 // back) and printing (which must lex to the same tokens).
-void expect_round_trips(const std::vector<Token>& tokens, const std::string& name) {
-  std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
+void expect_round_trips(const plovis::Vec<Token>& tokens, const std::string& name) {
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, tokens);
   auto decoded = wire::decode_input(bytes.data(), bytes.size());
   ASSERT_TRUE(decoded.has_value()) << name;
   ASSERT_EQ(decoded->item.size(), tokens.size()) << name;
@@ -53,7 +53,7 @@ void expect_round_trips(const std::vector<Token>& tokens, const std::string& nam
   }
   auto relexed = lex(tokens_to_source(tokens));
   ASSERT_TRUE(relexed.ok()) << name << ": printed text does not lex: " << tokens_to_source(tokens);
-  const std::vector<Token>& again = relexed.value().tokens;
+  const plovis::Vec<Token>& again = relexed.value().tokens;
   ASSERT_EQ(again.size(), tokens.size()) << name << ": " << tokens_to_source(tokens);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     EXPECT_TRUE(again[i].kind == tokens[i].kind && again[i].text == tokens[i].text &&
@@ -71,8 +71,8 @@ std::map<std::string, std::string> run_case(const testing::GoldenCase& c) {
 }
 
 // Every file of cpp/testdata/lex is a suite of cases; `fail_` files hold the error cases.
-std::vector<std::string> golden_files() {
-  std::vector<std::string> files;
+plovis::Vec<std::string> golden_files() {
+  plovis::Vec<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(std::string(PLOVIS_TESTDATA) + "/lex")) {
     if (entry.path().extension() == ".txt") files.push_back(entry.path().filename().string());
   }
@@ -101,7 +101,7 @@ TEST(Lexer, CrlfIsNewlineAndOffsetsCountTheOriginalBytes) {
   SourceMap map;
   auto r = lex("a\r\n\"x\r\ny\"\r\n  b", map);
   ASSERT_TRUE(r.ok());
-  const std::vector<Token>& t = r.value();
+  const plovis::Vec<Token>& t = r.value();
   ASSERT_EQ(t.size(), 3u);
   // The compiler normalises CRLF before lexing, so the literal holds a bare LF.
   EXPECT_EQ(t[1].text, "\"x\ny\"");
@@ -150,7 +150,7 @@ TEST(Lexer, DeepNestingNeedsNoRecursion) {
   const std::size_t depth = 200000;
   std::string source(depth, '(');
   source += std::string(depth, ')');
-  std::vector<Token> t = lex_ok(source);
+  plovis::Vec<Token> t = lex_ok(source);
   ASSERT_EQ(t.size(), 2 * depth);
   EXPECT_EQ(t.back().origin, 0u);
   EXPECT_EQ(t.back().group_span, t.front().group_span);
@@ -194,7 +194,7 @@ TEST(TokensToSource, SpacesExceptAfterJointPunct) {
 
 TEST(TokensToSource, InvisibleGroupsPrintTheirContents) {
   Span s = Span::call_site();
-  std::vector<Token> t = {make_ident("a", s), make_open(Delimiter::None, s), make_ident("b", s),
+  plovis::Vec<Token> t = {make_ident("a", s), make_open(Delimiter::None, s), make_ident("b", s),
                           make_punct('+', Spacing::Alone, s), make_ident("c", s),
                           make_close(Delimiter::None, s)};
   EXPECT_EQ(tokens_to_source(t), "a b + c");
@@ -202,7 +202,7 @@ TEST(TokensToSource, InvisibleGroupsPrintTheirContents) {
 
 TEST(TokensToSource, JointSlashBeforeStarKeepsASpace) {
   Span s = Span::call_site();
-  std::vector<Token> t = {make_punct('/', Spacing::Joint, s), make_punct('*', Spacing::Alone, s),
+  plovis::Vec<Token> t = {make_punct('/', Spacing::Joint, s), make_punct('*', Spacing::Alone, s),
                           make_punct('/', Spacing::Joint, s), make_punct('/', Spacing::Alone, s)};
   EXPECT_EQ(tokens_to_source(t), "/ * / /");
 }

@@ -8,7 +8,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "golden.h"
 #include "parse_harness.h"
@@ -19,6 +18,7 @@
 #include "token/source_map.h"
 #include "token/text.h"
 #include "token/token_buffer.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 namespace {
@@ -50,7 +50,7 @@ Outcome run(const Entry& entry, const std::string& input, testing::EndText style
   EXPECT_FALSE(p.failed()) << "succeeded with an error recorded: " << input << ": "
                            << p.error()->message;
   out.ok = true;
-  std::vector<Token> printed;
+  plovis::Vec<Token> printed;
   for (std::uint32_t i = 0; i < p.b.size(); ++i) {
     out.tree += dump(tree, p.b.at(i));
     print(tree, p.b.at(i), printed);
@@ -63,7 +63,7 @@ Outcome run(const Entry& entry, const std::string& input, testing::EndText style
     out.tree += "ROUND TRIP FAILED: printed " + tokens_to_source(printed) + "\n";
   }
   if (show_rest && !c.at_end()) {
-    std::vector<Token> rest(lexed.buffer.tokens().begin() + c.position(),
+    plovis::Vec<Token> rest(lexed.buffer.tokens().begin() + c.position(),
                             lexed.buffer.tokens().end());
     out.tree += "rest: " + tokens_to_source(rest) + "\n";
   }
@@ -77,7 +77,7 @@ struct DumpNode {
   std::string text;  // a token's text
   bool word = false;   // an identifier or literal, which needs a space before another one
   bool joint = false;  // a punct glued to the next token
-  std::vector<DumpNode> children;
+  plovis::Vec<DumpNode> children;
 };
 
 bool ends_with(const std::string& s, const char* suffix) {
@@ -114,7 +114,7 @@ bool is_token_line(const std::string& s) {
 DumpNode read_dump(const std::string& dump) {
   DumpNode root;
   root.kind = "root";
-  std::vector<std::pair<int, DumpNode*>> stack = {{-1, &root}};
+  plovis::Vec<std::pair<int, DumpNode*>> stack = {{-1, &root}};
   std::istringstream in(dump);
   std::string line;
   while (std::getline(in, line)) {
@@ -134,7 +134,7 @@ DumpNode read_dump(const std::string& dump) {
   return root;
 }
 
-void tokens_of(const DumpNode& n, std::vector<const DumpNode*>& out) {
+void tokens_of(const DumpNode& n, plovis::Vec<const DumpNode*>& out) {
   if (n.kind.empty()) {
     out.push_back(&n);
     return;
@@ -142,7 +142,7 @@ void tokens_of(const DumpNode& n, std::vector<const DumpNode*>& out) {
   for (const DumpNode& c : n.children) tokens_of(c, out);
 }
 
-std::string glue(const std::vector<const DumpNode*>& tokens) {
+std::string glue(const plovis::Vec<const DumpNode*>& tokens) {
   std::string s;
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     if (i > 0 && tokens[i - 1]->word && tokens[i]->word) s += ' ';
@@ -161,7 +161,7 @@ bool prints_flat(const std::string& kind) {
 
 std::string compact(const DumpNode& n) {
   if (n.kind.empty()) return n.text;
-  std::vector<const DumpNode*> tokens;
+  plovis::Vec<const DumpNode*> tokens;
   tokens_of(n, tokens);
   if (tokens.size() == 1 || prints_flat(n.kind)) return glue(tokens);
   std::string s;

@@ -20,10 +20,10 @@ LexedInput lex_input(std::string text, bool merge_crate) {
     }
   }
   LexedInput out;
-  Result<std::vector<Token>> tokens = lex(text, out.map);
+  Result<plovis::Vec<Token>> tokens = lex(text, out.map);
   EXPECT_TRUE(tokens.ok()) << text << ": " << (tokens.ok() ? "" : tokens.error().message);
   if (!tokens.ok()) return out;
-  std::vector<Token> merged;
+  plovis::Vec<Token> merged;
   merged.reserve(tokens.value().size());
   for (Token& t : tokens.value()) {
     if (t.is_open() || t.is_close()) {
@@ -69,8 +69,8 @@ ParseRun::ParseRun(const std::string& text, ParseFn parse, bool merge_crate,
   }
 }
 
-std::vector<Token> ParseRun::printed() const {
-  std::vector<Token> out;
+plovis::Vec<Token> ParseRun::printed() const {
+  plovis::Vec<Token> out;
   for (std::uint32_t i = 0; i < parser.b.size(); ++i) syntax::print(tree, parser.b.at(i), out);
   return out;
 }
@@ -81,8 +81,8 @@ std::string ParseRun::dump() const {
   return out;
 }
 
-std::string compare_printed(const std::vector<Token>& input, std::size_t consumed,
-                            const std::vector<Token>& printed) {
+std::string compare_printed(const plovis::Vec<Token>& input, std::size_t consumed,
+                            const plovis::Vec<Token>& printed) {
   if (printed.size() != consumed) {
     return "printed " + std::to_string(printed.size()) + " tokens of " + std::to_string(consumed) +
            ": " + tokens_to_source(printed);
@@ -97,7 +97,7 @@ std::string compare_printed(const std::vector<Token>& input, std::size_t consume
 }
 
 std::string remaining_text(const TokenBuffer& buffer, std::uint32_t from) {
-  std::vector<Token> rest(buffer.tokens().begin() + from, buffer.tokens().end());
+  plovis::Vec<Token> rest(buffer.tokens().begin() + from, buffer.tokens().end());
   return tokens_to_source(rest);
 }
 

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "syntax/dump.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
 #include "token/source_map.h"
 #include "token/token_buffer.h"
+#include "util/vec.h"
 
 namespace plovis::testing {
 
@@ -53,7 +53,7 @@ class ParseRun {
   bool ok = false;
 
   // Every child pushed at the root, printed in turn.
-  std::vector<Token> printed() const;
+  plovis::Vec<Token> printed() const;
   // The root children's dumps in turn.
   std::string dump() const;
   // The recorded error's message, or "".
@@ -70,8 +70,8 @@ struct ParseOutcome {
 
 // Checks that `printed` is exactly the first `consumed` tokens of `input`; a failure message
 // or "".
-std::string compare_printed(const std::vector<Token>& input, std::size_t consumed,
-                            const std::vector<Token>& printed);
+std::string compare_printed(const plovis::Vec<Token>& input, std::size_t consumed,
+                            const plovis::Vec<Token>& printed);
 
 // The source text of the tokens from `from` on.
 std::string remaining_text(const TokenBuffer& buffer, std::uint32_t from);

@@ -5,11 +5,11 @@
 
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "parse_harness.h"
 #include "syntax/roundtrip.h"
 #include "token/lexer.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 namespace {
@@ -110,7 +110,7 @@ TEST(Items, PeekItemStart) {
 TEST(Items, RoundTripReportsErrors) {
   Result<LexedFile> lexed = lex("fn f() {} struct");
   ASSERT_TRUE(lexed.ok());
-  std::vector<Token> tokens = lexed.value().tokens;
+  plovis::Vec<Token> tokens = lexed.value().tokens;
   Result<RoundTripStats> rt = check_file_roundtrip(tokens);
   ASSERT_FALSE(rt.ok());
   EXPECT_EQ(rt.error().message, "unexpected end of input, expected identifier");
@@ -130,10 +130,10 @@ TEST(Items, SurvivesMissingTokens) {
   for (const char* text : kFiles) {
     Result<LexedFile> lexed = lex(text);
     ASSERT_TRUE(lexed.ok());
-    const std::vector<Token>& all = lexed.value().tokens;
+    const plovis::Vec<Token>& all = lexed.value().tokens;
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].is_open() || all[i].is_close()) continue;
-      std::vector<Token> tokens = all;
+      plovis::Vec<Token> tokens = all;
       tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i));
       Result<RoundTripStats> rt = check_file_roundtrip(tokens);
       if (!rt.ok()) {

@@ -2,22 +2,21 @@
 // a plain quote gives, at any span, and shares the call-site tokens between uses.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "syntax/quote.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 namespace {
 
 constexpr const char* kText = "Box::pin(async move { let x: &'a u8 = [..]; }) -> __ret";
 
-std::vector<Token> tokens_of(const Tree& tree, const std::vector<Child>& children) {
-  std::vector<Token> out;
+plovis::Vec<Token> tokens_of(const Tree& tree, const plovis::Vec<Child>& children) {
+  plovis::Vec<Token> out;
   for (const Child& c : children) out.push_back(tree.token(c.ref));
   return out;
 }
 
-void expect_same_tokens(const std::vector<Token>& a, const std::vector<Token>& b) {
+void expect_same_tokens(const plovis::Vec<Token>& a, const plovis::Vec<Token>& b) {
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
     EXPECT_TRUE(same_token(a[i], b[i])) << "token " << i << ": " << a[i].text << " / " << b[i].text;
@@ -31,10 +30,10 @@ TEST(Templates, QuoteTheSameTokensAsPlainTextAtAnySpan) {
   Tree tree(none);
   Templates templates(tree);
   for (const Span span : {Span::call_site(), Span::from_handle(7), Span::from_handle(2).resolved_at(Span::mixed_site())}) {
-    std::vector<Child> plain = Quote(tree, span, Role::Args).text(kText).take();
+    plovis::Vec<Child> plain = Quote(tree, span, Role::Args).text(kText).take();
     // Twice, so that the second use reads what the first one lexed.
     for (int use = 0; use < 2; ++use) {
-      std::vector<Child> cached = Quote(templates, span, Role::Args).text(kText).take();
+      plovis::Vec<Child> cached = Quote(templates, span, Role::Args).text(kText).take();
       for (const Child& c : cached) EXPECT_EQ(c.role, Role::Args);
       expect_same_tokens(tokens_of(tree, cached), tokens_of(tree, plain));
     }
@@ -45,7 +44,7 @@ TEST(Templates, ShareCallSiteTokensAndCopyAtOtherSpans) {
   const TokenBuffer none;
   Tree tree(none);
   Templates templates(tree);
-  std::vector<Child> first, again, elsewhere;
+  plovis::Vec<Child> first, again, elsewhere;
   templates.append(kText, Span::call_site(), Role::Tokens, first);
   templates.append(kText, Span::call_site(), Role::Sep, again);
   templates.append(kText, Span::from_handle(9), Role::Tokens, elsewhere);
@@ -59,7 +58,7 @@ TEST(Templates, ShareCallSiteTokensAndCopyAtOtherSpans) {
   }
   // A one-token text is the same token however it is asked for.
   static constexpr char kComma[] = ",";
-  std::vector<Child> comma;
+  plovis::Vec<Child> comma;
   templates.append(kComma, Span::call_site(), Role::Sep, comma);
   ASSERT_EQ(comma.size(), 1u);
   EXPECT_EQ(templates.token(kComma), comma[0].ref);
@@ -75,7 +74,7 @@ TEST(Templates, KeepEveryTextApartWhenManyAreUsed) {
   const TokenBuffer none;
   Tree tree(none);
   Templates templates(tree);
-  std::vector<TokenId> ids;
+  plovis::Vec<TokenId> ids;
   for (std::size_t i = 0; i + 1 < sizeof kTexts; i += 2) ids.push_back(templates.token({kTexts + i, 1}));
   ASSERT_GT(ids.size(), 64u);
   for (std::size_t i = 0; i + 1 < sizeof kTexts; i += 2) {

@@ -5,18 +5,18 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "parse_harness.h"
 #include "syntax/parse/cursor.h"
 #include "syntax/print.h"
 #include "token/text.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 namespace {
 
 // Each token's text, a delimiter as its character, each followed by a space.
-std::string texts(const std::vector<Token>& tokens) {
+std::string texts(const plovis::Vec<Token>& tokens) {
   std::string out;
   for (const Token& t : tokens) {
     if (t.is_open()) {
@@ -147,7 +147,7 @@ TEST(Tree, ListItemsByRoleInOrder) {
   Tree tree(in.buffer);
   Builder b(tree);
   const Builder::Checkpoint list = b.start();
-  std::vector<NodeId> items;
+  plovis::Vec<NodeId> items;
   for (TokenId t = 0; t < 5; ++t) {
     if (t % 2 == 1) {
       b.token(t, Role::Sep);
@@ -181,9 +181,9 @@ TEST(Tree, SetChildrenIsCopyOnWrite) {
   const NodeId value = b.finish(Kind::LocalInit, init, Role::Init);
   const NodeId parent = b.finish(Kind::LetStmt, outer, Role::None);
   const std::uint32_t nodes_before = tree.node_count();
-  const std::vector<Child> old_type = tree.copy_children(type);
-  const std::vector<Child> old_value = tree.copy_children(value);
-  const std::vector<Child> old_parent = tree.copy_children(parent);
+  const plovis::Vec<Child> old_type = tree.copy_children(type);
+  const plovis::Vec<Child> old_value = tree.copy_children(value);
+  const plovis::Vec<Child> old_parent = tree.copy_children(parent);
 
   const TokenId generated = tree.add_token(make_ident("u16", Span::call_site()));
   tree.set_children(type, {Child::token(generated, Role::None)});
@@ -195,8 +195,8 @@ TEST(Tree, SetChildrenIsCopyOnWrite) {
   EXPECT_EQ(texts(to_tokens(tree, type)), "u16 ");
   EXPECT_EQ(text_of(tree, parent), "x : u16 = 1 ");
   // The nodes not edited keep their children.
-  const std::vector<Child> now_value = tree.copy_children(value);
-  const std::vector<Child> now_parent = tree.copy_children(parent);
+  const plovis::Vec<Child> now_value = tree.copy_children(value);
+  const plovis::Vec<Child> now_parent = tree.copy_children(parent);
   ASSERT_EQ(now_value.size(), old_value.size());
   ASSERT_EQ(now_parent.size(), old_parent.size());
   for (std::size_t i = 0; i < old_value.size(); ++i) {
@@ -234,7 +234,7 @@ TEST(Tree, GeneratedTokensFollowTheInput) {
 TEST(Tree, PrintingChildren) {
   testing::LexedInput in = testing::lex_input("m ! ( a [ b ] « c » ) ;");
   Tree tree(in.buffer);
-  std::vector<Token> out;
+  plovis::Vec<Token> out;
   print(tree, Child::token(2, Role::Open), out);
   EXPECT_EQ(texts(out), "( ");
   out.clear();
@@ -245,7 +245,7 @@ TEST(Tree, PrintingChildren) {
   print(tree, Child::tree(11, Role::Semi), out);
   EXPECT_EQ(texts(out), "; ");
 
-  const std::vector<Child> children = {Child::token(0, Role::Path), Child::token(1, Role::Bang),
+  const plovis::Vec<Child> children = {Child::token(0, Role::Path), Child::token(1, Role::Bang),
                                        Child::tree(2, Role::Tokens), Child::token(11, Role::Semi)};
   const NodeId mac = tree.add_node(Kind::MacroCall, children);
   out.clear();
@@ -275,7 +275,7 @@ struct SampleRef {
   NodeId paren = 0;
 
   SampleRef() {
-    const std::vector<Child> lifetime = {Child::token(2, Role::Apostrophe),
+    const plovis::Vec<Child> lifetime = {Child::token(2, Role::Apostrophe),
                                          Child::token(3, Role::Ident)};
     const NodeId segment = tree.add_node(Kind::PathSegment, {Child::token(5, Role::Ident)});
     const NodeId path = tree.add_node(Kind::Path, {Child::node(segment, Role::Segments)});
@@ -317,7 +317,7 @@ TEST(Tree, DumpShowsKindsAndSpans) {
 TEST(Tree, ANodeCanBeReplacedByItsOwnChild) {
   SampleRef s;
   const NodeId holder = s.tree.add_node(Kind::SliceType, {Child::node(s.paren, Role::Elem)});
-  std::vector<Child> children = s.tree.copy_children(holder);
+  plovis::Vec<Child> children = s.tree.copy_children(holder);
   children[0] = *s.tree.find(s.paren, Role::Elem);
   s.tree.set_children(holder, children);
   EXPECT_EQ(texts(to_tokens(s.tree, holder)), "& ' a mut T ");

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "ffi.h"
 #include "parse_harness.h"
@@ -18,6 +17,7 @@
 #include "token/lexer.h"
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ const Case kCases[] = {
     {"", "impl T for S { async fn f(&self) -> { } }"},
 };
 
-std::vector<std::uint8_t> request(const Case& c) {
+plovis::Vec<std::uint8_t> request(const Case& c) {
   plovis::Result<plovis::LexedFile> args = plovis::lex(c.args);
   plovis::Result<plovis::LexedFile> item = plovis::lex(c.item);
   EXPECT_TRUE(args.ok() && item.ok()) << c.item;
@@ -58,19 +58,19 @@ std::vector<std::uint8_t> request(const Case& c) {
 }
 
 void collect(void* context, const std::uint8_t* data, std::size_t size) {
-  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+  static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
-std::vector<std::uint8_t> expand(const std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> reply;
+plovis::Vec<std::uint8_t> expand(const plovis::Vec<std::uint8_t>& bytes) {
+  plovis::Vec<std::uint8_t> reply;
   plovis_expand(bytes.data(), bytes.size(), &collect, &reply, plovis::syntax::kDefaultStackBytes);
   return reply;
 }
 
 TEST(Determinism, SameInputGivesTheSameBytes) {
   for (const Case& c : kCases) {
-    std::vector<std::uint8_t> bytes = request(c);
-    std::vector<std::uint8_t> first = expand(bytes);
+    plovis::Vec<std::uint8_t> bytes = request(c);
+    plovis::Vec<std::uint8_t> first = expand(bytes);
     ASSERT_FALSE(first.empty()) << c.item;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(expand(bytes), first) << c.item;
     // A request built again from the same text is the same request, and so is its answer.
@@ -81,26 +81,26 @@ TEST(Determinism, SameInputGivesTheSameBytes) {
 // The C ABI encodes the expansion where it stands, without the copy run_attribute makes; the
 // bytes are those of the copy, for expansions, errors and items with invisible groups alike.
 TEST(Determinism, TheAnswerIsTheEncodedExpansion) {
-  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  plovis::Vec<Case> cases(std::begin(kCases), std::end(kCases));
   cases.push_back({"", "«pub» trait T { async fn f(&self, x: «u8») -> «Vec<u8>»; }"});
   cases.push_back({"", "«» impl T for S { async fn f<«'a»>(&«'a» self) { «self».g().await } }"});
   cases.push_back({"Send", "«struct» S;"});
   for (const Case& c : cases) {
     plovis::testing::LexedInput args = plovis::testing::lex_input(c.args);
     plovis::testing::LexedInput item = plovis::testing::lex_input(c.item);
-    const std::vector<std::uint8_t> bytes =
+    const plovis::Vec<std::uint8_t> bytes =
         plovis::wire::encode_input(args.buffer.tokens(), item.buffer.tokens());
     plovis::Optional<plovis::wire::Input> decoded = plovis::wire::decode_input(bytes.data(), bytes.size());
     ASSERT_TRUE(decoded) << c.item;
-    const std::vector<std::uint8_t> copied = plovis::wire::encode_output(
+    const plovis::Vec<std::uint8_t> copied = plovis::wire::encode_output(
         plovis::run_attribute(decoded->args, decoded->item), decoded->item);
     EXPECT_EQ(expand(bytes), copied) << c.item;
   }
 }
 
 TEST(Threads, ConcurrentCallsGiveTheSingleThreadedAnswers) {
-  std::vector<std::vector<std::uint8_t>> requests;
-  std::vector<std::vector<std::uint8_t>> expected;
+  plovis::Vec<plovis::Vec<std::uint8_t>> requests;
+  plovis::Vec<plovis::Vec<std::uint8_t>> expected;
   for (const Case& c : kCases) {
     requests.push_back(request(c));
     expected.push_back(expand(requests.back()));
@@ -110,7 +110,7 @@ TEST(Threads, ConcurrentCallsGiveTheSingleThreadedAnswers) {
   constexpr int kRounds = 40;
   std::atomic<int> mismatches{0};
   std::atomic<bool> go{false};
-  std::vector<std::thread> threads;
+  plovis::Vec<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       while (!go.load()) std::this_thread::yield();

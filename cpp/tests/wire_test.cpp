@@ -7,25 +7,25 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "token/dump.h"
 #include "token/lexer.h"
 #include "token/token_buffer.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace plovis {
 namespace {
 
-std::vector<Token> lexed(std::string_view source) {
+plovis::Vec<Token> lexed(std::string_view source) {
   auto r = lex(source);
   EXPECT_TRUE(r.ok()) << source;
-  return r.ok() ? r.value().tokens : std::vector<Token>{};
+  return r.ok() ? r.value().tokens : plovis::Vec<Token>{};
 }
 
 // Expected wire bytes, written out by hand.
 struct Bytes {
-  std::vector<std::uint8_t> b;
+  plovis::Vec<std::uint8_t> b;
   Bytes& tag(std::uint8_t t) { b.push_back(t); return *this; }
   Bytes& varint(std::uint32_t v) {
     while (v >= 0x80) {
@@ -43,7 +43,7 @@ struct Bytes {
   Bytes& span(Span s) { return varint(s.location).varint(s.resolution); }
 };
 
-void expect_identical(const std::vector<Token>& expected, const std::vector<Token>& actual) {
+void expect_identical(const plovis::Vec<Token>& expected, const plovis::Vec<Token>& actual) {
   ASSERT_EQ(expected.size(), actual.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_TRUE(same_token(expected[i], actual[i]) && expected[i].origin == actual[i].origin)
@@ -55,11 +55,11 @@ void expect_identical(const std::vector<Token>& expected, const std::vector<Toke
 TEST(WireInput, RoundTripNumbersBothStreamsLikeOneFile) {
   // The shim numbers handles and origins on across the argument and item streams, so the two
   // parts decode exactly as the lexer numbers them in one file.
-  const std::vector<Token> whole = lexed("?Send 'a /// doc\n trait T { fn f(&self) -> [u8; 2]; }");
+  const plovis::Vec<Token> whole = lexed("?Send 'a /// doc\n trait T { fn f(&self) -> [u8; 2]; }");
   const std::size_t split = 2;
-  std::vector<Token> args(whole.begin(), whole.begin() + split);
-  std::vector<Token> item(whole.begin() + split, whole.end());
-  std::vector<std::uint8_t> bytes = wire::encode_input(args, item);
+  plovis::Vec<Token> args(whole.begin(), whole.begin() + split);
+  plovis::Vec<Token> item(whole.begin() + split, whole.end());
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input(args, item);
   auto input = wire::decode_input(bytes.data(), bytes.size());
   ASSERT_TRUE(input.has_value());
   expect_identical(args, input->args.tokens());
@@ -67,8 +67,8 @@ TEST(WireInput, RoundTripNumbersBothStreamsLikeOneFile) {
 }
 
 TEST(WireInput, EmptyStreams) {
-  std::vector<std::uint8_t> bytes = wire::encode_input({}, {});
-  EXPECT_EQ(bytes, (std::vector<std::uint8_t>{wire::kEnd, wire::kEnd}));
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, {});
+  EXPECT_EQ(bytes, (plovis::Vec<std::uint8_t>{wire::kEnd, wire::kEnd}));
   auto input = wire::decode_input(bytes.data(), bytes.size());
   ASSERT_TRUE(input.has_value());
   EXPECT_EQ(input->args.size(), 0u);
@@ -76,7 +76,7 @@ TEST(WireInput, EmptyStreams) {
 }
 
 TEST(WireInput, EveryTruncationIsRejected) {
-  std::vector<std::uint8_t> bytes = wire::encode_input(lexed("x"), lexed("fn f(a: &'a str) { \"s\" }"));
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input(lexed("x"), lexed("fn f(a: &'a str) { \"s\" }"));
   ASSERT_TRUE(wire::decode_input(bytes.data(), bytes.size()).has_value());
   for (std::size_t n = 0; n < bytes.size(); ++n) {
     EXPECT_FALSE(wire::decode_input(bytes.data(), n).has_value()) << "prefix of " << n << " bytes";
@@ -113,15 +113,15 @@ TEST(WireInput, MalformedMessagesAreRejected) {
 class WireOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::vector<std::uint8_t> bytes = wire::encode_input({}, lexed("fn f() { (a) (b) (c) }"));
+    plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, lexed("fn f() { (a) (b) (c) }"));
     auto decoded = wire::decode_input(bytes.data(), bytes.size());
     ASSERT_TRUE(decoded.has_value());
     input_ = std::move(decoded->item);
   }
-  std::vector<Token> decode(const std::vector<std::uint8_t>& bytes) {
+  plovis::Vec<Token> decode(const plovis::Vec<std::uint8_t>& bytes) {
     auto out = wire::decode_output(bytes.data(), bytes.size(), input_);
     EXPECT_TRUE(out.has_value());
-    return out ? *out : std::vector<Token>{};
+    return out ? *out : plovis::Vec<Token>{};
   }
   // Index of the identifier `name` in the input.
   std::uint32_t find(const char* name) const {
@@ -135,8 +135,8 @@ class WireOutput : public ::testing::Test {
 };
 
 TEST_F(WireOutput, UnchangedTokensAndGroupsGoByReference) {
-  const std::vector<Token>& in = input_.tokens();
-  std::vector<std::uint8_t> bytes = wire::encode_output(in, input_);
+  const plovis::Vec<Token>& in = input_.tokens();
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(in, input_);
   // `fn`, `f`, `()` and the brace group, each one reference.
   Bytes expected;
   for (std::uint32_t i = 0; i < in.size(); ++i) {
@@ -146,16 +146,16 @@ TEST_F(WireOutput, UnchangedTokensAndGroupsGoByReference) {
   expected.tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
 
-  std::vector<Token> out = decode(bytes);
+  plovis::Vec<Token> out = decode(bytes);
   ASSERT_EQ(out.size(), in.size());
   for (std::size_t i = 0; i < in.size(); ++i) EXPECT_TRUE(same_token(in[i], out[i])) << i;
 }
 
 TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
-  std::vector<Token> out = input_.tokens();
+  plovis::Vec<Token> out = input_.tokens();
   out[find("b")].text = "z";
   out[find("c")].span = Span::call_site();
-  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, input_);
 
   const std::uint32_t brace = find("a") - 2;
   const Token& group_a = input_[find("a") - 1];
@@ -177,7 +177,7 @@ TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
   expected.tag(wire::kClose).tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
 
-  std::vector<Token> back = decode(bytes);
+  plovis::Vec<Token> back = decode(bytes);
   ASSERT_EQ(back.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) {
     EXPECT_EQ(back[i].kind, out[i].kind) << i;
@@ -193,10 +193,10 @@ TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
 
 TEST_F(WireOutput, GeneratedTokensGoByValue) {
   Span s = Span::mixed_site();
-  std::vector<Token> out = {make_ident("x", s), make_punct('-', Spacing::Joint, s),
+  plovis::Vec<Token> out = {make_ident("x", s), make_punct('-', Spacing::Joint, s),
                             make_punct('>', Spacing::Alone, s), make_literal("1u8", s),
                             make_open(Delimiter::None, s), make_close(Delimiter::None, s)};
-  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, input_);
   Bytes expected;
   expected.tag(wire::kIdent).text("x").span(s);
   expected.tag(wire::kPunctJoint).tag('-').span(s).tag(wire::kPunctAlone).tag('>').span(s);
@@ -204,7 +204,7 @@ TEST_F(WireOutput, GeneratedTokensGoByValue) {
   expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::None)).span(s).tag(wire::kClose);
   expected.tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
-  std::vector<Token> back = decode(bytes);
+  plovis::Vec<Token> back = decode(bytes);
   ASSERT_EQ(back.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 }
@@ -215,16 +215,16 @@ TEST_F(WireOutput, AnIdentifierMadeAgainGoesByNumber) {
   const Span s1 = Span::mixed_site();
   const Span s2 = input_[find("a")].span;
   const Span s3 = input_[find("b")].span;
-  std::vector<Token> out = {make_ident("x", s1), make_ident("y", s2), make_ident("x", s3),
+  plovis::Vec<Token> out = {make_ident("x", s1), make_ident("y", s2), make_ident("x", s3),
                             make_ident("r#type", s1), make_ident("r#type", s2)};
-  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, input_);
   Bytes expected;
   expected.tag(wire::kIdent).text("x").span(s1).tag(wire::kIdent).text("y").span(s2);
   expected.tag(wire::kIdentAgain).varint(0).span(s3);
   expected.tag(wire::kIdent).text("r#type").span(s1).tag(wire::kIdentAgain).varint(2).span(s2);
   expected.tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
-  std::vector<Token> back = decode(bytes);
+  plovis::Vec<Token> back = decode(bytes);
   ASSERT_EQ(back.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 
@@ -241,36 +241,36 @@ TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
   const auto punct = [c](char ch, Spacing sp) { return make_punct(ch, sp, c); };
   const auto ident = [c](const char* name) { return make_ident(name, c); };
   // `::core::pin::Pin <'plovis, r#type>` at the call site, twice, around a user token.
-  std::vector<Token> run = {punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("core"),
+  plovis::Vec<Token> run = {punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("core"),
                             punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("pin"),
                             punct(':', Spacing::Joint), punct(':', Spacing::Alone), ident("Pin"),
                             punct('<', Spacing::Alone), punct('\'', Spacing::Joint),
                             ident("plovis"), punct(',', Spacing::Alone), ident("r#type"),
                             punct('>', Spacing::Joint), punct('>', Spacing::Alone)};
-  std::vector<Token> out = run;
+  plovis::Vec<Token> out = run;
   out.push_back(input_[find("a")]);
   out.insert(out.end(), run.begin(), run.end());
-  std::vector<std::uint8_t> bytes = wire::encode_output(out, input_);
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, input_);
   Bytes expected;
   expected.tag(wire::kSource).text(":: core :: pin :: Pin < 'plovis , r#type >> ");
   expected.tag(wire::kRef).varint(input_[find("a")].origin);
   expected.tag(wire::kSourceAgain).varint(0).tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
-  std::vector<Token> back = decode(bytes);
+  plovis::Vec<Token> back = decode(bytes);
   ASSERT_EQ(back.size(), out.size());
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 
   // Not as text: a joint character before an identifier other than a lifetime's name (`$x`),
   // a run that would end on a joint character, and runs too short to pay.
-  const std::vector<std::vector<Token>> by_value = {
+  const plovis::Vec<plovis::Vec<Token>> by_value = {
       {ident("a"), ident("b"), punct('$', Spacing::Joint), ident("x")},
       {ident("a"), ident("b"), ident("c")},
       {punct('<', Spacing::Joint), punct('\'', Spacing::Joint), ident("a"), ident("b")},
   };
-  for (const std::vector<Token>& tokens : by_value) {
-    std::vector<std::uint8_t> b = wire::encode_output(tokens, input_);
+  for (const plovis::Vec<Token>& tokens : by_value) {
+    plovis::Vec<std::uint8_t> b = wire::encode_output(tokens, input_);
     EXPECT_EQ(std::count(b.begin(), b.end(), wire::kSource), 0) << tokens.size();
-    std::vector<Token> again = decode(b);
+    plovis::Vec<Token> again = decode(b);
     ASSERT_EQ(again.size(), tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) EXPECT_TRUE(same_token(again[i], tokens[i]));
   }
@@ -287,7 +287,7 @@ TEST_F(WireOutput, CallSiteGroupsGoInsideSourceText) {
   const Token user = input_[find("a")];
 
   struct Case {
-    std::vector<Token> tokens;
+    plovis::Vec<Token> tokens;
     const char* text;  // the one SOURCE expected, or nullptr for none
   };
   const Case cases[] = {
@@ -310,7 +310,7 @@ TEST_F(WireOutput, CallSiteGroupsGoInsideSourceText) {
        nullptr},
   };
   for (const Case& k : cases) {
-    std::vector<std::uint8_t> bytes = wire::encode_output(k.tokens, input_);
+    plovis::Vec<std::uint8_t> bytes = wire::encode_output(k.tokens, input_);
     if (k.text) {
       Bytes expected;
       expected.tag(wire::kSource).text(k.text);
@@ -319,15 +319,15 @@ TEST_F(WireOutput, CallSiteGroupsGoInsideSourceText) {
     } else {
       EXPECT_EQ(std::count(bytes.begin(), bytes.end(), wire::kSource), 0);
     }
-    std::vector<Token> back = decode(bytes);
+    plovis::Vec<Token> back = decode(bytes);
     ASSERT_EQ(back.size(), k.tokens.size()) << (k.text ? k.text : "none");
     for (std::size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(same_token(back[i], k.tokens[i])) << i;
   }
 
   // A run that starts inside a group stops at its close.
-  std::vector<Token> inside = {open(Delimiter::Paren), user, ident("a"), ident("b"), ident("c"),
+  plovis::Vec<Token> inside = {open(Delimiter::Paren), user, ident("a"), ident("b"), ident("c"),
                                ident("d"), close(Delimiter::Paren)};
-  std::vector<Token> back = decode(wire::encode_output(inside, input_));
+  plovis::Vec<Token> back = decode(wire::encode_output(inside, input_));
   ASSERT_EQ(back.size(), inside.size());
   for (std::size_t i = 0; i < back.size(); ++i) EXPECT_TRUE(same_token(back[i], inside[i])) << i;
 }

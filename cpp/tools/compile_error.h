@@ -7,9 +7,9 @@
 #include "util/optional.h"
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "token/token.h"
+#include "util/vec.h"
 
 namespace plovis::tools {
 
@@ -96,7 +96,7 @@ inline std::string string_literal_value(std::string_view lit) {
 }  // namespace detail
 
 // The error, when `tokens` begin with `::core::compile_error!`; its span is that of the `::`.
-inline plovis::Optional<CompileError> as_compile_error(const std::vector<Token>& t) {
+inline plovis::Optional<CompileError> as_compile_error(const plovis::Vec<Token>& t) {
   if (t.size() < 8 || !t[0].is_punct(':') || !t[1].is_punct(':') || !t[2].is_ident("core") ||
       !t[3].is_punct(':') || !t[4].is_punct(':') || !t[5].is_ident("compile_error")) {
     return std::nullopt;

@@ -7,17 +7,17 @@
 #include <cstdint>
 #include "util/optional.h"
 #include <string>
-#include <vector>
 
 #include "big_stack.h"
 #include "ffi.h"
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace plovis::tools {
 
 struct CoreAnswer {
-  std::vector<Token> tokens;
+  plovis::Vec<Token> tokens;
   // Set when the core gave no usable answer.
   plovis::Optional<std::string> failure;
 };
@@ -25,13 +25,13 @@ struct CoreAnswer {
 namespace detail {
 
 inline void collect_answer(void* context, const std::uint8_t* data, std::size_t size) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(context);
+  auto* out = static_cast<plovis::Vec<std::uint8_t>*>(context);
   out->assign(data, data + size);
 }
 
 // Records which file handle each handle of the decoded stream stands for.
-inline void pair_handles(const std::vector<Token>& file, const std::vector<Token>& decoded,
-                         std::vector<std::uint32_t>& table) {
+inline void pair_handles(const plovis::Vec<Token>& file, const plovis::Vec<Token>& decoded,
+                         plovis::Vec<std::uint32_t>& table) {
   const auto set = [&table](std::uint32_t from, std::uint32_t to) {
     if (from >= table.size()) table.resize(from + 1, kCallSiteHandle);
     table[from] = to;
@@ -44,7 +44,7 @@ inline void pair_handles(const std::vector<Token>& file, const std::vector<Token
   }
 }
 
-inline Span to_file_span(Span s, const std::vector<std::uint32_t>& table, Span fallback) {
+inline Span to_file_span(Span s, const plovis::Vec<std::uint32_t>& table, Span fallback) {
   const auto map = [&](std::uint32_t h) {
     return h >= kFirstInputHandle && h < table.size() && table[h] >= kFirstInputHandle
                ? table[h]
@@ -55,10 +55,10 @@ inline Span to_file_span(Span s, const std::vector<std::uint32_t>& table, Span f
 
 }  // namespace detail
 
-inline CoreAnswer call_core(const std::vector<Token>& args, const std::vector<Token>& item,
+inline CoreAnswer call_core(const plovis::Vec<Token>& args, const plovis::Vec<Token>& item,
                             Span fallback) {
-  std::vector<std::uint8_t> request = wire::encode_input(args, item);
-  std::vector<std::uint8_t> reply;
+  plovis::Vec<std::uint8_t> request = wire::encode_input(args, item);
+  plovis::Vec<std::uint8_t> reply;
   run_with_stack(kCoreThreadStack, [&] {
     plovis_expand(request.data(), request.size(), &detail::collect_answer, &reply, kCoreThreadBudget);
   });
@@ -66,10 +66,10 @@ inline CoreAnswer call_core(const std::vector<Token>& args, const std::vector<To
 
   plovis::Optional<wire::Input> input = wire::decode_input(request.data(), request.size());
   if (!input) return {{}, std::string("the tool's own request could not be decoded")};
-  plovis::Optional<std::vector<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
+  plovis::Optional<plovis::Vec<Token>> out = wire::decode_output(reply.data(), reply.size(), input->item);
   if (!out) return {{}, std::string("the core's answer could not be decoded")};
 
-  std::vector<std::uint32_t> table;
+  plovis::Vec<std::uint32_t> table;
   detail::pair_handles(args, input->args.tokens(), table);
   detail::pair_handles(item, input->item.tokens(), table);
   for (Token& t : *out) {

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "big_stack.h"
 #include "ffi.h"
@@ -21,6 +20,7 @@
 #include "token/source_map.h"
 #include "token/token_buffer.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 
 namespace {
@@ -29,7 +29,7 @@ using plovis::Token;
 
 // Every trait and trait impl under `n`, outermost first, as printed.
 void find_items(const plovis::syntax::Tree& tree, plovis::syntax::NodeId n,
-                std::vector<std::vector<Token>>& out) {
+                plovis::Vec<plovis::Vec<Token>>& out) {
   using plovis::syntax::Kind;
   const Kind kind = tree.kind(n);
   if (kind == Kind::TraitDef ||
@@ -41,7 +41,7 @@ void find_items(const plovis::syntax::Tree& tree, plovis::syntax::NodeId n,
   }
 }
 
-bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<Token>>& out,
+bool collect_items(const plovis::TokenBuffer& buffer, plovis::Vec<plovis::Vec<Token>>& out,
                    plovis::SyntaxError& error) {
   plovis::syntax::Tree tree(buffer);
   plovis::syntax::Parser p(tree);
@@ -55,13 +55,13 @@ bool collect_items(const plovis::TokenBuffer& buffer, std::vector<std::vector<To
 }
 
 void collect_answer(void* context, const std::uint8_t* data, std::size_t size) {
-  static_cast<std::vector<std::uint8_t>*>(context)->assign(data, data + size);
+  static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
 // The answer's bytes through the C ABI, as the shim asks for them: FNV-1a and length.
 void print_answer(const plovis::TokenBuffer& args, const plovis::TokenBuffer& item) {
-  const std::vector<std::uint8_t> request = plovis::wire::encode_input(args.tokens(), item.tokens());
-  std::vector<std::uint8_t> reply;
+  const plovis::Vec<std::uint8_t> request = plovis::wire::encode_input(args.tokens(), item.tokens());
+  plovis::Vec<std::uint8_t> reply;
   plovis::tools::run_with_stack(plovis::tools::kCoreThreadStack, [&] {
     plovis_expand(request.data(), request.size(), &collect_answer, &reply,
                   plovis::tools::kCoreThreadBudget);
@@ -71,7 +71,7 @@ void print_answer(const plovis::TokenBuffer& args, const plovis::TokenBuffer& it
   std::printf("  answer %016llx %zu\n", static_cast<unsigned long long>(hash), reply.size());
 }
 
-void print_tokens(const std::vector<Token>& tokens) {
+void print_tokens(const plovis::Vec<Token>& tokens) {
   for (const Token& t : tokens) {
     std::string line = plovis::syntax::token_text(t);
     if (t.origin != plovis::kNoOrigin) line += " <" + std::to_string(t.origin);
@@ -84,12 +84,12 @@ void dump_file(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   plovis::SourceMap map;
-  plovis::Result<std::vector<Token>> lexed = plovis::lex(text.str(), map);
+  plovis::Result<plovis::Vec<Token>> lexed = plovis::lex(text.str(), map);
   if (!lexed.ok()) {
     std::printf("%s lex-error\n", path.c_str());
     return;
   }
-  std::vector<Token> tokens = std::move(lexed).value();
+  plovis::Vec<Token> tokens = std::move(lexed).value();
   // Origins as the compiler shim gives them, so the dump shows which tokens stay references.
   for (std::size_t i = 0; i < tokens.size(); ++i) tokens[i].origin = static_cast<std::uint32_t>(i);
   plovis::Optional<plovis::TokenBuffer> buffer = plovis::TokenBuffer::build(std::move(tokens));
@@ -97,7 +97,7 @@ void dump_file(const std::string& path) {
     std::printf("%s unbalanced\n", path.c_str());
     return;
   }
-  std::vector<std::vector<Token>> items;
+  plovis::Vec<plovis::Vec<Token>> items;
   plovis::SyntaxError error;
   if (!collect_items(*buffer, items, error)) {
     plovis::Optional<plovis::Position> at = map.position(error.start);

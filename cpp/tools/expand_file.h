@@ -5,25 +5,25 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "compile_error.h"
 #include "core_call.h"
 #include "item_scan.h"
 #include "token/token.h"
 #include "token/token_buffer.h"
+#include "util/vec.h"
 
 namespace plovis::tools {
 
 struct ExpandResult {
-  std::vector<Token> tokens;
-  std::vector<CompileError> errors;
+  plovis::Vec<Token> tokens;
+  plovis::Vec<CompileError> errors;
   std::size_t items = 0;
 };
 
 inline constexpr int kMaxExpansionDepth = 16;
 
-inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int depth = 0) {
+inline ExpandResult expand_plovis_items(const plovis::Vec<Token>& tokens, int depth = 0) {
   ExpandResult result;
   plovis::Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer || depth >= kMaxExpansionDepth) {
@@ -31,7 +31,7 @@ inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int de
     return result;
   }
   const TokenBuffer& t = *buffer;
-  std::vector<Token>& out = result.tokens;
+  plovis::Vec<Token>& out = result.tokens;
   std::size_t floor = 0;
   for (std::size_t i = 0; i < tokens.size();) {
     // A macro's input stays as written, whatever it holds.
@@ -48,8 +48,8 @@ inline ExpandResult expand_plovis_items(const std::vector<Token>& tokens, int de
     ++result.items;
     // The outer attributes before the plovis one were copied already; they go to the core.
     out.resize(out.size() - (i - item->begin));
-    std::vector<Token> args(tokens.begin() + item->args_begin, tokens.begin() + item->args_end);
-    std::vector<Token> body(tokens.begin() + item->begin, tokens.begin() + item->attr_begin);
+    plovis::Vec<Token> args(tokens.begin() + item->args_begin, tokens.begin() + item->args_end);
+    plovis::Vec<Token> body(tokens.begin() + item->begin, tokens.begin() + item->attr_begin);
     body.insert(body.end(), tokens.begin() + item->attr_end, tokens.begin() + item->end);
     const Span attr_span = tokens[item->attr_begin].span;
     CoreAnswer answer = call_core(args, body, attr_span);

@@ -6,12 +6,12 @@
 #include <cstddef>
 #include "util/optional.h"
 #include <string>
-#include <vector>
 
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace plovis::tools {
 
@@ -39,7 +39,7 @@ inline bool same_text(const Token& a, const Token& b) {
 
 // Index of the first token where `equal` fails, or the shorter length when one is a prefix.
 template <typename Eq>
-plovis::Optional<std::size_t> first_difference(const std::vector<Token>& a, const std::vector<Token>& b, Eq equal) {
+plovis::Optional<std::size_t> first_difference(const plovis::Vec<Token>& a, const plovis::Vec<Token>& b, Eq equal) {
   std::size_t n = a.size() < b.size() ? a.size() : b.size();
   for (std::size_t i = 0; i < n; ++i) {
     if (!equal(a[i], b[i])) return i;
@@ -48,7 +48,7 @@ plovis::Optional<std::size_t> first_difference(const std::vector<Token>& a, cons
   return std::nullopt;
 }
 
-inline RoundtripFailure failure_at(std::string message, const std::vector<Token>& tokens,
+inline RoundtripFailure failure_at(std::string message, const plovis::Vec<Token>& tokens,
                                    std::size_t index, const SourceMap& map) {
   plovis::Optional<Position> p;
   if (index < tokens.size()) p = map.position(tokens[index].span);
@@ -60,15 +60,15 @@ inline RoundtripFailure failure_at(std::string message, const std::vector<Token>
 inline RoundtripOutcome lex_roundtrip(std::string_view source) {
   RoundtripOutcome outcome;
   SourceMap map;
-  Result<std::vector<Token>> lexed = lex(source, map);
+  Result<plovis::Vec<Token>> lexed = lex(source, map);
   if (!lexed) {
     outcome.failure = RoundtripFailure{lexed.error().message, map.position(lexed.error().start)};
     return outcome;
   }
-  const std::vector<Token>& tokens = lexed.value();
+  const plovis::Vec<Token>& tokens = lexed.value();
   outcome.tokens = tokens.size();
 
-  std::vector<std::uint8_t> bytes = wire::encode_input({}, tokens);
+  plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, tokens);
   plovis::Optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
   if (!decoded) {
     outcome.failure = RoundtripFailure{"the wire decoder rejected the encoded tokens", std::nullopt};

@@ -14,7 +14,6 @@
 #include "util/optional.h"
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "expand_file.h"
 #include "lex_roundtrip.h"
@@ -23,6 +22,7 @@
 #include "token/dump.h"
 #include "token/lexer.h"
 #include "token/text.h"
+#include "util/vec.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ int expand_main(const std::string& file) {
     return 1;
   }
   plovis::SourceMap map;
-  plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(*source, map);
+  plovis::Result<plovis::Vec<plovis::Token>> lexed = plovis::lex(*source, map);
   if (!lexed) {
     report_error(file, lexed.error().message, map.position(lexed.error().start));
     return 1;
@@ -85,7 +85,7 @@ int expand_main(const std::string& file) {
 // Runs `check` on each file; prints `file:line:col: message` per failing file and, with
 // `stats`, the counts on stderr. Exit status 1 when any file failed.
 template <typename Check>
-int check_files(const char* label, const std::vector<std::string>& files, bool stats,
+int check_files(const char* label, const plovis::Vec<std::string>& files, bool stats,
                 Check&& check) {
   std::size_t tokens = 0;
   std::size_t failed = 0;
@@ -116,7 +116,7 @@ int check_files(const char* label, const std::vector<std::string>& files, bool s
 plovis::tools::RoundtripOutcome parse_roundtrip(const std::string& source) {
   plovis::tools::RoundtripOutcome outcome;
   plovis::SourceMap map;
-  plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(source, map);
+  plovis::Result<plovis::Vec<plovis::Token>> lexed = plovis::lex(source, map);
   if (!lexed) {
     outcome.failure = plovis::tools::RoundtripFailure{lexed.error().message,
                                                       map.position(lexed.error().start)};
@@ -139,7 +139,7 @@ int dump_tokens_main(const std::string& file) {
     return 1;
   }
   plovis::SourceMap map;
-  plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(*source, map);
+  plovis::Result<plovis::Vec<plovis::Token>> lexed = plovis::lex(*source, map);
   if (!lexed) {
     report_error(file, lexed.error().message, map.position(lexed.error().start));
     return 1;
@@ -151,13 +151,13 @@ int dump_tokens_main(const std::string& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+  plovis::Vec<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return usage();
   const std::string& mode = args[0];
 
   if (mode == "--lex-roundtrip" || mode == "--roundtrip") {
     bool stats = false;
-    std::vector<std::string> files;
+    plovis::Vec<std::string> files;
     for (std::size_t i = 1; i < args.size(); ++i) {
       if (args[i] == "--stats") {
         stats = true;

@@ -7,13 +7,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "syntax/dump.h"
 #include "syntax/parse/parse.h"
 #include "token/lexer.h"
 #include "token/source_map.h"
 #include "token/token_buffer.h"
+#include "util/vec.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << in.rdbuf();
     plovis::SourceMap map;
-    plovis::Result<std::vector<plovis::Token>> lexed = plovis::lex(text.str(), map);
+    plovis::Result<plovis::Vec<plovis::Token>> lexed = plovis::lex(text.str(), map);
     if (!lexed.ok()) {
       std::printf("%s lex-error\n", path.c_str());
       continue;

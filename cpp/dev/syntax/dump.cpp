@@ -23,7 +23,7 @@ void dump_child(const Tree& tree, const Child& child, int depth, std::string& ou
     dump_node(tree, child.ref, depth, out);
     return;
   }
-  std::vector<Token> tokens;
+  Vec<Token> tokens;
   print(tree, child, tokens);
   for (const Token& t : tokens) line(out, depth, token_text(t));
 }

@@ -47,7 +47,7 @@ std::size_t item_count(const Tree& tree, NodeId file) {
 
 }  // namespace
 
-Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
+Result<RoundTripStats> check_file_roundtrip(const Vec<Token>& tokens) {
   Optional<TokenBuffer> buffer = TokenBuffer::build(tokens);
   if (!buffer) {
     return SyntaxError::at("unbalanced or mismatched delimiters",
@@ -58,7 +58,7 @@ Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens) {
   Cursor c(*buffer);
   if (!parse_file(p, c, Role::None) || !p.expect_end(c)) return *p.error();
   const Child& file = p.b.at(0);
-  std::vector<Token> printed;
+  Vec<Token> printed;
   print(tree, file, printed);
   const std::size_t n = std::min(printed.size(), tokens.size());
   for (std::size_t i = 0; i < n; ++i) {

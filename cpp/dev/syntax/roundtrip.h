@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
 
 #include "token/token.h"
 #include "util/result.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 
@@ -20,6 +20,6 @@ struct RoundTripStats {
 // Parses `tokens` as a file and compares the printed tree with them. The error is the parse
 // error, or a message at the span of the first token that differs (or of the last token
 // when one side is shorter), or one about unbalanced delimiters.
-Result<RoundTripStats> check_file_roundtrip(const std::vector<Token>& tokens);
+Result<RoundTripStats> check_file_roundtrip(const Vec<Token>& tokens);
 
 }  // namespace plovis::syntax

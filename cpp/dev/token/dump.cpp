@@ -33,7 +33,7 @@ std::string dump_span(Span span) {
   return out;
 }
 
-std::string dump_tokens(const std::vector<Token>& tokens, const SourceMap* map) {
+std::string dump_tokens(const Vec<Token>& tokens, const SourceMap* map) {
   std::string out;
   for (const Token& t : tokens) {
     switch (t.kind) {

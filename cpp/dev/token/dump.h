@@ -9,14 +9,14 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "token/source_map.h"
 #include "token/token.h"
+#include "util/vec.h"
 
 namespace plovis {
 
 std::string dump_span(Span span);
-std::string dump_tokens(const std::vector<Token>& tokens, const SourceMap* map = nullptr);
+std::string dump_tokens(const Vec<Token>& tokens, const SourceMap* map = nullptr);
 
 }  // namespace plovis

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "token/source_map.h"
+#include "util/vec.h"
 
 namespace plovis::lexer {
 
@@ -25,7 +25,7 @@ class SourceText {
   std::string_view text_;
   std::size_t bom_ = 0;
   // Offsets in text() of each LF whose CR was dropped, ascending.
-  std::vector<std::uint32_t> dropped_cr_;
+  Vec<std::uint32_t> dropped_cr_;
 };
 
 // Turns offsets into line and column. Offsets usually come in ascending order, which keeps

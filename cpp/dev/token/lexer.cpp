@@ -35,7 +35,7 @@ class Lexer {
   Lexer(const lexer::SourceText& source, SourceMap& map)
       : s_(source.text()), map_(map), lines_(source) {}
 
-  Result<std::vector<Token>> run();
+  Result<Vec<Token>> run();
 
  private:
   // An open delimiter waiting for its partner: the index of its Open token.
@@ -83,13 +83,13 @@ class Lexer {
   std::size_t i_ = 0;
   SourceMap& map_;
   lexer::LineTracker lines_;
-  std::vector<Token> tokens_;
-  std::vector<OpenGroup> open_;
+  Vec<Token> tokens_;
+  Vec<OpenGroup> open_;
   std::uint32_t next_handle_ = kFirstInputHandle;
   std::uint32_t next_origin_ = 0;
 };
 
-Result<std::vector<Token>> Lexer::run() {
+Result<Vec<Token>> Lexer::run() {
   // The compiler reads only UTF-8 files, comments included.
   for (std::size_t i = 0; i < s_.size();) {
     if (static_cast<unsigned char>(s_[i]) < 0x80) {
@@ -336,7 +336,7 @@ Status Lexer::close_group(Delimiter d) {
 
 }  // namespace
 
-Result<std::vector<Token>> lex(std::string_view source, SourceMap& map) {
+Result<Vec<Token>> lex(std::string_view source, SourceMap& map) {
   lexer::SourceText text(source);
   return Lexer(text, map).run();
 }

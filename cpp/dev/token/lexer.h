@@ -7,16 +7,16 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "token/source_map.h"
 #include "token/token.h"
 #include "util/result.h"
+#include "util/vec.h"
 
 namespace plovis {
 
 struct LexedFile {
-  std::vector<Token> tokens;
+  Vec<Token> tokens;
   // The position of every handle the tokens carry.
   SourceMap source_map;
 };
@@ -24,7 +24,7 @@ struct LexedFile {
 // Lexes a whole file. Errors (unbalanced delimiters, unterminated literals or comments,
 // invalid characters or escapes) carry a span whose handle `map` places at the fault; `map`
 // also receives the positions of all tokens lexed before it.
-Result<std::vector<Token>> lex(std::string_view source, SourceMap& map);
+Result<Vec<Token>> lex(std::string_view source, SourceMap& map);
 
 // As above, keeping the map with the tokens. The error's span cannot be placed then; use the
 // other form to report where lexing failed.

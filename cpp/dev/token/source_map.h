@@ -5,7 +5,7 @@
 
 #include <cstdint>
 #include "util/optional.h"
-#include <vector>
+#include "util/vec.h"
 
 #include "token/token.h"
 
@@ -33,7 +33,7 @@ class SourceMap {
 
  private:
   // Indexed by handle - kFirstInputHandle; line 0 marks a handle without a position.
-  std::vector<Position> positions_;
+  Vec<Position> positions_;
 };
 
 }  // namespace plovis

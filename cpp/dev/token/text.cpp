@@ -3,7 +3,7 @@
 
 namespace plovis {
 
-std::string tokens_to_source(const std::vector<Token>& tokens) {
+std::string tokens_to_source(const Vec<Token>& tokens) {
   std::string out;
   // Whether the previous printed token asks for no space before the next one.
   bool glue = true;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "token/token.h"
+#include "util/vec.h"
 
 namespace plovis {
 
-std::string tokens_to_source(const std::vector<Token>& tokens);
+std::string tokens_to_source(const Vec<Token>& tokens);
 
 }  // namespace plovis

@@ -3,10 +3,10 @@
 // macro leaves them out.
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "token/wire.h"
 #include "token/wire_io.h"
+#include "util/vec.h"
 
 namespace plovis::wire {
 namespace {
@@ -17,10 +17,10 @@ using detail::Writer;
 
 // The tokens of a SOURCE text, as the compiler lexes it: identifiers (raw ones too),
 // lifetimes, punctuation characters joint to a directly following one, and balanced groups.
-plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
-  std::vector<Token> tokens;
+plovis::Optional<Vec<Token>> lex_source(std::string_view text) {
+  Vec<Token> tokens;
   const Span span = Span::call_site();
-  std::vector<Delimiter> open;
+  Vec<Delimiter> open;
   std::size_t i = 0;
   while (i < text.size()) {
     const char c = text[i];
@@ -61,9 +61,9 @@ plovis::Optional<std::vector<Token>> lex_source(std::string_view text) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
-                                       const std::vector<Token>& item) {
-  std::vector<std::uint8_t> bytes;
+Vec<std::uint8_t> encode_input(const Vec<Token>& args,
+                                       const Vec<Token>& item) {
+  Vec<std::uint8_t> bytes;
   Writer w(bytes);
   for (const auto* stream : {&args, &item}) {
     for (const Token& t : *stream) {
@@ -84,14 +84,14 @@ std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
   return bytes;
 }
 
-plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
+plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t size,
                                                 const TokenBuffer& input) {
   Reader r(data, size);
-  std::vector<Token> out;
-  std::vector<std::size_t> open;
-  std::vector<std::vector<Token>> sources;
+  Vec<Token> out;
+  Vec<std::size_t> open;
+  Vec<Vec<Token>> sources;
   // The text of each IDENT record, in order, for IDENT_AGAIN.
-  std::vector<std::string_view> idents;
+  Vec<std::string_view> idents;
   for (;;) {
     std::uint8_t tag;
     if (!r.byte(tag)) return std::nullopt;
@@ -101,7 +101,7 @@ plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std
       case kSource: {
         std::string_view text;
         if (!r.text(text)) return std::nullopt;
-        plovis::Optional<std::vector<Token>> tokens = lex_source(text);
+        plovis::Optional<Vec<Token>> tokens = lex_source(text);
         if (!tokens || tokens->empty()) return std::nullopt;
         out.insert(out.end(), tokens->begin(), tokens->end());
         sources.push_back(std::move(*tokens));

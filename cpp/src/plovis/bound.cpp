@@ -3,10 +3,9 @@
 // three-segment `std::marker::Send` / `core::marker::Send`, whatever it resolves to.
 #include "plovis/bound.h"
 
-#include <vector>
-
 #include "syntax/quote.h"
 #include "syntax/views.h"
+#include "util/vec.h"
 
 namespace plovis::bound {
 
@@ -31,7 +30,7 @@ bool has_bound(const syntax::Tree& tree, syntax::NodeId trait_def, InferredBound
       return true;
     }
     // A leading `::` and arguments on the segments do not matter in the qualified form.
-    const std::vector<syntax::NodeId> segments = p.segments();
+    const Vec<syntax::NodeId> segments = p.segments();
     auto ident_of = [&](std::size_t i) -> const Token& { return tree.token(p.segment_ident(segments[i])); };
     if (segments.size() == 3 && (ident_of(0).is_ident("std") || ident_of(0).is_ident("core")) &&
         ident_of(1).is_ident("marker") && matches(ident_of(2), bound)) {

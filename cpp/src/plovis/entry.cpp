@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
-#include <vector>
 
 #include "plovis/args.h"
 #include "plovis/expand.h"
@@ -15,6 +14,7 @@
 #include "plovis/parse.h"
 #include "plovis/render_error.h"
 #include "syntax/print.h"
+#include "util/vec.h"
 
 namespace plovis {
 namespace {
@@ -40,7 +40,7 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
   std::uint32_t first = 0;
   while (first < item.size() && needless_group_size(item, first) == 0) ++first;
   if (first == item.size()) return std::nullopt;
-  std::vector<Token> tokens(item.tokens().begin(), item.tokens().begin() + first);
+  Vec<Token> tokens(item.tokens().begin(), item.tokens().begin() + first);
   tokens.reserve(item.size());
   for (std::uint32_t i = first; i < item.size(); ++i) {
     if (const std::uint32_t size = needless_group_size(item, i); size != 0) {
@@ -61,7 +61,7 @@ struct Expansion::State {
   std::unique_ptr<syntax::Tree> tree;
   syntax::NodeId node = 0;
   // The whole answer when there is no tree.
-  std::vector<Token> error;
+  Vec<Token> error;
 };
 
 namespace {
@@ -109,12 +109,12 @@ std::size_t expected_size(const Expansion::State& s) {
 
 }  // namespace
 
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
+Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
                                  StackBudget stack) {
   Expansion::State s;
   expand_into(args, original_item, stack, s);
   if (!s.tree) return std::move(s.error);
-  std::vector<Token> out;
+  Vec<Token> out;
   out.reserve(expected_size(s));
   syntax::print(*s.tree, s.node, out);
   return out;
@@ -134,7 +134,7 @@ Expansion::Expansion(const TokenBuffer& args, const TokenBuffer& item, StackBudg
 
 Expansion::~Expansion() = default;
 
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item) {
+Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item) {
   const char here = 0;
   return run_attribute(args, item, StackBudget(&here, syntax::kDefaultStackBytes));
 }

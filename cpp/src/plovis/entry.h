@@ -3,20 +3,20 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "token/token.h"
 #include "token/token_buffer.h"
 #include "util/pod_array.h"
 #include "util/stack_budget.h"
+#include "util/vec.h"
 
 namespace plovis {
 
 // `stack` is the stack the call may use; input nested too deeply for it gets a compile_error!.
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
+Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
                                  StackBudget stack);
 // The same with the parser's own stack guard, for callers on an ordinary thread.
-std::vector<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item);
+Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item);
 
 // The same answer without copying it: the tokens stay in the syntax tree (or the error) they
 // were made in, which the expansion keeps, and tokens() gives each one's address in order. For

@@ -4,7 +4,6 @@
 // item, its header included, is left as parsed.
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "plovis/args.h"
 #include "plovis/expand.h"
@@ -14,6 +13,7 @@
 #include "syntax/print.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
+#include "util/vec.h"
 
 namespace plovis::expand {
 namespace {
@@ -47,7 +47,7 @@ class MethodAttributes {
 
 // Appends the attributes `attrs[0, count)` after the method's last outer attribute.
 void append_attributes(Tree& t, NodeId method, const NodeId* attrs, std::size_t count) {
-  std::vector<Child> children;
+  Vec<Child> children;
   children.reserve(t.children(method).size() + count);
   for (const Child& c : t.children(method)) children.push_back(c);
   std::size_t at = 0;
@@ -99,7 +99,7 @@ bool is_plovis_attribute(const Tree& t, NodeId attr) {
   const Optional<NodeId> path = syntax::AttributeView(t, attr).path();
   if (!path) return false;
   const syntax::PathView view(t, *path);
-  const std::vector<NodeId> segments = view.segments();
+  const Vec<NodeId> segments = view.segments();
   if (segments.empty() || segments.size() > 2) return false;
   for (NodeId segment : segments) {
     if (t.token(view.segment_ident(segment)).text != "plovis") return false;
@@ -123,7 +123,7 @@ bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
   }
   const TokenBuffer& input = t.input();
   const std::uint32_t close = input.match(group->ref);
-  Optional<TokenBuffer> inner = TokenBuffer::build(std::vector<Token>(
+  Optional<TokenBuffer> inner = TokenBuffer::build(Vec<Token>(
       input.tokens().begin() + group->ref + 1, input.tokens().begin() + close));
   if (!inner) return false;
   syntax::Cursor c(*inner);
@@ -134,7 +134,7 @@ bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
 // Takes a method's own `#[plovis(?Send)]` out of its attributes: whether it had one. Any other
 // argument is the item attribute's error, at the method's attribute.
 Result<bool> take_method_attribute(Tree& t, NodeId method) {
-  std::vector<Child> children = t.copy_children(method);
+  Vec<Child> children = t.copy_children(method);
   bool found = false;
   for (std::size_t i = 0; i < children.size();) {
     const Child c = children[i];
@@ -194,7 +194,7 @@ Status expand_verbatim_impl_item(Tree& t, const Context& context, NodeId item, b
   method_context.shared = &shared;
   MethodAttributes attributes(method_tree);
   expand_impl_method(method_tree, method_context, attributes, method, maybe_send || own_maybe_send);
-  std::vector<Child> children;
+  Vec<Child> children;
   for (Token& token : syntax::to_tokens(method_tree, method)) {
     children.push_back(Child::token(t.add_token(std::move(token)), Role::Tokens));
   }
@@ -219,8 +219,8 @@ Status expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
 }
 
 // The names of the impl's associated types that are, as a whole, `impl Trait`.
-std::vector<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
-  std::vector<std::string> names;
+Vec<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
+  Vec<std::string> names;
   for (NodeId item : t.nodes(impl_block, Role::Items)) {
     if (t.kind(item) != Kind::TypeItem) continue;
     const Optional<NodeId> ty = t.node(item, Role::Ty);
@@ -233,7 +233,7 @@ std::vector<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block
 
 Status expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
-  const std::vector<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
+  const Vec<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
   Shared shared(t);
   const Context context{&t, false, impl_block, &assoc_types, &shared};
   MethodAttributes attributes(t);

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 #include "syntax/tree.h"
 #include "util/result.h"
 #include "util/stack_budget.h"
+#include "util/vec.h"
 
 namespace plovis::expand {
 
@@ -23,7 +23,7 @@ struct Context {
   syntax::NodeId item = 0;
   // Impls only: names of the impl's associated types defined as a whole by `impl Trait` (a
   // handful at most: searched in order).
-  const std::vector<std::string>* impl_trait_assoc_types = nullptr;
+  const Vec<std::string>* impl_trait_assoc_types = nullptr;
   // What the rewritten methods of the item's tree share; made per method when null, and not
   // used for a method of another tree.
   Shared* shared = nullptr;
@@ -31,8 +31,8 @@ struct Context {
   syntax::NodeId item_generics() const;
   // The Lifetime nodes of the item's lifetime parameters, in declaration order, whose name is
   // that of one of the `used` Lifetime nodes of `method_tree`.
-  std::vector<syntax::NodeId> lifetimes(const syntax::Tree& method_tree,
-                                        const std::vector<syntax::NodeId>& used) const;
+  Vec<syntax::NodeId> lifetimes(const syntax::Tree& method_tree,
+                                        const Vec<syntax::NodeId>& used) const;
 };
 
 // Rewrites every `async` method of the TraitDef or ImplBlock `item`; a method's own

@@ -17,10 +17,10 @@ using syntax::Tree;
 
 // Finds `Self::Name` for one of `names`, anywhere under `n`: generic arguments included
 // (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
-bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const std::vector<std::string>& names) {
+bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<std::string>& names) {
   if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
     const syntax::PathView path(tree, tree.required_node(n, syntax::Role::Path));
-    const std::vector<NodeId> segments = path.segments();
+    const Vec<NodeId> segments = path.segments();
     if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self") {
       const TokenText& name = tree.token(path.segment_ident(segments[1])).text;
       for (const std::string& n : names) {
@@ -50,7 +50,7 @@ NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
     const Child underscore = Child::token(syntax::add_ident(tree, "_", span), syntax::Role::Underscore);
     return tree.add_node(Kind::InferType, &underscore, 1);
   }
-  std::vector<Child> children;
+  Vec<Child> children;
   const std::uint32_t count = tree.children(ty).size();
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(ty)[i];

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
@@ -14,6 +13,7 @@
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
+#include "util/vec.h"
 
 namespace plovis::expand {
 namespace {
@@ -53,9 +53,9 @@ void append_binding_attrs(const Tree& t, NodeId arg, Quote& q) {
 
 // `#[expect(...)]` as `#[allow(...)]`, `allow` at the span of `expect`.
 NodeId expect_as_allow(Tree& t, NodeId attr) {
-  std::vector<Child> attr_children = t.copy_children(attr);
+  Vec<Child> attr_children = t.copy_children(attr);
   Child& meta = attr_children[syntax::find_role(attr_children, Role::Meta)];
-  std::vector<Child> meta_children = t.copy_children(meta.ref);
+  Vec<Child> meta_children = t.copy_children(meta.ref);
   Child& path = meta_children[syntax::find_role(meta_children, Role::Path)];
   const TokenId expect = *syntax::PathView(t, path.ref).single_ident();
   path.ref = syntax::path_of_names(t, false, {"allow"}, t.token(expect).span);
@@ -67,7 +67,7 @@ NodeId expect_as_allow(Tree& t, NodeId attr) {
 // expectations; an `expect` left on the argument would be unfulfilled, while a lint the
 // argument itself raises (a name's case) must stay expected there, so it becomes `allow`.
 void allow_expectations(Tree& t, NodeId arg) {
-  std::vector<Child> children = t.copy_children(arg);
+  Vec<Child> children = t.copy_children(arg);
   bool changed = false;
   for (Child& c : children) {
     if (c.role == Role::Attrs && c.is_node() && attr_is(t, c.ref, "expect")) {
@@ -131,9 +131,9 @@ void append_braced_statements(const Tree& t, NodeId block, Quote& q) {
 }
 
 // The block's statements become one statement printed as `tokens`.
-void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens) {
+void replace_statements(Tree& t, NodeId block, const Vec<Child>& tokens) {
   const NodeId verbatim = t.add_node(Kind::VerbatimStmt, tokens);
-  std::vector<Child> children = t.copy_children(block);
+  Vec<Child> children = t.copy_children(block);
   syntax::remove_role(children, Role::Stmts);
   const std::size_t close = syntax::find_role(children, Role::Close);
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(close),
@@ -145,7 +145,7 @@ void replace_statements(Tree& t, NodeId block, const std::vector<Child>& tokens)
 // when it has none. The future's output is the generated tail, which stands for it, so a value
 // that cannot be returned from there (a borrow of a local) is reported at the user's tail.
 Span tail_span(const Tree& t, NodeId block) {
-  const std::vector<NodeId> stmts = syntax::BlockView(t, block).stmts();
+  const Vec<NodeId> stmts = syntax::BlockView(t, block).stmts();
   if (!stmts.empty() && t.kind(stmts.back()) == Kind::ExprStmt && !t.has(stmts.back(), Role::Semi)) {
     const Optional<NodeId> expr = t.node(stmts.back(), Role::Expr);
     if (const Optional<TokenId> first = expr ? syntax::first_token(t, *expr) : std::nullopt) {
@@ -213,7 +213,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
         .text("> { #[allow(unreachable_code)]");
     // The return that fixes the output type stands for the written return type.
     {
-      std::vector<TokenId> tokens;
+      Vec<TokenId> tokens;
       syntax::append_token_ids(t, *written, tokens);
       const Span at = tokens.empty() ? kBlockCallSite : t.token(tokens.front()).span;
       q.token(syntax::add_ident(t, "return", kBlockCallSite.located_at(at)));

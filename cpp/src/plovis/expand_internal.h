@@ -4,12 +4,12 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "plovis/bound.h"
 #include "syntax/quote.h"
 #include "syntax/tree.h"
 #include "util/optional.h"
+#include "util/vec.h"
 
 namespace plovis::expand {
 
@@ -59,7 +59,7 @@ class Shared {
   };
 
   syntax::Templates templates_;
-  std::vector<Segment> segments_;
+  Vec<Segment> segments_;
   // `::` at the call site, once made.
   syntax::TokenId colon2_[2] = {0, 0};
   syntax::NodeId plovis_lifetime_ = kNone;

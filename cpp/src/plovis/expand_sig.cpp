@@ -37,21 +37,21 @@ constexpr Span kCallSite = Span::call_site();
 // The span by which a lifetime is reported: its apostrophe's.
 Span span_of(const Tree& t, NodeId lifetime) { return syntax::LifetimeView(t, lifetime).span(); }
 
-void insert_at(std::vector<Child>& children, std::size_t at, std::initializer_list<Child> items) {
+void insert_at(Vec<Child>& children, std::size_t at, std::initializer_list<Child> items) {
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(at), items);
 }
 
 // The predicates a rewritten signature gains, in order, each a Predicates child.
-using Predicates = std::vector<Child>;
+using Predicates = Vec<Child>;
 
 // Appends `predicates` after the where clause's own, each after a separating comma unless the
 // list already ends in one; a where clause with a call-site `where` goes at the end of the
 // signature's children when there is none.
-void append_predicates(Shared& s, std::vector<Child>& sig_children, const Predicates& predicates) {
+void append_predicates(Shared& s, Vec<Child>& sig_children, const Predicates& predicates) {
   if (predicates.empty()) return;
   Tree& t = s.tree();
   const std::size_t at = syntax::find_role(sig_children, Role::WhereClause);
-  std::vector<Child> children;
+  Vec<Child> children;
   if (at != syntax::kNoChild) {
     children = t.copy_children(sig_children[at].ref);
   } else {
@@ -75,11 +75,11 @@ void append_predicates(Shared& s, std::vector<Child>& sig_children, const Predic
 // generated lifetime parameters. Lifetime parameters must come before type and const
 // parameters, and the printer keeps list order, so generated ones go right after the last
 // lifetime parameter, in order.
-void add_lifetime_params(Shared& s, NodeId sig, const std::vector<Child>& params) {
+void add_lifetime_params(Shared& s, NodeId sig, const Vec<Child>& params) {
   Tree& t = s.tree();
   const syntax::SignatureView v(t, sig);
   const NodeId generics = v.generics();
-  std::vector<Child> children;
+  Vec<Child> children;
   children.reserve(t.children(generics).size() + 2 * params.size() + 3);
   if (!t.has(generics, Role::Lt)) {
     children.push_back(Child::token(add_punct(t, '<', t.token(v.ident()).span), Role::Lt));
@@ -101,7 +101,7 @@ void add_lifetime_params(Shared& s, NodeId sig, const std::vector<Child>& params
     }
   }
   const Child comma = Child::token(s.token(","), Role::Sep);
-  std::vector<Child> run;
+  Vec<Child> run;
   run.reserve(2 * params.size());
   if (after_lifetimes == syntax::kNoChild) {
     // Last: after a separating comma unless the list is empty or already ends in one.
@@ -136,9 +136,9 @@ void lifetimes_first(Tree& t, NodeId generics) {
     other_seen = other_seen || !lifetime;
   }
   if (!out_of_order) return;
-  std::vector<Child> children = t.copy_children(generics);
-  std::vector<std::size_t> slots;
-  std::vector<Child> lifetimes, others;
+  Vec<Child> children = t.copy_children(generics);
+  Vec<std::size_t> slots;
+  Vec<Child> lifetimes, others;
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (children[i].role != Role::Params) continue;
     slots.push_back(i);
@@ -205,8 +205,8 @@ bool is_bound_list(const Child& c) { return c.role == Role::Bounds || c.role == 
 // `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`: appends the
 // predicate's children after the bounded part. The `+` is there even when nothing follows it,
 // which the compiler accepts.
-void append_plovis_then(Shared& s, const std::vector<Child>& written, Span span,
-                        std::vector<Child>& out) {
+void append_plovis_then(Shared& s, const Vec<Child>& written, Span span,
+                        Vec<Child>& out) {
   out.push_back(Child::token(s.punct(':', span), Role::Colon));
   out.push_back(Child::node(s.plovis_lifetime(span), Role::Bounds));
   out.push_back(Child::token(s.punct('+', span), Role::Sep));
@@ -217,9 +217,9 @@ void append_plovis_then(Shared& s, const std::vector<Child>& written, Span span,
 
 // A parameter kept in place because of its attributes: `:` at the call site after `after`,
 // then its bounds with `'plovis` last, then whatever followed them.
-std::vector<Child> with_plovis_bound_in_place(Shared& s, const std::vector<Child>& children,
+Vec<Child> with_plovis_bound_in_place(Shared& s, const Vec<Child>& children,
                                               Role after) {
-  std::vector<Child> out;
+  Vec<Child> out;
   std::size_t i = 0;
   for (; i < children.size(); ++i) {
     out.push_back(children[i]);
@@ -252,7 +252,7 @@ void move_param_bounds(Shared& s, NodeId sig, Predicates& predicates) {
     const NodeId param = item.ref;
     const Kind kind = t.kind(param);
     if (kind != Kind::TypeParam && kind != Kind::LifetimeParam) continue;
-    std::vector<Child> children = t.copy_children(param);
+    Vec<Child> children = t.copy_children(param);
     const Role name_role = kind == Kind::TypeParam ? Role::Ident : Role::Lifetime;
     const Child name = children[syntax::find_role(children, name_role)];
     const std::size_t colon = syntax::find_role(children, Role::Colon);
@@ -261,7 +261,7 @@ void move_param_bounds(Shared& s, NodeId sig, Predicates& predicates) {
                                                 : span_of(t, name.ref);
     syntax::remove_role(children, Role::Colon);
     if (syntax::find_role(children, Role::Attrs) == syntax::kNoChild) {
-      std::vector<Child> predicate;
+      Vec<Child> predicate;
       predicate.reserve(children.size() + 4);
       predicate.push_back(kind == Kind::TypeParam
                               ? Child::node(ident_type(t, name.ref), Role::BoundedTy)
@@ -337,7 +337,7 @@ NodeId import_lifetime(Tree& t, const Context& context, NodeId lifetime) {
 
 // The arguments of the last segment when they are angle-bracketed.
 Optional<NodeId> last_angle_args(const Tree& t, NodeId path_type_node) {
-  const std::vector<NodeId> segments = t.nodes(t.required_node(path_type_node, Role::Path), Role::Segments);
+  const Vec<NodeId> segments = t.nodes(t.required_node(path_type_node, Role::Path), Role::Segments);
   if (segments.empty()) return std::nullopt;
   const Optional<NodeId> args = t.node(segments.back(), Role::Arguments);
   if (!args || t.kind(*args) != Kind::AngleBracketedArgs) return std::nullopt;
@@ -347,7 +347,7 @@ Optional<NodeId> last_angle_args(const Tree& t, NodeId path_type_node) {
 // `Arc<...>` with angle-bracketed arguments, any number and kind.
 bool is_arc_with_args(const Tree& t, NodeId ty) {
   if (t.kind(ty) != Kind::PathType) return false;
-  const std::vector<NodeId> segments = t.nodes(t.required_node(ty, Role::Path), Role::Segments);
+  const Vec<NodeId> segments = t.nodes(t.required_node(ty, Role::Path), Role::Segments);
   if (segments.empty() || !t.token(t.required_token(segments.back(), Role::Ident)).is_ident("Arc")) {
     return false;
   }
@@ -380,9 +380,9 @@ bool holds_arc(const Tree& t, NodeId ty) {
 // reference to `Self` is `Send` when `Self: Sync`; an `Arc` of it, however borrowed or boxed,
 // is `Send` only when `Self` is both `Send` and `Sync`; anything else holds `Self` (or a
 // unique borrow of it) and needs `Self: Send`.
-std::vector<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
-  const std::vector<InferredBound> send = {InferredBound::Send};
-  const std::vector<InferredBound> sync = {InferredBound::Sync};
+Vec<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
+  const Vec<InferredBound> send = {InferredBound::Send};
+  const Vec<InferredBound> sync = {InferredBound::Sync};
   const Optional<NodeId> receiver = syntax::SignatureView(t, sig).receiver();
   if (!receiver) return send;
   const syntax::ReceiverView r(t, *receiver);
@@ -398,7 +398,7 @@ std::vector<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
 void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send, Predicates& predicates) {
   Tree& t = s.tree();
-  std::vector<Child> predicate = {
+  Vec<Child> predicate = {
       Child::node(s.self_type(), Role::BoundedTy),
       Child::token(s.token(":"), Role::Colon),
   };
@@ -427,7 +427,7 @@ void simplify_arguments(Tree& t, NodeId sig) {
     const NodeId arg = input.ref;
     if (t.kind(arg) == Kind::Receiver) {
       if (!t.has(arg, Role::Amp) && t.has(arg, Role::MutToken)) {
-        std::vector<Child> children = t.copy_children(arg);
+        Vec<Child> children = t.copy_children(arg);
         syntax::remove_role(children, Role::MutToken);
         t.set_children(arg, children);
       }
@@ -437,7 +437,7 @@ void simplify_arguments(Tree& t, NodeId sig) {
         const NodeId pat = typed.pat();
         if (t.kind(pat) == Kind::IdentPat) {
           if (t.has(pat, Role::RefToken) || t.has(pat, Role::MutToken)) {
-            std::vector<Child> children = t.copy_children(pat);
+            Vec<Child> children = t.copy_children(pat);
             syntax::remove_role(children, Role::RefToken);
             syntax::remove_role(children, Role::MutToken);
             t.set_children(pat, children);
@@ -450,7 +450,7 @@ void simplify_arguments(Tree& t, NodeId sig) {
           }
           named[count++] = Child::token(t.add_token(positional_arg(t, index, pat)), Role::Ident);
           const NodeId renamed = t.add_node(Kind::IdentPat, named, count);
-          std::vector<Child> children = t.copy_children(arg);
+          Vec<Child> children = t.copy_children(arg);
           children[syntax::find_role(children, Role::Pat)].ref = renamed;
           t.set_children(arg, children);
         }
@@ -502,19 +502,19 @@ NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send, bool written
   const Child box = Child::node(t.add_node(Kind::PathSegment, box_segment, 2), Role::Segments);
   const NodeId pin = s.core_path("pin", "Pin", angle_args(s, make_path_type(t, t.add_node(Kind::Path, &box, 1))));
   if (!written) return make_path_type(t, pin);
-  std::vector<TokenId> tokens;
+  Vec<TokenId> tokens;
   syntax::append_token_ids(t, output, tokens);
   if (tokens.empty()) return make_path_type(t, pin);
   const Span first = t.token(tokens.front()).span;
   const Span last = t.token(tokens.back()).span;
-  std::vector<Child> path = t.copy_children(pin);
+  Vec<Child> path = t.copy_children(pin);
   for (Child& c : path) {
     if (c.role == Role::LeadingColon) c.ref = relocated(t, c.ref, first);
   }
   Child& segment = path.back();
-  std::vector<Child> segment_children = t.copy_children(segment.ref);
+  Vec<Child> segment_children = t.copy_children(segment.ref);
   Child& args = segment_children[syntax::find_role(segment_children, Role::Arguments)];
-  std::vector<Child> args_children = t.copy_children(args.ref);
+  Vec<Child> args_children = t.copy_children(args.ref);
   Child& gt = args_children[syntax::find_role(args_children, Role::Gt)];
   gt.ref = relocated(t, gt.ref, last);
   args.ref = t.add_node(Kind::AngleBracketedArgs, args_children);
@@ -530,7 +530,7 @@ struct WrittenOutput {
   std::uint32_t arrow_count = 0;
 };
 
-WrittenOutput take_async_and_output(Tree& t, std::vector<Child>& children) {
+WrittenOutput take_async_and_output(Tree& t, Vec<Child>& children) {
   WrittenOutput out;
   const std::size_t async_at = syntax::find_role(children, Role::AsyncToken);
   if (async_at != syntax::kNoChild) {
@@ -555,7 +555,7 @@ WrittenOutput take_async_and_output(Tree& t, std::vector<Child>& children) {
 }
 
 // The return type goes in before the where clause.
-void set_output(Tree& t, std::vector<Child>& children, const WrittenOutput& written, NodeId ty) {
+void set_output(Tree& t, Vec<Child>& children, const WrittenOutput& written, NodeId ty) {
   Child output[3];
   std::uint32_t count = 0;
   for (std::uint32_t i = 0; i < written.arrow_count; ++i) output[count++] = written.arrow[i];
@@ -569,8 +569,8 @@ void set_output(Tree& t, std::vector<Child>& children, const WrittenOutput& writ
 
 NodeId Context::item_generics() const { return tree->required_node(item, Role::Generics); }
 
-std::vector<NodeId> Context::lifetimes(const Tree& method_tree, const std::vector<NodeId>& used) const {
-  std::vector<NodeId> out;
+Vec<NodeId> Context::lifetimes(const Tree& method_tree, const Vec<NodeId>& used) const {
+  Vec<NodeId> out;
   if (used.empty()) return out;
   for (const Child& param : tree->children(item_generics())) {
     if (param.role != Role::Params || !param.is_node() || tree->kind(param.ref) != Kind::LifetimeParam) {
@@ -594,14 +594,14 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   Shared& s = shared_for(context, local);
   // The signature's own list is edited once, at the end; the passes before edit only the
   // nodes under it.
-  std::vector<Child> sig_children;
+  Vec<Child> sig_children;
   sig_children.reserve(t.children(sig).size() + 2);
   for (const Child& c : t.children(sig)) sig_children.push_back(c);
   WrittenOutput written = take_async_and_output(t, sig_children);
   const bool has_written = written.ty.has_value();
   // The written return type goes inside the future's type, as written.
   if (!written.ty) {
-    std::vector<Child> arrow;
+    Vec<Child> arrow;
     s.templates().append("->", kCallSite, Role::Arrow, arrow);
     written.arrow[0] = arrow[0];
     written.arrow[1] = arrow[1];
@@ -632,7 +632,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   }
   append_item_type_params(s, context, sig, predicates);
 
-  std::vector<Child> params;
+  Vec<Child> params;
   params.reserve(lifetimes.elided_lifetimes.size() + 1);
   for (NodeId elided : lifetimes.elided_lifetimes) {
     const Child lifetime = Child::node(elided, Role::Lifetime);

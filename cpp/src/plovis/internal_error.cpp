@@ -6,7 +6,7 @@
 
 namespace plovis {
 
-std::vector<Token> internal_error_tokens(std::string_view detail) {
+Vec<Token> internal_error_tokens(std::string_view detail) {
   std::string message = "internal error in plovis: ";
   message += detail;
   return render_error(SyntaxError::at(std::move(message), Span::call_site()));

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "token/token.h"
+#include "util/vec.h"
 
 namespace plovis {
 
 // `::core::compile_error! { "internal error in plovis: <detail>" }` at the call site.
-std::vector<Token> internal_error_tokens(std::string_view detail);
+Vec<Token> internal_error_tokens(std::string_view detail);
 
 }  // namespace plovis

@@ -32,7 +32,7 @@ bool is_expression_child(const Tree& tree, const Child& c) {
 // Wraps the `impl Trait` child of `parent` with `role` in parentheses carrying `span`; leaves
 // anything else alone.
 void parenthesize_impl_trait(Tree& tree, NodeId parent, Role role, Span span) {
-  std::vector<Child> children = tree.copy_children(parent);
+  Vec<Child> children = tree.copy_children(parent);
   const std::size_t at = syntax::find_role(children, role);
   if (at == syntax::kNoChild || !children[at].is_node() ||
       tree.kind(children[at].ref) != Kind::ImplTraitType) {
@@ -40,7 +40,7 @@ void parenthesize_impl_trait(Tree& tree, NodeId parent, Role role, Span span) {
   }
   // Once it has two bounds, `&impl 'plovis + Trait` is an ambiguous `+` to the compiler, so an
   // `impl Trait` behind `&`, `*const` or a function pointer's `->` goes into parentheses.
-  const std::vector<Child> paren = {
+  const Vec<Child> paren = {
       Child::token(tree.add_token(make_open(Delimiter::Paren, span)), Role::Open),
       Child::node(children[at].ref, Role::Elem),
       Child::token(tree.add_token(make_close(Delimiter::Paren, span)), Role::Close),
@@ -53,7 +53,7 @@ void capture_plovis(Tree& tree, NodeId n) {
   switch (tree.kind(n)) {
     case Kind::ImplTraitType: {
       const Span span = tree.token(tree.required_token(n, Role::ImplToken)).span;
-      std::vector<Child> children = tree.copy_children(n);
+      Vec<Child> children = tree.copy_children(n);
       const bool had_bounds = syntax::find_role(children, Role::Bounds) != syntax::kNoChild;
       const std::size_t at = syntax::find_role(children, Role::ImplToken) + 1;
       // The new bound is separated from the written ones by a `+`; `impl` always has a bound,
@@ -136,7 +136,7 @@ void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
     visit_lifetime_slot(parent, static_cast<std::uint32_t>(written - tree_.children(parent).begin()));
     return;
   }
-  std::vector<Child> children = tree_.copy_children(parent);
+  Vec<Child> children = tree_.copy_children(parent);
   const std::size_t amp = syntax::find_role(children, Role::Amp);
   const NodeId lifetime = next_lifetime(tree_.token(children[amp].ref).span);
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(amp) + 1,

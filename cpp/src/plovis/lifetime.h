@@ -4,9 +4,9 @@
 
 #include <cstddef>
 #include <string_view>
-#include <vector>
 
 #include "syntax/tree.h"
+#include "util/vec.h"
 
 namespace plovis::lifetime {
 
@@ -17,8 +17,8 @@ class CollectLifetimes {
  public:
   explicit CollectLifetimes(syntax::Tree& tree) : tree_(tree) {}
 
-  std::vector<syntax::NodeId> elided_lifetimes;
-  std::vector<syntax::NodeId> explicit_lifetimes;
+  Vec<syntax::NodeId> elided_lifetimes;
+  Vec<syntax::NodeId> explicit_lifetimes;
 
   // Records a declared lifetime name (without the apostrophe); only `life<N>` names matter.
   void take(std::string_view name);
@@ -33,7 +33,7 @@ class CollectLifetimes {
 
   syntax::Tree& tree_;
   // The N of every declared `'life<N>`, and the next N to try.
-  std::vector<std::size_t> taken_;
+  Vec<std::size_t> taken_;
   std::size_t next_ = 0;
 };
 

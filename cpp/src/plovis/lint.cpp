@@ -12,11 +12,11 @@ syntax::NodeId outer_attribute(syntax::Tree& tree, std::string_view name, std::s
   using syntax::Child;
   using syntax::Role;
   const Span span = Span::call_site();
-  std::vector<Child> meta = {
+  Vec<Child> meta = {
       Child::node(syntax::path_of_names(tree, false, {name}, span), Role::Path)};
   syntax::Quote q(tree, span, Role::Args);
   for (const Child& c : q.text(args).take()) meta.push_back(c);
-  const std::vector<Child> attr = {
+  const Vec<Child> attr = {
       Child::token(syntax::add_punct(tree, '#', span), Role::Pound),
       Child::token(tree.add_token(make_open(Delimiter::Bracket, span)), Role::Open),
       Child::node(tree.add_node(syntax::Kind::Meta, meta), Role::Meta),

@@ -5,9 +5,8 @@
 // listing what may start one.
 #include "plovis/parse.h"
 
-#include <vector>
-
 #include "syntax/parse/parse.h"
+#include "util/vec.h"
 
 namespace plovis::parse {
 namespace {
@@ -19,7 +18,7 @@ using syntax::Role;
 // children and without inner attributes.
 syntax::NodeId adopt_attributes(syntax::Parser& p, syntax::Builder::Checkpoint attrs) {
   const Child node = p.b.pop();
-  std::vector<Child> children;
+  Vec<Child> children;
   for (std::uint32_t i = attrs; i < p.b.size(); ++i) children.push_back(p.b.at(i));
   p.b.rollback(attrs);
   for (const Child& c : p.tree().children(node.ref)) {

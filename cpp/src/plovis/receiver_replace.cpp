@@ -6,11 +6,11 @@
 // `fn`: the `self` of a function defined inside the macro is that function's own.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "plovis/receiver.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
+#include "util/vec.h"
 
 namespace plovis::receiver {
 namespace {
@@ -37,14 +37,14 @@ Optional<TokenId> renamed_self(Tree& tree, TokenId id, bool apart) {
 // whose enclosing stream held a rewrite is rebuilt: it keeps its delimiter and takes its whole
 // span on both delimiters, as a group made anew does. When nothing was, the tokens stay exactly
 // as they were, spans and input references included.
-bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std::size_t end,
+bool rewrite_range(Tree& tree, Vec<TokenId>& ids, std::size_t begin, std::size_t end,
                    bool apart) {
   if (begin >= end || end > ids.size()) return false;
   const std::size_t n = end - begin;
   // contains[k] for an Open at begin + k: some `self` is inside its group, at any depth.
-  std::vector<bool> contains(n, false);
-  std::vector<std::size_t> match(n, SIZE_MAX);
-  std::vector<std::size_t> open;
+  Vec<bool> contains(n, false);
+  Vec<std::size_t> match(n, SIZE_MAX);
+  Vec<std::size_t> open;
   bool top_contains = false;
   for (std::size_t k = 0; k < n; ++k) {
     const Token& t = tree.token(ids[begin + k]);
@@ -103,7 +103,7 @@ bool rewrite_range(Tree& tree, std::vector<TokenId>& ids, std::size_t begin, std
 // input becomes one token child per token.
 void replace_in_macro_call(Tree& tree, NodeId mac, bool apart) {
   if (syntax::has_ident_in(tree, mac, Role::Tokens, "fn")) return;
-  std::vector<TokenId> ids;
+  Vec<TokenId> ids;
   for (const Child& c : tree.children(mac)) {
     if (c.role == Role::Tokens) syntax::append_token_ids(tree, c, ids);
   }
@@ -112,7 +112,7 @@ void replace_in_macro_call(Tree& tree, NodeId mac, bool apart) {
   const bool rewritten = delimited ? rewrite_range(tree, ids, 1, ids.size() - 1, apart)
                                    : rewrite_range(tree, ids, 0, ids.size(), apart);
   if (!rewritten) return;
-  std::vector<Child> children = tree.copy_children(mac);
+  Vec<Child> children = tree.copy_children(mac);
   syntax::remove_role(children, Role::Tokens);
   for (TokenId id : ids) children.push_back(Child::token(id, Role::Tokens));
   tree.set_children(mac, children);
@@ -132,7 +132,7 @@ void replace_in_path(Tree& tree, NodeId path, bool apart) {
   if (segments == 1) {
     const Child* ident = tree.find(first, Role::Ident);
     if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref, apart)) {
-      std::vector<Child> children = tree.copy_children(first);
+      Vec<Child> children = tree.copy_children(first);
       children[static_cast<std::size_t>(ident - tree.children(first).begin())].ref = *renamed;
       tree.set_children(first, children);
     }
@@ -150,7 +150,7 @@ void replace_in_item(Tree& tree, NodeId item, bool apart) {
   if (tree.kind(item) != Kind::MacroItem) return;
   const NodeId mac = tree.required_node(item, Role::Mac);
   const syntax::PathView path(tree, tree.required_node(mac, Role::Path));
-  const std::vector<NodeId> segments = path.segments();
+  const Vec<NodeId> segments = path.segments();
   if (path.is_ident("macro_rules") ||
       (!segments.empty() && tree.token(path.segment_ident(segments.back())).text == "select")) {
     replace_in_macro_call(tree, mac, apart);
@@ -162,7 +162,7 @@ void replace_in(Tree& tree, NodeId n, bool apart) {
   if (syntax::family_of(kind) == syntax::Family::Item) return replace_in_item(tree, n, apart);
   if (kind == Kind::MacroCall) return replace_in_macro_call(tree, n, apart);
   if (kind == Kind::Path) return replace_in_path(tree, n, apart);
-  std::vector<Child> renamed;
+  Vec<Child> renamed;
   const std::uint32_t count = tree.children(n).size();
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(n)[i];

@@ -2,7 +2,7 @@
 
 namespace plovis {
 
-std::vector<Token> render_error(const SyntaxError& error) {
+Vec<Token> render_error(const SyntaxError& error) {
   const Span s = error.start;
   const Span e = error.end;
   return {

@@ -2,13 +2,12 @@
 // start span, the braces and the literal at its end span, so the compiler underlines the range.
 #pragma once
 
-#include <vector>
-
 #include "token/token.h"
 #include "util/result.h"
+#include "util/vec.h"
 
 namespace plovis {
 
-std::vector<Token> render_error(const SyntaxError& error);
+Vec<Token> render_error(const SyntaxError& error);
 
 }  // namespace plovis

@@ -49,7 +49,7 @@ NodeId Shared::segment(std::string_view name) {
 NodeId Shared::core_path(std::string_view module, std::string_view name,
                          Optional<NodeId> last_arguments) {
   if (colon2_[0] == colon2_[1]) {
-    std::vector<Child> colon2;
+    Vec<Child> colon2;
     templates_.append("::", Span::call_site(), Role::None, colon2);
     colon2_[0] = colon2[0].ref;
     colon2_[1] = colon2[1].ref;
@@ -92,7 +92,7 @@ NodeId Shared::self_type() {
 
 NodeId Shared::unit_type() {
   if (unit_type_ == kNone) {
-    std::vector<Child> children;
+    Vec<Child> children;
     templates_.append("()", Span::call_site(), Role::None, children);
     children[0].role = Role::Open;
     children[1].role = Role::Close;

@@ -9,7 +9,7 @@ namespace {
 template <typename Leaf>
 void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
   // The rest of each node being printed, the innermost last.
-  std::vector<Children> stack;
+  Vec<Children> stack;
   for (;;) {
     if (rest.first == rest.last) {
       if (stack.empty()) break;
@@ -33,7 +33,7 @@ void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
 // as its child is met.
 class Printer {
  public:
-  Printer(const Tree& tree, std::vector<Token>& out)
+  Printer(const Tree& tree, Vec<Token>& out)
       : input_(tree.input().tokens().data()),
         generated_(tree.generated().data()),
         input_size_(tree.input().size()),
@@ -75,16 +75,16 @@ class Printer {
   const Token* input_;
   const Token* generated_;
   const TokenId input_size_;
-  std::vector<Token>& out_;
+  Vec<Token>& out_;
 };
 
 }  // namespace
 
-void print(const Tree& tree, const Child& child, std::vector<Token>& out) {
+void print(const Tree& tree, const Child& child, Vec<Token>& out) {
   Printer(tree, out).run(tree, &child, &child + 1);
 }
 
-void print(const Tree& tree, NodeId node, std::vector<Token>& out) {
+void print(const Tree& tree, NodeId node, Vec<Token>& out) {
   const Children children = tree.children(node);
   Printer(tree, out).run(tree, children.begin(), children.end());
 }

@@ -9,7 +9,7 @@ bool is_quote_delimiter(char c) {
 }
 
 // Lexes `t`, adding its tokens to the tree at `span`; their ids go to `out`.
-void lex(Tree& tree, std::string_view t, Span span, std::vector<TokenId>& out) {
+void lex(Tree& tree, std::string_view t, Span span, Vec<TokenId>& out) {
   auto add = [&](Token token) { out.push_back(tree.add_token(std::move(token))); };
   std::size_t i = 0;
   while (i < t.size()) {
@@ -60,7 +60,7 @@ const Templates::Entry& Templates::entry(std::string_view tmpl) {
   if (2 * (used_ + 1) > table_.size()) {
     // An expansion uses a few dozen texts: the first table holds them all.
     bits_ = table_.empty() ? 7 : bits_ + 1;
-    std::vector<Entry> old(std::size_t{1} << bits_);
+    Vec<Entry> old(std::size_t{1} << bits_);
     old.swap(table_);
     for (const Entry& e : old) {
       if (e.text == nullptr) continue;
@@ -84,7 +84,7 @@ const Templates::Entry& Templates::entry(std::string_view tmpl) {
   return e;
 }
 
-void Templates::append(std::string_view tmpl, Span span, Role role, std::vector<Child>& out) {
+void Templates::append(std::string_view tmpl, Span span, Role role, Vec<Child>& out) {
   const Entry& e = entry(tmpl);
   for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
     TokenId id = ids_[i];
@@ -104,13 +104,13 @@ Quote& Quote::text(std::string_view t) {
     templates_->append(t, span_, role_, out_);
     return *this;
   }
-  std::vector<TokenId> ids;
+  Vec<TokenId> ids;
   lex(tree_, t, span_, ids);
   for (TokenId id : ids) out_.push_back(Child::token(id, role_));
   return *this;
 }
 
-Quote& Quote::children(const std::vector<Child>& children) {
+Quote& Quote::children(const Vec<Child>& children) {
   for (Child c : children) {
     c.role = role_;
     out_.push_back(c);
@@ -136,7 +136,7 @@ NodeId make_lifetime(Tree& tree, std::string_view name, Span span) {
 
 NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<std::string_view> names,
                      Span span, Optional<NodeId> last_arguments) {
-  std::vector<Child> children;
+  Vec<Child> children;
   children.reserve(3 * names.size() + 2);
   auto colon2 = [&](Role role) {
     children.push_back(Child::token(add_punct(tree, ':', span, Spacing::Joint), role));

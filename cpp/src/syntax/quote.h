@@ -21,11 +21,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
-#include <vector>
 
 #include "syntax/tree.h"
 #include "token/token.h"
 #include "util/optional.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 
@@ -39,7 +39,7 @@ class Templates {
   Tree& tree() const { return tree_; }
   // Appends the tokens of the literal `tmpl` at `span` as children with `role`: the shared
   // call-site tokens at the call site, copies at `span` anywhere else.
-  void append(std::string_view tmpl, Span span, Role role, std::vector<Child>& out);
+  void append(std::string_view tmpl, Span span, Role role, Vec<Child>& out);
   // The shared call-site token of a literal that is one token (`<`, `core`).
   TokenId token(std::string_view tmpl) { return ids_[entry(tmpl).first]; }
 
@@ -54,10 +54,10 @@ class Templates {
 
   Tree& tree_;
   // Open addressing on the text's address; a power of two in size, never more than half full.
-  std::vector<Entry> table_;
+  Vec<Entry> table_;
   std::uint32_t used_ = 0;
   unsigned bits_ = 0;
-  std::vector<TokenId> ids_;
+  Vec<TokenId> ids_;
 };
 
 class Quote {
@@ -79,7 +79,7 @@ class Quote {
     return *this;
   }
   // Existing children, under the quote's role.
-  Quote& children(const std::vector<Child>& children);
+  Quote& children(const Vec<Child>& children);
   // Later text uses this span.
   Quote& span(Span span) {
     span_ = span;
@@ -90,14 +90,14 @@ class Quote {
     out_.reserve(n);
     return *this;
   }
-  std::vector<Child> take() { return std::move(out_); }
+  Vec<Child> take() { return std::move(out_); }
 
  private:
   Tree& tree_;
   Templates* templates_ = nullptr;
   Span span_;
   Role role_;
-  std::vector<Child> out_;
+  Vec<Child> out_;
 };
 
 TokenId add_ident(Tree& tree, std::string_view text, Span span);

@@ -37,8 +37,8 @@ TokenId Tree::add_token(Token token) {
   return input_->size() + static_cast<TokenId>(generated_.size() - 1);
 }
 
-std::vector<NodeId> Tree::nodes(NodeId n, Role role) const {
-  std::vector<NodeId> out;
+Vec<NodeId> Tree::nodes(NodeId n, Role role) const {
+  Vec<NodeId> out;
   for (const Child& c : children(n)) {
     if (c.role == role && c.is_node()) out.push_back(c.ref);
   }
@@ -60,7 +60,7 @@ NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {
   return static_cast<NodeId>(nodes_.size() - 1);
 }
 
-void Tree::set_children(NodeId n, const std::vector<Child>& children) {
+void Tree::set_children(NodeId n, const Vec<Child>& children) {
   const auto count = static_cast<std::uint32_t>(children.size());
   nodes_[n].first = append_children(children.data(), count);
   nodes_[n].count = count;

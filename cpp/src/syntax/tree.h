@@ -10,11 +10,11 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "token/token_buffer.h"
 #include "util/optional.h"
 #include "util/pod_array.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 
@@ -89,7 +89,7 @@ class Tree {
   bool is_input_token(TokenId id) const { return id < input_->size(); }
   TokenId add_token(Token token);
   // The generated tokens, in id order from input().size() (the printer copies runs of them).
-  const std::vector<Token>& generated() const { return generated_; }
+  const Vec<Token>& generated() const { return generated_; }
 
   std::uint32_t node_count() const { return static_cast<std::uint32_t>(nodes_.size()); }
   Kind kind(NodeId n) const { return nodes_[n].kind; }
@@ -133,19 +133,19 @@ class Tree {
     return c->ref;
   }
   // Every child node with `role`, in order (the items of a list).
-  std::vector<NodeId> nodes(NodeId n, Role role) const;
+  Vec<NodeId> nodes(NodeId n, Role role) const;
 
   // A new node with the given children; its id.
   NodeId add_node(Kind kind, const Child* first, std::uint32_t count);
-  NodeId add_node(Kind kind, const std::vector<Child>& children) {
+  NodeId add_node(Kind kind, const Vec<Child>& children) {
     return add_node(kind, children.data(), static_cast<std::uint32_t>(children.size()));
   }
   // Gives `n` a new child range (the old one is left unused).
-  void set_children(NodeId n, const std::vector<Child>& children);
+  void set_children(NodeId n, const Vec<Child>& children);
   void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
-  std::vector<Child> copy_children(NodeId n) const {
+  Vec<Child> copy_children(NodeId n) const {
     Children c = children(n);
-    return std::vector<Child>(c.begin(), c.end());
+    return Vec<Child>(c.begin(), c.end());
   }
 
   void reserve(std::uint32_t nodes, std::uint32_t children) {
@@ -160,7 +160,7 @@ class Tree {
   [[noreturn]] void missing_child(NodeId n, Role role) const;
 
   const TokenBuffer* input_;
-  std::vector<Token> generated_;
+  Vec<Token> generated_;
   PodArray<Node> nodes_;
   PodArray<Child> children_;
 };

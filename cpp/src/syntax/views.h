@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "syntax/tree.h"
 #include "util/optional.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 
@@ -69,7 +69,7 @@ class PathView {
  public:
   PathView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   bool has_leading_colon() const { return t_.has(n_, Role::LeadingColon); }
-  std::vector<NodeId> segments() const { return t_.nodes(n_, Role::Segments); }
+  Vec<NodeId> segments() const { return t_.nodes(n_, Role::Segments); }
   TokenId segment_ident(NodeId segment) const { return t_.required_token(segment, Role::Ident); }
   Optional<NodeId> segment_arguments(NodeId segment) const {
     return t_.node(segment, Role::Arguments);
@@ -77,7 +77,7 @@ class PathView {
   // The identifier when the path is one segment without `::` or arguments.
   Optional<TokenId> single_ident() const {
     if (has_leading_colon()) return std::nullopt;
-    const std::vector<NodeId> s = segments();
+    const Vec<NodeId> s = segments();
     if (s.size() != 1 || segment_arguments(s[0])) return std::nullopt;
     return segment_ident(s[0]);
   }
@@ -101,7 +101,7 @@ class SignatureView {
   NodeId generics() const { return t_.required_node(n_, Role::Generics); }
   TokenId open() const { return t_.required_token(n_, Role::Open); }
   TokenId close() const { return t_.required_token(n_, Role::Close); }
-  std::vector<NodeId> inputs() const { return t_.nodes(n_, Role::Inputs); }
+  Vec<NodeId> inputs() const { return t_.nodes(n_, Role::Inputs); }
   Optional<NodeId> output() const { return t_.node(n_, Role::Output); }
   // The written return type, if there is one.
   Optional<NodeId> output_type() const {
@@ -139,7 +139,7 @@ class ReceiverView {
 class TypedArgView {
  public:
   TypedArgView(const Tree& t, NodeId n) : t_(t), n_(n) {}
-  std::vector<NodeId> attrs() const { return t_.nodes(n_, Role::Attrs); }
+  Vec<NodeId> attrs() const { return t_.nodes(n_, Role::Attrs); }
   NodeId pat() const { return t_.required_node(n_, Role::Pat); }
   NodeId ty() const { return t_.required_node(n_, Role::Ty); }
 
@@ -166,7 +166,7 @@ class BlockView {
   BlockView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   TokenId open() const { return t_.required_token(n_, Role::Open); }
   TokenId close() const { return t_.required_token(n_, Role::Close); }
-  std::vector<NodeId> stmts() const { return t_.nodes(n_, Role::Stmts); }
+  Vec<NodeId> stmts() const { return t_.nodes(n_, Role::Stmts); }
 
  private:
   const Tree& t_;

@@ -4,7 +4,7 @@
 
 namespace plovis::syntax {
 
-void append_token_ids(const Tree& tree, const Child& child, std::vector<TokenId>& out) {
+void append_token_ids(const Tree& tree, const Child& child, Vec<TokenId>& out) {
   switch (child.what) {
     case ChildKind::Token:
       out.push_back(child.ref);
@@ -21,7 +21,7 @@ void append_token_ids(const Tree& tree, const Child& child, std::vector<TokenId>
   }
 }
 
-void append_token_ids(const Tree& tree, NodeId node, std::vector<TokenId>& out) {
+void append_token_ids(const Tree& tree, NodeId node, Vec<TokenId>& out) {
   for (const Child& c : tree.children(node)) append_token_ids(tree, c, out);
 }
 
@@ -66,14 +66,14 @@ bool has_ident_in(const Tree& tree, NodeId node, Role role, const char* name) {
   return false;
 }
 
-std::size_t find_role(const std::vector<Child>& children, Role role) {
+std::size_t find_role(const Vec<Child>& children, Role role) {
   for (std::size_t i = 0; i < children.size(); ++i) {
     if (children[i].role == role) return i;
   }
   return kNoChild;
 }
 
-void remove_role(std::vector<Child>& children, Role role) {
+void remove_role(Vec<Child>& children, Role role) {
   std::size_t kept = 0;
   for (const Child& c : children) {
     if (c.role != role) children[kept++] = c;
@@ -82,7 +82,7 @@ void remove_role(std::vector<Child>& children, Role role) {
 }
 
 void replace_child(Tree& tree, NodeId parent, std::uint32_t index, Child child) {
-  std::vector<Child> children = tree.copy_children(parent);
+  Vec<Child> children = tree.copy_children(parent);
   children[index] = child;
   tree.set_children(parent, children);
 }

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "syntax/tree.h"
 #include "util/optional.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 
@@ -19,8 +19,8 @@ inline constexpr std::size_t kNoChild = static_cast<std::size_t>(-1);
 
 // The ids of the tokens under `child`, in print order: the token itself, every token of a token
 // tree, or the tokens of a node.
-void append_token_ids(const Tree& tree, const Child& child, std::vector<TokenId>& out);
-void append_token_ids(const Tree& tree, NodeId node, std::vector<TokenId>& out);
+void append_token_ids(const Tree& tree, const Child& child, Vec<TokenId>& out);
+void append_token_ids(const Tree& tree, NodeId node, Vec<TokenId>& out);
 
 // The first token a node prints, if it prints any.
 Optional<TokenId> first_token(const Tree& tree, NodeId node);
@@ -33,9 +33,9 @@ bool contains_ident(const Tree& tree, NodeId node, std::string_view name);
 bool has_ident_in(const Tree& tree, NodeId node, Role role, const char* name);
 
 // The index of the first child with `role` in `children`, or kNoChild.
-std::size_t find_role(const std::vector<Child>& children, Role role);
+std::size_t find_role(const Vec<Child>& children, Role role);
 // Drops every child with `role`.
-void remove_role(std::vector<Child>& children, Role role);
+void remove_role(Vec<Child>& children, Role role);
 
 // Gives `parent` the child `child` at `index` in place of the one there.
 void replace_child(Tree& tree, NodeId parent, std::uint32_t index, Child child);

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "token/token_text.h"
+#include "util/vec.h"
 
 namespace plovis {
 

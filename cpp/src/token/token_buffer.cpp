@@ -4,11 +4,11 @@
 
 namespace plovis {
 
-plovis::Optional<TokenBuffer> TokenBuffer::build(std::vector<Token> tokens) {
+plovis::Optional<TokenBuffer> TokenBuffer::build(Vec<Token> tokens) {
   if (tokens.size() >= std::numeric_limits<std::uint32_t>::max() / 2) return std::nullopt;
   TokenBuffer buf;
   buf.match_.assign(tokens.size(), npos);
-  std::vector<std::uint32_t> open;
+  Vec<std::uint32_t> open;
   std::uint32_t min_origin = kNoOrigin;
   std::uint32_t max_origin = 0;
   for (std::uint32_t i = 0; i < tokens.size(); ++i) {

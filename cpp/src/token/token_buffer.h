@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include "util/optional.h"
-#include <vector>
+#include "util/vec.h"
 
 #include "token/token.h"
 
@@ -20,9 +20,9 @@ class TokenBuffer {
 
   TokenBuffer() = default;
   // Fails when delimiters are unbalanced or mismatched, or the input is too large to index.
-  static plovis::Optional<TokenBuffer> build(std::vector<Token> tokens);
+  static plovis::Optional<TokenBuffer> build(Vec<Token> tokens);
 
-  const std::vector<Token>& tokens() const { return tokens_; }
+  const Vec<Token>& tokens() const { return tokens_; }
   std::uint32_t size() const { return static_cast<std::uint32_t>(tokens_.size()); }
   const Token& operator[](std::uint32_t i) const { return tokens_[i]; }
   // For an Open token, the index of its Close; for a Close, the index of its Open.
@@ -39,11 +39,11 @@ class TokenBuffer {
   // build() would find again in a second pass.
   friend class wire::StreamDecoder;
 
-  std::vector<Token> tokens_;
-  std::vector<std::uint32_t> match_;
+  Vec<Token> tokens_;
+  Vec<std::uint32_t> match_;
   // Origins of a decoded stream are consecutive from `first_origin_`.
   std::uint32_t first_origin_ = 0;
-  std::vector<std::uint32_t> origin_position_;
+  Vec<std::uint32_t> origin_position_;
 };
 
 }  // namespace plovis

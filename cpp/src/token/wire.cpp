@@ -21,8 +21,8 @@ class StreamDecoder {
   // One stream; span handles and origins continue across streams.
   Optional<TokenBuffer> stream() {
     TokenBuffer buf;
-    std::vector<Token>& tokens = buf.tokens_;
-    std::vector<std::uint32_t>& match = buf.match_;
+    Vec<Token>& tokens = buf.tokens_;
+    Vec<std::uint32_t>& match = buf.match_;
     // Records average three bytes or more; one reservation spares the repeated moves.
     tokens.reserve(r_.remaining() / 3);
     match.reserve(r_.remaining() / 3);
@@ -103,8 +103,8 @@ class StreamDecoder {
   Reader& r_;
   std::uint32_t handle_ = kFirstInputHandle;
   std::uint32_t origin_ = 0;
-  std::vector<std::uint32_t> open_;
-  std::vector<std::uint32_t> positions_;
+  Vec<std::uint32_t> open_;
+  Vec<std::uint32_t> positions_;
 };
 
 namespace {
@@ -253,7 +253,7 @@ class KeyTable {
   template <typename HashOf>
   void add(std::size_t hash, HashOf hash_of) {
     if (2 * (count_ + 1) > slots_.size()) {
-      std::vector<std::uint32_t> old(slots_.empty() ? 64 : 2 * slots_.size(), 0);
+      Vec<std::uint32_t> old(slots_.empty() ? 64 : 2 * slots_.size(), 0);
       old.swap(slots_);
       for (std::uint32_t number = 0; number < count_; ++number) place(hash_of(number), number);
     }
@@ -271,7 +271,7 @@ class KeyTable {
     slots_[i] = number + 1;
   }
 
-  std::vector<std::uint32_t> slots_;
+  Vec<std::uint32_t> slots_;
   std::uint32_t count_ = 0;
 };
 
@@ -319,7 +319,7 @@ class TextTable {
 
  private:
   KeyTable table_;
-  std::vector<Text> texts_;
+  Vec<Text> texts_;
 };
 
 // The SOURCE runs written so far, by the address of their first token. The expander's quotes
@@ -368,7 +368,7 @@ class RunsByAddress {
 
  private:
   KeyTable table_;
-  std::vector<Run> runs_;
+  Vec<Run> runs_;
 };
 
 // The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
@@ -405,17 +405,17 @@ plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size)
   return Input{std::move(*args), std::move(*item)};
 }
 
-std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input) {
+Vec<std::uint8_t> encode_output(const Vec<Token>& out, const TokenBuffer& input) {
   PodArray<const Token*> addresses;
   addresses.reserve(out.size());
   for (const Token& t : out) addresses.push_back(&t);
   return encode_output(addresses, input);
 }
 
-std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
+Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
                                         const TokenBuffer& input) {
   const PointedTokens out(addresses);
-  std::vector<std::uint8_t> bytes;
+  Vec<std::uint8_t> bytes;
   bytes.reserve(out.size() * 4 + 64);
   Writer w(bytes);
   // Each SOURCE text written so far, with its number; a run's text is built in `text`, whose

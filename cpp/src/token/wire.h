@@ -41,11 +41,11 @@
 #include <cstdint>
 #include "util/optional.h"
 #include <string>
-#include <vector>
 
 #include "token/token.h"
 #include "token/token_buffer.h"
 #include "util/pod_array.h"
+#include "util/vec.h"
 
 namespace plovis::wire {
 
@@ -75,20 +75,20 @@ plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size)
 
 // Encodes token streams as the shim would; the core's tests, tools and fuzzers use it. Defined
 // in cpp/dev/token/wire_tools.cpp, outside the macro.
-std::vector<std::uint8_t> encode_input(const std::vector<Token>& args,
-                                       const std::vector<Token>& item);
+Vec<std::uint8_t> encode_input(const Vec<Token>& args,
+                                       const Vec<Token>& item);
 
 // Encodes the core's answer. Tokens and whole groups equal to the input tokens they came from
 // (see Token::origin) are sent by reference.
-std::vector<std::uint8_t> encode_output(const std::vector<Token>& out, const TokenBuffer& input);
+Vec<std::uint8_t> encode_output(const Vec<Token>& out, const TokenBuffer& input);
 // The same answer with each token given by its address, which must stay valid for the call.
-std::vector<std::uint8_t> encode_output(const PodArray<const Token*>& out,
+Vec<std::uint8_t> encode_output(const PodArray<const Token*>& out,
                                         const TokenBuffer& input);
 
 // Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving
 // references; groups get their rebuilt span on both delimiters. For tests and fuzzers; defined
 // in cpp/dev/token/wire_tools.cpp, outside the macro.
-plovis::Optional<std::vector<Token>> decode_output(const std::uint8_t* data, std::size_t size,
+plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t size,
                                                 const TokenBuffer& input);
 
 }  // namespace plovis::wire

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
-#include <vector>
 
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/vec.h"
 
 namespace plovis::wire::detail {
 
@@ -65,7 +65,7 @@ class Writer {
   // Room every record without text fits in: a tag, a delimiter or an origin, and a span.
   static constexpr std::size_t kRecord = 16;
 
-  explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {
+  explicit Writer(Vec<std::uint8_t>& out) : out_(out) {
     const std::size_t size = out.size();
     out.resize(out.capacity() > size + 64 ? out.capacity() : size + 64);
     p_ = out.data() + size;
@@ -111,7 +111,7 @@ class Writer {
     end_ = out_.data() + out_.size();
   }
 
-  std::vector<std::uint8_t>& out_;
+  Vec<std::uint8_t>& out_;
   std::uint8_t* p_;
   std::uint8_t* end_;
 };

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "syntax/tree.h"
 #include "token/token_buffer.h"
 #include "util/optional.h"
 #include "util/result.h"
+#include "util/vec.h"
 
 namespace plovis::syntax {
 
@@ -150,7 +150,7 @@ class Lookahead {
 
  private:
   const Cursor& cursor_;
-  std::vector<std::string> expected_;
+  Vec<std::string> expected_;
 };
 
 // Strict and reserved keywords of Rust 2018 and later, which cannot be plain identifiers.

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <utility>
 
 #include "plovis/args.h"
@@ -55,15 +54,6 @@ Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
 
 }  // namespace
 
-// What an expansion keeps: the item as parsed and its tree, or, when it failed, the error.
-struct Expansion::State {
-  Optional<TokenBuffer> flattened;
-  std::unique_ptr<syntax::Tree> tree;
-  syntax::NodeId node = 0;
-  // The whole answer when there is no tree.
-  Vec<Token> error;
-};
-
 namespace {
 
 // Everything but the printing, into `s`.
@@ -80,7 +70,8 @@ void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, Stac
   // Balanced before, balanced after: the build cannot fail, but falls back to the item as is.
   s.flattened = without_needless_groups(original_item);
   const TokenBuffer& item = s.flattened ? *s.flattened : original_item;
-  auto tree = std::make_unique<syntax::Tree>(item);
+  // Made in place and dropped again unless the expansion succeeds.
+  syntax::Tree* tree = &s.tree.emplace(item);
   // About as many nodes as tokens, and a few children each; one reservation saves the growth.
   tree->reserve(2 * item.size() + 64, 5 * item.size() + 256);
   syntax::Parser p(*tree, stack);
@@ -89,15 +80,16 @@ void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, Stac
   if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
     s.error = p.error() ? render_error(*p.error())
                         : internal_error_tokens("a parse failed without an error");
+    s.tree.reset();
     return;
   }
 
   const Status expanded = expand::expand(*tree, node, parsed_args.value().maybe_send, stack);
   if (!expanded.ok()) {
     s.error = render_error(expanded.error());
+    s.tree.reset();
     return;
   }
-  s.tree = std::move(tree);
   s.node = node;
 }
 
@@ -120,19 +112,16 @@ Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_it
   return out;
 }
 
-Expansion::Expansion(const TokenBuffer& args, const TokenBuffer& item, StackBudget stack)
-    : state_(std::make_unique<State>()) {
-  expand_into(args, item, stack, *state_);
-  if (!state_->tree) {
-    tokens_.reserve(state_->error.size());
-    for (const Token& t : state_->error) tokens_.push_back(&t);
+Expansion::Expansion(const TokenBuffer& args, const TokenBuffer& item, StackBudget stack) {
+  expand_into(args, item, stack, state_);
+  if (!state_.tree) {
+    tokens_.reserve(state_.error.size());
+    for (const Token& t : state_.error) tokens_.push_back(&t);
     return;
   }
-  tokens_.reserve(expected_size(*state_));
-  syntax::print(*state_->tree, state_->node, tokens_);
+  tokens_.reserve(expected_size(state_));
+  syntax::print(*state_.tree, state_.node, tokens_);
 }
-
-Expansion::~Expansion() = default;
 
 Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item) {
   const char here = 0;

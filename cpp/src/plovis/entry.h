@@ -2,10 +2,10 @@
 // `::core::compile_error!` invocation out. Both the compiler shim and the tools call it.
 #pragma once
 
-#include <memory>
-
+#include "syntax/tree.h"
 #include "token/token.h"
 #include "token/token_buffer.h"
+#include "util/optional.h"
 #include "util/pod_array.h"
 #include "util/stack_budget.h"
 #include "util/vec.h"
@@ -24,16 +24,23 @@ Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item);
 class Expansion {
  public:
   Expansion(const TokenBuffer& args, const TokenBuffer& item, StackBudget stack);
+  // Not copied or moved: the tree refers to the flattened item, and the answer to both.
   Expansion(const Expansion&) = delete;
   Expansion& operator=(const Expansion&) = delete;
-  ~Expansion();
 
   const PodArray<const Token*>& tokens() const { return tokens_; }
 
-  struct State;
+  // What an expansion keeps: the item as parsed and its tree, or, when it failed, the error.
+  struct State {
+    Optional<TokenBuffer> flattened;
+    Optional<syntax::Tree> tree;
+    syntax::NodeId node = 0;
+    // The whole answer when there is no tree.
+    Vec<Token> error;
+  };
 
  private:
-  std::unique_ptr<State> state_;
+  State state_;
   PodArray<const Token*> tokens_;
 };
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,9 +26,9 @@ class TokenText {
       std::memcpy(inline_, other.inline_, kInline);
     }
   }
-  TokenText(TokenText&& other) noexcept
-      : size_(other.size_), heap_(std::move(other.heap_)) {
+  TokenText(TokenText&& other) noexcept : size_(other.size_), heap_(other.heap_) {
     std::memcpy(inline_, other.inline_, kInline);
+    other.heap_ = nullptr;
     other.size_ = 0;
   }
   TokenText& operator=(const TokenText& other) {
@@ -37,9 +36,12 @@ class TokenText {
     return *this;
   }
   TokenText& operator=(TokenText&& other) noexcept {
+    if (this == &other) return *this;
+    delete[] heap_;
     size_ = other.size_;
     std::memcpy(inline_, other.inline_, kInline);
-    heap_ = std::move(other.heap_);
+    heap_ = other.heap_;
+    other.heap_ = nullptr;
     other.size_ = 0;
     return *this;
   }
@@ -50,14 +52,14 @@ class TokenText {
   TokenText& operator=(const char* text) { return *this = std::string_view(text); }
   // One character, for a punctuation token.
   void set_char(char c) {
-    heap_.reset();
+    drop_heap();
     inline_[0] = c;
     size_ = 1;
   }
   TokenText& operator=(const std::string& text) { return *this = std::string_view(text); }
-  ~TokenText() = default;
+  ~TokenText() { delete[] heap_; }
 
-  const char* data() const { return heap_ ? heap_.get() : inline_; }
+  const char* data() const { return heap_ ? heap_ : inline_; }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   char operator[](std::size_t i) const { return data()[i]; }
@@ -76,23 +78,29 @@ class TokenText {
   void assign(std::string_view text) {
     if (text.size() <= kInline) {
       if (!text.empty()) std::memmove(inline_, text.data(), text.size());
-      heap_.reset();
+      drop_heap();
     } else {
-      heap_ = heap_copy(text);
+      char* copy = heap_copy(text);
+      delete[] heap_;
+      heap_ = copy;
     }
     size_ = static_cast<std::uint32_t>(text.size());
   }
-  static std::unique_ptr<char[]> heap_copy(std::string_view text) {
-    std::unique_ptr<char[]> copy(new char[text.size()]);
-    std::memcpy(copy.get(), text.data(), text.size());
+  static char* heap_copy(std::string_view text) {
+    char* copy = new char[text.size()];
+    std::memcpy(copy, text.data(), text.size());
     return copy;
+  }
+  void drop_heap() {
+    delete[] heap_;
+    heap_ = nullptr;
   }
   void copy_from(const TokenText& other) {
     if (other.heap_) {
       assign(other.view());
       return;
     }
-    heap_.reset();
+    drop_heap();
     size_ = other.size_;
     std::memcpy(inline_, other.inline_, kInline);
   }
@@ -100,7 +108,9 @@ class TokenText {
   std::uint32_t size_ = 0;
   // Every constructor sets it: copies without clearing it first.
   char inline_[kInline];
-  std::unique_ptr<char[]> heap_;
+  // Owned: a plain pointer rather than std::unique_ptr, whose layers the compiler would work
+  // through in every unit for what four members here do.
+  char* heap_ = nullptr;
 };
 
 // Comparisons with every kind of string the code compares tokens with; exact overloads, so

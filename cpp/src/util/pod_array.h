@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <type_traits>
 
@@ -28,13 +27,28 @@ class PodArray {
     }
     return *this;
   }
-  PodArray(PodArray&&) noexcept = default;
-  PodArray& operator=(PodArray&&) noexcept = default;
+  PodArray(PodArray&& other) noexcept
+      : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+    other.data_ = nullptr;
+    other.size_ = other.capacity_ = 0;
+  }
+  PodArray& operator=(PodArray&& other) noexcept {
+    if (this != &other) {
+      delete[] data_;
+      data_ = other.data_;
+      size_ = other.size_;
+      capacity_ = other.capacity_;
+      other.data_ = nullptr;
+      other.size_ = other.capacity_ = 0;
+    }
+    return *this;
+  }
+  ~PodArray() { delete[] data_; }
 
   std::uint32_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  T* data() { return data_.get(); }
-  const T* data() const { return data_.get(); }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
   T& operator[](std::uint32_t i) { return data_[i]; }
   const T& operator[](std::uint32_t i) const { return data_[i]; }
   T& back() { return data_[size_ - 1]; }
@@ -53,7 +67,7 @@ class PodArray {
     const std::uint32_t at = size_;
     if (capacity_ - size_ < count) grow_to(std::size_t{size_} + count);
     // A plain loop: runs are a handful of records, shorter than a call to memcpy.
-    T* out = data_.get() + at;
+    T* out = data_ + at;
     for (std::uint32_t k = 0; k < count; ++k) out[k] = first[k];
     size_ += count;
     return at;
@@ -61,7 +75,7 @@ class PodArray {
   // Makes room for `count` more records, left as they are, and returns the first of them.
   T* extend(std::uint32_t count) {
     if (capacity_ - size_ < count) grow_to(std::size_t{size_} + count);
-    T* out = data_.get() + size_;
+    T* out = data_ + size_;
     size_ += count;
     return out;
   }
@@ -78,13 +92,15 @@ class PodArray {
     if (need > kMax) throw std::length_error("PodArray: more records than 32-bit indices reach");
     if (capacity > kMax) capacity = kMax;
     // Default-initialised: plain records get no stores until they are written.
-    std::unique_ptr<T[]> bigger(new T[capacity]);
-    if (size_ != 0) std::memcpy(bigger.get(), data_.get(), std::size_t{size_} * sizeof(T));
-    data_ = std::move(bigger);
+    T* bigger = new T[capacity];
+    if (size_ != 0) std::memcpy(bigger, data_, std::size_t{size_} * sizeof(T));
+    delete[] data_;
+    data_ = bigger;
     capacity_ = static_cast<std::uint32_t>(capacity);
   }
 
-  std::unique_ptr<T[]> data_;
+  // Owned; a plain pointer for the reason Vec gives.
+  T* data_ = nullptr;
   std::uint32_t size_ = 0;
   std::uint32_t capacity_ = 0;
 };

@@ -42,6 +42,25 @@ const UNITS: usize = 2;
 const GNU_OPT: &str = "-O1";
 const MSVC_OPT: &str = "/O1";
 
+// GCC only: -O1 passes that cost the compile more than they give the expansion. Measured on
+// 2026-12-24 with g++ 12 (callgrind instruction counts of the compiler on the two units, and of
+// rustc's expansion of the 20x10 benchmark crate): these ten cut the compile's work by 12.5 %
+// (18.84G to 16.49G instructions) and add 0.2 % to the expansion (171.9M to 172.3M). Turning
+// off the loop passes as well would save 5 % more for three times that cost; the dominator
+// pass, branch probabilities and block reordering pay for themselves.
+const GCC_PASSES_OFF: &[&str] = &[
+    "-fno-tree-fre",
+    "-fno-tree-ccp",
+    "-fno-tree-bit-ccp",
+    "-fno-tree-copy-prop",
+    "-fno-if-conversion",
+    "-fno-if-conversion2",
+    "-fno-ssa-phiopt",
+    "-fno-tree-sink",
+    "-fno-tree-dse",
+    "-fno-dse",
+];
+
 fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
@@ -83,6 +102,8 @@ struct Toolchain {
     compiler: OsString,
     archiver: OsString,
     msvc: bool,
+    // GCC itself, not clang or another compiler that takes GNU-style flags.
+    gcc: bool,
     // The target asks for the static C runtime (`-C target-feature=+crt-static`): MSVC objects
     // must then be compiled against it too.
     static_crt: bool,
@@ -110,10 +131,12 @@ impl Toolchain {
         let static_crt = env::var("CARGO_CFG_TARGET_FEATURE")
             .map(|features| features.split(',').any(|f| f == "crt-static"))
             .unwrap_or(false);
+        let gcc = !msvc && is_gcc(&compiler);
         Toolchain {
             compiler,
             archiver,
             msvc,
+            gcc,
             static_crt,
             extra_flags,
         }
@@ -137,6 +160,9 @@ impl Toolchain {
             // Users cannot act on the core's warnings (`-w`); the core's own CMake build shows
             // them. Position-independent code, since the proc macro is a shared library.
             cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w"]);
+            if self.gcc {
+                cmd.args(GCC_PASSES_OFF);
+            }
             cmd.arg("-I").arg(include);
             if fault_injection() {
                 cmd.arg("-DPLOVIS_FAULT_INJECTION");
@@ -167,6 +193,16 @@ impl Toolchain {
         run(cmd, "archive the C++ core");
         library
     }
+}
+
+/// Whether `compiler` is GCC, by what it says of itself: clang also answers to `c++` and takes
+/// GNU-style flags, but not GCC's pass flags. A compiler that cannot say gets none of them.
+fn is_gcc(compiler: &OsString) -> bool {
+    let Ok(out) = Command::new(compiler).arg("--version").env("LC_ALL", "C").output() else {
+        return false;
+    };
+    let text = String::from_utf8_lossy(&out.stdout);
+    out.status.success() && !text.contains("clang") && text.contains("Free Software Foundation")
 }
 
 /// Tests only (tests/faults.rs): identifiers that make the core throw, to show that a fault

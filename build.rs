@@ -28,7 +28,8 @@ const LIBRARY: &str = "plovis_core";
 // seconds more than one but use cargo's second job, which is free at the default -j and at
 // -j 2 (nothing else is left to build by then), and save 2.4 s of wall time. A unit's cost is
 // mostly what its files share, so more units only add CPU time. (The typed tree of before took
-// 17 s a unit.)
+// 17 s a unit.) Measured again at 102ab70, in compiler instructions with the flags below: one
+// unit 14.17G, two 15.54G; the 9 % is not worth the second job's wall time.
 const UNITS: usize = 2;
 
 // Fixed rather than taken from the cargo profile: the expander runs inside every compilation of

@@ -31,14 +31,16 @@ class Vec {
   using size_type = std::size_t;
 
   Vec() noexcept = default;
-  explicit Vec(std::size_t count) { resize(count); }
-  Vec(std::size_t count, const T& value) { assign(count, value); }
-  Vec(std::initializer_list<T> items) { append_copies(items.begin(), items.size()); }
+  // The constructors that may throw delegate to the empty one first: the array is then whole
+  // when their bodies run, and its destructor frees what they allocated before a throw.
+  explicit Vec(std::size_t count) : Vec() { resize(count); }
+  Vec(std::size_t count, const T& value) : Vec() { assign(count, value); }
+  Vec(std::initializer_list<T> items) : Vec() { append_copies(items.begin(), items.size()); }
   template <typename It, typename = decltype(*std::declval<It&>()), typename = decltype(++std::declval<It&>())>
-  Vec(It first, It last) {
+  Vec(It first, It last) : Vec() {
     append_range(first, last);
   }
-  Vec(const Vec& other) { append_copies(other.begin_, other.size_); }
+  Vec(const Vec& other) : Vec() { append_copies(other.begin_, other.size_); }
   Vec(Vec&& other) noexcept : begin_(other.begin_), size_(other.size_), capacity_(other.capacity_) {
     other.begin_ = nullptr;
     other.size_ = other.capacity_ = 0;

@@ -61,8 +61,7 @@ plovis::Optional<Vec<Token>> lex_source(std::string_view text) {
 
 }  // namespace
 
-Vec<std::uint8_t> encode_input(const Vec<Token>& args,
-                                       const Vec<Token>& item) {
+Vec<std::uint8_t> encode_input(const Vec<Token>& args, const Vec<Token>& item) {
   Vec<std::uint8_t> bytes;
   Writer w(bytes);
   for (const auto* stream : {&args, &item}) {
@@ -85,7 +84,7 @@ Vec<std::uint8_t> encode_input(const Vec<Token>& args,
 }
 
 plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t size,
-                                                const TokenBuffer& input) {
+                                           const TokenBuffer& input) {
   Reader r(data, size);
   Vec<Token> out;
   Vec<std::size_t> open;

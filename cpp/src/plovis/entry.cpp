@@ -102,7 +102,7 @@ std::size_t expected_size(const Expansion::State& s) {
 }  // namespace
 
 Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& original_item,
-                                 StackBudget stack) {
+                         StackBudget stack) {
   Expansion::State s;
   expand_into(args, original_item, stack, s);
   if (!s.tree) return std::move(s.error);

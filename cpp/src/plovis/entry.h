@@ -13,8 +13,7 @@
 namespace plovis {
 
 // `stack` is the stack the call may use; input nested too deeply for it gets a compile_error!.
-Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item,
-                                 StackBudget stack);
+Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item, StackBudget stack);
 // The same with the parser's own stack guard, for callers on an ordinary thread.
 Vec<Token> run_attribute(const TokenBuffer& args, const TokenBuffer& item);
 

@@ -123,8 +123,8 @@ bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
   }
   const TokenBuffer& input = t.input();
   const std::uint32_t close = input.match(group->ref);
-  Optional<TokenBuffer> inner = TokenBuffer::build(Vec<Token>(
-      input.tokens().begin() + group->ref + 1, input.tokens().begin() + close));
+  Optional<TokenBuffer> inner = TokenBuffer::build(
+      Vec<Token>(input.tokens().begin() + group->ref + 1, input.tokens().begin() + close));
   if (!inner) return false;
   syntax::Cursor c(*inner);
   const Result<args::Args> parsed = args::parse(c);

@@ -32,7 +32,7 @@ struct Context {
   // The Lifetime nodes of the item's lifetime parameters, in declaration order, whose name is
   // that of one of the `used` Lifetime nodes of `method_tree`.
   Vec<syntax::NodeId> lifetimes(const syntax::Tree& method_tree,
-                                        const Vec<syntax::NodeId>& used) const;
+                                const Vec<syntax::NodeId>& used) const;
 };
 
 // Rewrites every `async` method of the TraitDef or ImplBlock `item`; a method's own

@@ -205,8 +205,7 @@ bool is_bound_list(const Child& c) { return c.role == Role::Bounds || c.role == 
 // `<bounded>: 'plovis + <bounds>` with the `:`, `'plovis` and `+` at `span`: appends the
 // predicate's children after the bounded part. The `+` is there even when nothing follows it,
 // which the compiler accepts.
-void append_plovis_then(Shared& s, const Vec<Child>& written, Span span,
-                        Vec<Child>& out) {
+void append_plovis_then(Shared& s, const Vec<Child>& written, Span span, Vec<Child>& out) {
   out.push_back(Child::token(s.punct(':', span), Role::Colon));
   out.push_back(Child::node(s.plovis_lifetime(span), Role::Bounds));
   out.push_back(Child::token(s.punct('+', span), Role::Sep));
@@ -217,8 +216,7 @@ void append_plovis_then(Shared& s, const Vec<Child>& written, Span span,
 
 // A parameter kept in place because of its attributes: `:` at the call site after `after`,
 // then its bounds with `'plovis` last, then whatever followed them.
-Vec<Child> with_plovis_bound_in_place(Shared& s, const Vec<Child>& children,
-                                              Role after) {
+Vec<Child> with_plovis_bound_in_place(Shared& s, const Vec<Child>& children, Role after) {
   Vec<Child> out;
   std::size_t i = 0;
   for (; i < children.size(); ++i) {

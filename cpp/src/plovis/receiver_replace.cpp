@@ -37,8 +37,7 @@ Optional<TokenId> renamed_self(Tree& tree, TokenId id, bool apart) {
 // whose enclosing stream held a rewrite is rebuilt: it keeps its delimiter and takes its whole
 // span on both delimiters, as a group made anew does. When nothing was, the tokens stay exactly
 // as they were, spans and input references included.
-bool rewrite_range(Tree& tree, Vec<TokenId>& ids, std::size_t begin, std::size_t end,
-                   bool apart) {
+bool rewrite_range(Tree& tree, Vec<TokenId>& ids, std::size_t begin, std::size_t end, bool apart) {
   if (begin >= end || end > ids.size()) return false;
   const std::size_t n = end - begin;
   // contains[k] for an Open at begin + k: some `self` is inside its group, at any depth.

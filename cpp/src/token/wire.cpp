@@ -412,8 +412,7 @@ Vec<std::uint8_t> encode_output(const Vec<Token>& out, const TokenBuffer& input)
   return encode_output(addresses, input);
 }
 
-Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses,
-                                        const TokenBuffer& input) {
+Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const TokenBuffer& input) {
   const PointedTokens out(addresses);
   Vec<std::uint8_t> bytes;
   bytes.reserve(out.size() * 4 + 64);

@@ -75,20 +75,18 @@ plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size)
 
 // Encodes token streams as the shim would; the core's tests, tools and fuzzers use it. Defined
 // in cpp/dev/token/wire_tools.cpp, outside the macro.
-Vec<std::uint8_t> encode_input(const Vec<Token>& args,
-                                       const Vec<Token>& item);
+Vec<std::uint8_t> encode_input(const Vec<Token>& args, const Vec<Token>& item);
 
 // Encodes the core's answer. Tokens and whole groups equal to the input tokens they came from
 // (see Token::origin) are sent by reference.
 Vec<std::uint8_t> encode_output(const Vec<Token>& out, const TokenBuffer& input);
 // The same answer with each token given by its address, which must stay valid for the call.
-Vec<std::uint8_t> encode_output(const PodArray<const Token*>& out,
-                                        const TokenBuffer& input);
+Vec<std::uint8_t> encode_output(const PodArray<const Token*>& out, const TokenBuffer& input);
 
 // Decodes an answer back into tokens as the shim would rebuild them, with `input` resolving
 // references; groups get their rebuilt span on both delimiters. For tests and fuzzers; defined
 // in cpp/dev/token/wire_tools.cpp, outside the macro.
 plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t size,
-                                                const TokenBuffer& input);
+                                           const TokenBuffer& input);
 
 }  // namespace plovis::wire

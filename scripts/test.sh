@@ -88,6 +88,11 @@ run_cargo doc test --doc --no-fail-fast
 # The core built with its fault-injection hook, in a target directory of its own.
 PLOVIS_INJECT_FAULTS=1 run_cargo faults test --test faults --target-dir target/faults --no-fail-fast \
   -- --include-ignored
+# The core built by clang, which build.rs must not give GCC's pass flags, in a target directory
+# of its own.
+if command -v clang++ >/dev/null 2>&1; then
+  CXX=clang++ run_cargo clang test --test echo --target-dir target/clang --no-fail-fast
+fi
 
 # --- What users meet: lint-clean output, rust-analyzer ------------------------------------------
 # Each script closes with "NAME: N passed, N failed[, N skipped]".
@@ -124,7 +129,8 @@ run_script ra-check
 echo
 echo "== summary"
 echo "$cpp_summary"
-cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" | grep -E '^test result: ' || echo "cargo test: no results"
+cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log 2>/dev/null |
+  grep -E '^test result: ' || echo "cargo test: no results"
 printf '%s\n' "${script_summaries[@]}"
 echo "total: $passed passed, $failed failed, $skipped skipped"
 exit "$status"

@@ -71,10 +71,10 @@ void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, Stac
   s.flattened = without_needless_groups(original_item);
   const TokenBuffer& item = s.flattened ? *s.flattened : original_item;
   // Made in place and dropped again unless the expansion succeeds.
-  syntax::Tree* tree = &s.tree.emplace(item);
+  syntax::Tree& tree = s.tree.emplace(item);
   // About as many nodes as tokens, and a few children each; one reservation saves the growth.
-  tree->reserve(2 * item.size() + 64, 5 * item.size() + 256);
-  syntax::Parser p(*tree, stack);
+  tree.reserve(2 * item.size() + 64, 5 * item.size() + 256);
+  syntax::Parser p(tree, stack);
   syntax::Cursor item_cursor(item, Span::call_site());
   syntax::NodeId node = 0;
   if (!parse::parse_item(p, item_cursor, node) || !p.expect_end(item_cursor)) {
@@ -84,7 +84,7 @@ void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, Stac
     return;
   }
 
-  const Status expanded = expand::expand(*tree, node, parsed_args.value().maybe_send, stack);
+  const Status expanded = expand::expand(tree, node, parsed_args.value().maybe_send, stack);
   if (!expanded.ok()) {
     s.error = render_error(expanded.error());
     s.tree.reset();

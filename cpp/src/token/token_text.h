@@ -37,7 +37,7 @@ class TokenText {
   }
   TokenText& operator=(TokenText&& other) noexcept {
     if (this == &other) return *this;
-    delete[] heap_;
+    drop_heap();
     size_ = other.size_;
     std::memcpy(inline_, other.inline_, kInline);
     heap_ = other.heap_;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -183,11 +184,9 @@ class Vec {
     // the old elements around them cannot throw.
     const std::size_t capacity = size_ + count > capacity_ ? grown(size_ + count) : capacity_;
     T* joined = allocate(capacity);
-    std::size_t made = 0;
     try {
-      for (; made < count; ++made) ::new (static_cast<void*>(joined + pos + made)) T(first[made]);
+      copy_construct(joined + pos, first, count);
     } catch (...) {
-      destroy(joined + pos, joined + pos + made);
       ::operator delete(joined);
       throw;
     }
@@ -232,6 +231,8 @@ class Vec {
 
  private:
   static T* allocate(std::size_t capacity) {
+    // A byte count that wrapped around would allocate less than is then written.
+    if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
     return static_cast<T*>(::operator new(capacity * sizeof(T)));
   }
   std::size_t grown(std::size_t need) const {
@@ -249,6 +250,17 @@ class Vec {
         ::new (static_cast<void*>(to + i)) T(std::move(from[i]));
         from[i].~T();
       }
+    }
+  }
+  // Copies `count` elements into uninitialised `out`; a throwing copy ends the copies made
+  // before it.
+  static void copy_construct(T* out, const T* first, std::size_t count) {
+    std::size_t made = 0;
+    try {
+      for (; made < count; ++made) ::new (static_cast<void*>(out + made)) T(first[made]);
+    } catch (...) {
+      destroy(out, out + made);
+      throw;
     }
   }
   static void destroy(T* first, T* last) {
@@ -284,13 +296,7 @@ class Vec {
       if (count != 0) std::memcpy(static_cast<void*>(begin_ + size_), static_cast<const void*>(first), count * sizeof(T));
       size_ += count;
     } else {
-      std::size_t made = 0;
-      try {
-        for (; made < count; ++made) ::new (static_cast<void*>(begin_ + size_ + made)) T(first[made]);
-      } catch (...) {
-        destroy(begin_ + size_, begin_ + size_ + made);
-        throw;
-      }
+      copy_construct(begin_ + size_, first, count);
       size_ += count;
     }
   }

@@ -207,7 +207,11 @@ impl Toolchain {
 /// Whether `compiler` is GCC, by what it says of itself: clang also answers to `c++` and takes
 /// GNU-style flags, but not GCC's pass flags. A compiler that cannot say gets none of them.
 fn is_gcc(compiler: &OsString) -> bool {
-    let Ok(out) = Command::new(compiler).arg("--version").env("LC_ALL", "C").output() else {
+    let Ok(out) = Command::new(compiler)
+        .arg("--version")
+        .env("LC_ALL", "C")
+        .output()
+    else {
         return false;
     };
     let text = String::from_utf8_lossy(&out.stdout);

@@ -475,7 +475,7 @@
 // directions are iterative, so deeply nested input cannot overflow the stack here.
 
 use std::ffi::c_void;
-use std::fmt::{self, Write as _};
+use std::fmt;
 use std::panic::{catch_unwind, AssertUnwindSafe};
 
 use proc_macro::{Delimiter, Group, Ident, Literal, Punct, Spacing, Span, TokenStream, TokenTree};
@@ -490,7 +490,17 @@ pub fn plovis(args: TokenStream, item: TokenStream) -> TokenStream {
     if answer.is_empty() {
         return internal_error("the expander gave no answer");
     }
-    rebuild(&answer, &input).unwrap_or_else(|detail| internal_error(&detail))
+    let output = rebuild(&answer, &input).unwrap_or_else(|detail| internal_error(&detail));
+    release(&mut input.trees);
+    output
+}
+
+/// Empties `trees` without dropping them: dropping a group gives its handle back to the
+/// compiler, one call across the bridge each, and the compiler frees every handle the macro
+/// still holds when it returns anyway. The vector's own memory is freed as usual.
+fn release<T>(trees: &mut Vec<T>) {
+    // SAFETY: a length of 0 is in bounds; the elements are forgotten, which is safe.
+    unsafe { trees.set_len(0) }
 }
 
 // Record tags, as in cpp/src/token/wire.h.
@@ -675,7 +685,13 @@ impl Input {
         self.stage[at] = tag;
         self.staged = at + 2;
         let limit = at + 2 + SHORT_TEXT;
-        let fits = write!(StagedText { input: self, limit }, "{leaf}").is_ok();
+        // `fmt::write` itself: `write!` would first go through two generic layers, built
+        // unoptimised here.
+        let fits = fmt::write(
+            &mut StagedText { input: self, limit },
+            format_args!("{leaf}"),
+        )
+        .is_ok();
         let len = self.staged - at - 2;
         if fits {
             self.stage[at + 1] = len as u8;
@@ -1039,6 +1055,7 @@ fn rebuild_guarded<'a>(
     if r.pos != answer.len() {
         return Err("the answer goes on after its end".into());
     }
+    release(&mut sources);
     Ok(join(&mut trees, 0, &mut pieces, 0))
 }
 

@@ -516,6 +516,9 @@ const REF_RESPAN: u8 = 8;
 const SOURCE: u8 = 9;
 const SOURCE_AGAIN: u8 = 10;
 const IDENT_AGAIN: u8 = 11;
+const REF_RUN: u8 = 12;
+const SOURCE_ONCE: u8 = 13;
+const SOURCE_LAST: u8 = 14;
 
 type Sink = unsafe extern "C" fn(context: *mut c_void, data: *const u8, size: usize);
 
@@ -929,9 +932,10 @@ fn rebuild_guarded<'a>(
     let mut trees: Vec<TokenTree> = Vec::with_capacity(answer.len() / 4);
     let mut pieces: Vec<TokenStream> = Vec::new();
     let mut open: Vec<(usize, usize, Delimiter, Span)> = Vec::new();
-    // The streams of the SOURCE records so far, by number, and the identifiers of the IDENT
-    // records: copying one and giving it a span is cheaper than making it from its text.
-    let mut sources: Vec<TokenStream> = Vec::new();
+    // The streams of the SOURCE records so far, by number, until their last use, and the
+    // identifiers of the IDENT records: copying one and giving it a span is cheaper than making
+    // it from its text.
+    let mut sources: Vec<Option<TokenStream>> = Vec::new();
     let mut idents: Vec<Ident> = Vec::new();
     loop {
         let tree = match r.byte() {
@@ -942,6 +946,20 @@ fn rebuild_guarded<'a>(
                     return Err(format!("the answer refers to unknown input token {origin}"));
                 }
                 origins[origin].clone()
+            }
+            REF_RUN => {
+                let first = r.varint() as usize;
+                let count = r.varint() as usize;
+                if first >= origins.len() || count > origins.len() - first {
+                    return Err(format!("the answer refers to unknown input token {first}"));
+                }
+                // An index loop: a slice iterator costs calls of its own unoptimised.
+                let mut k = first;
+                while k < first + count {
+                    trees.push(origins[k].clone());
+                    k += 1;
+                }
+                continue;
             }
             REF_RESPAN => {
                 let origin = r.varint() as usize;
@@ -999,21 +1017,37 @@ fn rebuild_guarded<'a>(
                 let span = spans.read(&mut r)?;
                 TokenTree::Literal(make_literal(text, span)?)
             }
-            tag @ (SOURCE | SOURCE_AGAIN) => {
-                let stream = if tag == SOURCE {
+            tag @ (SOURCE | SOURCE_ONCE | SOURCE_AGAIN | SOURCE_LAST) => {
+                let stream = if tag == SOURCE || tag == SOURCE_ONCE {
                     let text = r.text().ok_or("source text in the answer is cut off")?;
                     // The compiler's lexer gives every token the call site's span.
                     let stream: TokenStream = text
                         .parse()
                         .map_err(|_| format!("`{}` does not lex", text.escape_default()))?;
-                    sources.push(stream.clone());
+                    // Kept for later records unless none will use it.
+                    sources.push(if tag == SOURCE {
+                        Some(stream.clone())
+                    } else {
+                        None
+                    });
                     stream
                 } else {
                     let index = r.varint() as usize;
-                    if index >= sources.len() {
-                        return Err(format!("the answer refers to unknown source text {index}"));
+                    let kept = if index < sources.len() {
+                        if tag == SOURCE_LAST {
+                            sources[index].take()
+                        } else {
+                            sources[index].clone()
+                        }
+                    } else {
+                        None
+                    };
+                    match kept {
+                        Some(stream) => stream,
+                        None => {
+                            return Err(format!("the answer refers to unknown source text {index}"))
+                        }
                     }
-                    sources[index].clone()
                 };
                 let first = open.last().map_or(0, |group| group.0);
                 if trees.len() > first {
@@ -1055,7 +1089,6 @@ fn rebuild_guarded<'a>(
     if r.pos != answer.len() {
         return Err("the answer goes on after its end".into());
     }
-    release(&mut sources);
     Ok(join(&mut trees, 0, &mut pieces, 0))
 }
 

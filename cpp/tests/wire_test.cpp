@@ -23,6 +23,12 @@ plovis::Vec<Token> lexed(std::string_view source) {
   return r.ok() ? r.value().tokens : plovis::Vec<Token>{};
 }
 
+// Bytes of either SOURCE tag in an answer whose other bytes are all small.
+std::ptrdiff_t source_records(const plovis::Vec<std::uint8_t>& bytes) {
+  return std::count(bytes.begin(), bytes.end(), wire::kSource) +
+         std::count(bytes.begin(), bytes.end(), wire::kSourceOnce);
+}
+
 // Expected wire bytes, written out by hand.
 struct Bytes {
   plovis::Vec<std::uint8_t> b;
@@ -137,13 +143,9 @@ class WireOutput : public ::testing::Test {
 TEST_F(WireOutput, UnchangedTokensAndGroupsGoByReference) {
   const plovis::Vec<Token>& in = input_.tokens();
   plovis::Vec<std::uint8_t> bytes = wire::encode_output(in, input_);
-  // `fn`, `f`, `()` and the brace group, each one reference.
+  // `fn`, `f`, `()` and the brace group: four trees of consecutive origins, one run.
   Bytes expected;
-  for (std::uint32_t i = 0; i < in.size(); ++i) {
-    expected.tag(wire::kRef).varint(in[i].origin);
-    if (in[i].is_open()) i = input_.match(i);
-  }
-  expected.tag(wire::kEnd);
+  expected.tag(wire::kRefRun).varint(in[0].origin).varint(4).tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
 
   plovis::Vec<Token> out = decode(bytes);
@@ -162,8 +164,7 @@ TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
   const Token& group_b = input_[find("b") - 1];
   const Token& group_c = input_[find("c") - 1];
   Bytes expected;
-  expected.tag(wire::kRef).varint(out[0].origin).tag(wire::kRef).varint(out[1].origin);
-  expected.tag(wire::kRef).varint(out[2].origin);
+  expected.tag(wire::kRefRun).varint(out[0].origin).varint(3);
   // The brace group holds a change, so it is rebuilt; `(a)` beside it is not.
   expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::Brace)).span(input_[brace].group_span);
   expected.tag(wire::kRef).varint(group_a.origin);
@@ -254,7 +255,9 @@ TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
   Bytes expected;
   expected.tag(wire::kSource).text(":: core :: pin :: Pin < 'plovis , r#type >> ");
   expected.tag(wire::kRef).varint(input_[find("a")].origin);
-  expected.tag(wire::kSourceAgain).varint(0).tag(wire::kEnd);
+  // The last use of a source says so, and a source used once is marked so: the shim keeps
+  // no copy for later.
+  expected.tag(wire::kSourceLast).varint(0).tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
   plovis::Vec<Token> back = decode(bytes);
   ASSERT_EQ(back.size(), out.size());
@@ -269,7 +272,7 @@ TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
   };
   for (const plovis::Vec<Token>& tokens : by_value) {
     plovis::Vec<std::uint8_t> b = wire::encode_output(tokens, input_);
-    EXPECT_EQ(std::count(b.begin(), b.end(), wire::kSource), 0) << tokens.size();
+    EXPECT_EQ(source_records(b), 0) << tokens.size();
     plovis::Vec<Token> again = decode(b);
     ASSERT_EQ(again.size(), tokens.size());
     for (std::size_t i = 0; i < tokens.size(); ++i) EXPECT_TRUE(same_token(again[i], tokens[i]));
@@ -313,11 +316,11 @@ TEST_F(WireOutput, CallSiteGroupsGoInsideSourceText) {
     plovis::Vec<std::uint8_t> bytes = wire::encode_output(k.tokens, input_);
     if (k.text) {
       Bytes expected;
-      expected.tag(wire::kSource).text(k.text);
+      expected.tag(wire::kSourceOnce).text(k.text);
       ASSERT_GE(bytes.size(), expected.b.size()) << k.text;
       EXPECT_TRUE(std::equal(expected.b.begin(), expected.b.end(), bytes.begin())) << k.text;
     } else {
-      EXPECT_EQ(std::count(bytes.begin(), bytes.end(), wire::kSource), 0);
+      EXPECT_EQ(source_records(bytes), 0);
     }
     plovis::Vec<Token> back = decode(bytes);
     ASSERT_EQ(back.size(), k.tokens.size()) << (k.text ? k.text : "none");
@@ -351,6 +354,11 @@ TEST_F(WireOutput, MalformedAnswersAreRejected) {
       {"source text with an unclosed group", Bytes().tag(kSource).text("a ( b c").tag(kEnd)},
       {"source text with a stray close", Bytes().tag(kSource).text("a b ) c").tag(kEnd)},
       {"source text with crossed groups", Bytes().tag(kSource).text("( a [ b ) ]").tag(kEnd)},
+      {"source used after its last use",
+       Bytes().tag(kSource).text("a b c d").tag(kSourceLast).varint(0).tag(kSourceAgain).varint(0).tag(kEnd)},
+      {"source used after it was used once", Bytes().tag(kSourceOnce).text("a b c d").tag(kSourceAgain).varint(0).tag(kEnd)},
+      {"run past the last origin", Bytes().tag(kRefRun).varint(input_[0].origin).varint(999).tag(kEnd)},
+      {"run of one", Bytes().tag(kRefRun).varint(input_[0].origin).varint(1).tag(kEnd)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(wire::decode_output(c.bytes.b.data(), c.bytes.b.size(), input_).has_value()) << c.what;

@@ -97,19 +97,42 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
     if (tag == kEnd) break;
     Token t;
     switch (tag) {
-      case kSource: {
+      case kSource:
+      case kSourceOnce: {
         std::string_view text;
         if (!r.text(text)) return std::nullopt;
         plovis::Optional<Vec<Token>> tokens = lex_source(text);
         if (!tokens || tokens->empty()) return std::nullopt;
         out.insert(out.end(), tokens->begin(), tokens->end());
+        // A source used once is kept as an empty list, which no later record may use.
+        if (tag == kSourceOnce) tokens->clear();
         sources.push_back(std::move(*tokens));
         continue;
       }
-      case kSourceAgain: {
+      case kSourceAgain:
+      case kSourceLast: {
         std::uint32_t index;
-        if (!r.varint(index) || index >= sources.size()) return std::nullopt;
+        if (!r.varint(index) || index >= sources.size() || sources[index].empty()) return std::nullopt;
         out.insert(out.end(), sources[index].begin(), sources[index].end());
+        if (tag == kSourceLast) sources[index].clear();
+        continue;
+      }
+      case kRefRun: {
+        std::uint32_t origin;
+        std::uint32_t count;
+        if (!r.varint(origin) || !r.varint(count) || count < 2) return std::nullopt;
+        for (std::uint32_t k = 0; k < count; ++k) {
+          if (origin + k < origin) return std::nullopt;
+          const std::uint32_t at = input.position_of_origin(origin + k);
+          if (at == TokenBuffer::npos) return std::nullopt;
+          // As REF: a group's tokens as they are, a leaf without its origin.
+          if (input[at].kind == TokenKind::Open) {
+            for (std::uint32_t j = at; j <= input.match(at); ++j) out.push_back(input[j]);
+          } else {
+            out.push_back(input[at]);
+            out.back().origin = kNoOrigin;
+          }
+        }
         continue;
       }
       case kRef:

@@ -371,6 +371,43 @@ class RunsByAddress {
   Vec<Run> runs_;
 };
 
+// REF records of consecutive origins, held back while the run goes on and written as one.
+class RefRuns {
+ public:
+  void add(Writer& w, std::uint32_t origin) {
+    if (count_ != 0 && origin == first_ + count_) {
+      ++count_;
+      return;
+    }
+    flush(w);
+    first_ = origin;
+    count_ = 1;
+  }
+
+  // Writes the run held back, if any, and leaves the room of a record after it. Small enough
+  // to be inlined where it is called for nearly every record.
+  void flush(Writer& w) {
+    if (count_ != 0) write(w);
+  }
+
+ private:
+  void write(Writer& w) {
+    w.room(2 * Writer::kRecord);
+    if (count_ == 1) {
+      w.byte(kRef);
+      w.varint(first_);
+    } else {
+      w.byte(kRefRun);
+      w.varint(first_);
+      w.varint(count_);
+    }
+    count_ = 0;
+  }
+
+  std::uint32_t first_ = 0;
+  std::uint32_t count_ = 0;
+};
+
 // The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
 void source_text(const PointedTokens& out, std::uint32_t begin, SourceRun run,
                  std::string& text) {
@@ -422,26 +459,35 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
   TextTable<std::string> sources;
   TextTable<std::string_view> idents;
   RunsByAddress runs;
+  RefRuns refs;
   std::string text;
+  // By SOURCE number, where the tag of its latest use is: made the ONCE or LAST form at the end.
+  Vec<std::size_t> last_use;
+  const auto source_again = [&](std::uint32_t number) {
+    last_use[number] = w.offset();
+    w.byte(kSourceAgain);
+    w.varint(number);
+  };
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
     w.room(Writer::kRecord);
     // Only call-site tokens can start a run.
     if (t.span == Span::call_site()) {
       if (const RunsByAddress::Run* again = runs.find(addresses, i)) {
-        w.byte(kSourceAgain);
-        w.varint(again->number);
+        refs.flush(w);
+        source_again(again->number);
         i += again->end - again->begin - 1;
         continue;
       }
       if (const SourceRun run = source_run(out, i); run.end != i) {
+        refs.flush(w);
         source_text(out, i, run, text);
         std::uint32_t number = sources.find(text);
         if (number != KeyTable::kNone) {
-          w.byte(kSourceAgain);
-          w.varint(number);
+          source_again(number);
         } else {
           number = sources.add(text);
+          last_use.push_back(w.offset());
           w.byte(kSource);
           w.text(text);
         }
@@ -453,31 +499,32 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
     const std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {
       if (const std::uint32_t size = unchanged_group_size(out, i, input, at); size != 0) {
-        w.byte(kRef);
-        w.varint(t.origin);
+        refs.add(w, t.origin);
         i += size - 1;
         continue;
       }
+      refs.flush(w);
       w.byte(kOpen);
       w.byte(static_cast<std::uint8_t>(t.delimiter));
       w.span(t.group_span);
     } else if (t.kind == TokenKind::Close) {
+      refs.flush(w);
       w.byte(kClose);
     } else if (at != TokenBuffer::npos && &input[at] == &t) {
       // The input's own token, printed where it was.
-      w.byte(kRef);
-      w.varint(t.origin);
+      refs.add(w, t.origin);
     } else if (at != TokenBuffer::npos && input[at].kind == t.kind && input[at].text == t.text &&
                input[at].spacing == t.spacing) {
       if (input[at].span == t.span) {
-        w.byte(kRef);
-        w.varint(t.origin);
+        refs.add(w, t.origin);
       } else {
+        refs.flush(w);
         w.byte(kRefRespan);
         w.varint(t.origin);
         w.span(t.span);
       }
     } else {
+      refs.flush(w);
       if (t.kind == TokenKind::Ident) {
         if (const std::uint32_t again = idents.find(t.text.view()); again != KeyTable::kNone) {
           w.byte(kIdentAgain);
@@ -491,9 +538,11 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
       w.span(t.span);
     }
   }
+  refs.flush(w);
   w.room(1);
   w.byte(kEnd);
   w.finish();
+  for (const std::size_t at : last_use) bytes[at] = bytes[at] == kSource ? kSourceOnce : kSourceLast;
   return bytes;
 }
 

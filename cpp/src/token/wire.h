@@ -17,6 +17,7 @@
 // Core to shim:
 //   message := record* END
 //   record  := REF origin                 clone the input tree unchanged (a group whole)
+//            | REF_RUN origin count        REF origin, origin + 1, ... (count of them, >= 2)
 //            | REF_RESPAN origin span      clone an input leaf and give it `span`
 //            | IDENT len bytes span | PUNCT_ALONE char span | PUNCT_JOINT char span
 //            | LITERAL len bytes span
@@ -24,16 +25,20 @@
 //            | CLOSE
 //            | SOURCE len bytes            tokens at the call site, as source text
 //            | SOURCE_AGAIN index          the tokens of an earlier SOURCE again
+//            | SOURCE_ONCE len bytes       a SOURCE that no later record uses
+//            | SOURCE_LAST index           SOURCE_AGAIN, for the last time
 //            | IDENT_AGAIN index span      the identifier of an earlier IDENT, at `span`
 //   span    := location resolution       two varint handles; see Span
-// SOURCE records are numbered from 0 in order. The shim has the compiler lex each one once
+// SOURCE and SOURCE_ONCE records are numbered from 0 in order. The shim has the compiler lex each one once
 // (every token at the call site) and reuses the result, so that the boilerplate the expansion
 // repeats in every method does not cross the compiler's bridge token by token. Their text is
 // identifiers, punctuation and whole balanced groups with visible delimiters, one space after
 // each token but a joint punctuation character, so it lexes back to the same tokens with the
 // same spacing. IDENT records are numbered from 0 in order too: an identifier the expansion
 // makes again (`'life0`, `__self`, `Box`, each at the user's tokens) is made once by the shim
-// and copied with another span after that.
+// and copied with another span after that. The ONCE and LAST forms let the shim hand over the
+// lexed tokens at their last use instead of keeping a copy; REF_RUN spares a record for each
+// of a run of input trees that the answer keeps in their order.
 // Delimiter bytes: 0 parenthesis, 1 brace, 2 bracket, 3 invisible.
 #pragma once
 
@@ -62,6 +67,9 @@ enum Tag : std::uint8_t {
   kSource = 9,
   kSourceAgain = 10,
   kIdentAgain = 11,
+  kRefRun = 12,
+  kSourceOnce = 13,
+  kSourceLast = 14,
 };
 
 struct Input {

@@ -74,6 +74,9 @@ class Writer {
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
+  // Bytes written so far: the offset of the next one.
+  std::size_t offset() const { return static_cast<std::size_t>(p_ - out_.data()); }
+
   // Cuts the room off; the vector then holds exactly what was written.
   void finish() { out_.resize(static_cast<std::size_t>(p_ - out_.data())); }
 

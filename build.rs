@@ -70,6 +70,20 @@ const GCC_PASSES_OFF: &[&str] = &[
     "-fno-auto-inc-dec",
 ];
 
+// GCC only: -O2 passes that pay for themselves at -O1. Measured on 2026-12-24 with g++ 12, as
+// above, the core's work on the 200x10 crate (plovis-expand under callgrind) went from 342.6M
+// to 331.9M instructions (-3.1 %) for 0.4 % more compile work: strict aliasing -3.1M, store
+// merging -3.5M, CSE across jumps -4.0M, sibling calls -0.7M, caller-saves -0.4M. The -O2
+// passes left out cost far more to compile: expensive-optimizations -3.8M for +14 %, GCSE
+// -2.4M for +11 %, VRP -2.0M for +6 %; the rest gave nothing.
+const GCC_PASSES_ON: &[&str] = &[
+    "-fstrict-aliasing",
+    "-fstore-merging",
+    "-fcse-follow-jumps",
+    "-foptimize-sibling-calls",
+    "-fcaller-saves",
+];
+
 fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
@@ -170,7 +184,7 @@ impl Toolchain {
             // them. Position-independent code, since the proc macro is a shared library.
             cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w"]);
             if self.gcc {
-                cmd.args(GCC_PASSES_OFF);
+                cmd.args(GCC_PASSES_OFF).args(GCC_PASSES_ON);
             }
             cmd.arg("-I").arg(include);
             if fault_injection() {

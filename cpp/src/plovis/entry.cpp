@@ -73,7 +73,9 @@ void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, Stac
   // Made in place and dropped again unless the expansion succeeds.
   syntax::Tree& tree = s.tree.emplace(item);
   // About as many nodes as tokens, and a few children each; one reservation saves the growth.
-  tree.reserve(2 * item.size() + 64, 5 * item.size() + 256);
+  // A trait of declarations takes the most per token: 6.7 children (the benchmark's, where an
+  // impl takes 4.4).
+  tree.reserve(2 * item.size() + 64, 7 * item.size() + 256);
   syntax::Parser p(tree, stack);
   syntax::Cursor item_cursor(item, Span::call_site());
   syntax::NodeId node = 0;
@@ -93,10 +95,10 @@ void expand_into(const TokenBuffer& args, const TokenBuffer& original_item, Stac
   s.node = node;
 }
 
-// The expansion of a typical trait or impl is about three times its size; growing the answer
-// step by step would move every token several times.
+// The expansion of a typical impl is about three times its size, of a trait of declarations
+// four and a half; growing the answer step by step would move every token several times.
 std::size_t expected_size(const Expansion::State& s) {
-  return 4 * std::size_t{s.tree->input().size()} + 64;
+  return 5 * std::size_t{s.tree->input().size()} + 64;
 }
 
 }  // namespace

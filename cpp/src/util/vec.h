@@ -99,23 +99,12 @@ class Vec {
 
   void push_back(const T& value) { emplace_back(value); }
   void push_back(T&& value) { emplace_back(std::move(value)); }
+  // The growing step is a function of its own, so that what runs nearly every time is small
+  // enough for the compiler to inline.
   template <typename... Args>
   T& emplace_back(Args&&... args) {
-    if (size_ == capacity_) {
-      // Made in the new storage before the old moves there, so that the argument may be one of
-      // this array's own elements, and a throwing constructor leaves the array as it was.
-      const std::size_t capacity = grown(size_ + 1);
-      T* bigger = allocate(capacity);
-      try {
-        ::new (static_cast<void*>(bigger + size_)) T(std::forward<Args>(args)...);
-      } catch (...) {
-        ::operator delete(bigger);
-        throw;
-      }
-      move_to(bigger, capacity);
-    } else {
-      ::new (static_cast<void*>(begin_ + size_)) T(std::forward<Args>(args)...);
-    }
+    if (size_ == capacity_) return emplace_back_grown(std::forward<Args>(args)...);
+    ::new (static_cast<void*>(begin_ + size_)) T(std::forward<Args>(args)...);
     return begin_[size_++];
   }
   void pop_back() {
@@ -307,6 +296,22 @@ class Vec {
     } else {
       for (; first != last; ++first) emplace_back(*first);
     }
+  }
+
+  template <typename... Args>
+  T& emplace_back_grown(Args&&... args) {
+    // Made in the new storage before the old moves there, so that the argument may be one of
+    // this array's own elements, and a throwing constructor leaves the array as it was.
+    const std::size_t capacity = grown(size_ + 1);
+    T* bigger = allocate(capacity);
+    try {
+      ::new (static_cast<void*>(bigger + size_)) T(std::forward<Args>(args)...);
+    } catch (...) {
+      ::operator delete(bigger);
+      throw;
+    }
+    move_to(bigger, capacity);
+    return begin_[size_++];
   }
 
   T* begin_ = nullptr;

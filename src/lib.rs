@@ -710,16 +710,24 @@ impl Input {
 
     /// Appends one stream: its records, then END.
     fn push_stream(&mut self, stream: TokenStream) {
-        // The group contents being walked, outermost first.
-        let mut stack = vec![stream.into_iter()];
-        while let Some(top) = stack.last_mut() {
-            let tree = match top.next() {
+        // The group contents being walked: the innermost in `current`, the ones around it
+        // outermost first in `outer` (a local is cheaper to reach than a vector's last).
+        let mut current = stream.into_iter();
+        let mut outer = Vec::new();
+        loop {
+            let tree = match current.next() {
                 Some(tree) => tree,
-                None => {
-                    stack.pop();
-                    self.one(if stack.is_empty() { END } else { CLOSE });
-                    continue;
-                }
+                None => match outer.pop() {
+                    Some(enclosing) => {
+                        current = enclosing;
+                        self.one(CLOSE);
+                        continue;
+                    }
+                    None => {
+                        self.one(END);
+                        break;
+                    }
+                },
             };
             match &tree {
                 TokenTree::Group(group) => {
@@ -727,11 +735,15 @@ impl Input {
                     self.span(group.span());
                     self.span(group.span_open());
                     self.span(group.span_close());
-                    stack.push(group.stream().into_iter());
+                    outer.push(std::mem::replace(&mut current, group.stream().into_iter()));
                     self.trees.push(tree);
                     continue;
                 }
-                TokenTree::Ident(ident) => self.text(IDENT, ident),
+                // Each leaf's own span: `TokenTree::span` would match on the tree again.
+                TokenTree::Ident(ident) => {
+                    self.text(IDENT, ident);
+                    self.span(ident.span());
+                }
                 TokenTree::Punct(punct) => {
                     let tag = match punct.spacing() {
                         Spacing::Alone => PUNCT_ALONE,
@@ -739,10 +751,13 @@ impl Input {
                     };
                     // The compiler's punctuation characters are all ASCII.
                     self.two(tag, punct.as_char() as u8);
+                    self.span(punct.span());
                 }
-                TokenTree::Literal(literal) => self.text(LITERAL, literal),
+                TokenTree::Literal(literal) => {
+                    self.text(LITERAL, literal);
+                    self.span(literal.span());
+                }
             }
-            self.span(tree.span());
             self.trees.push(tree);
         }
         self.flush();

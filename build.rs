@@ -62,13 +62,17 @@ const GCC_PASSES_OFF: &[&str] = &[
     "-fno-tree-dse",
     "-fno-dse",
     "-fno-move-loop-invariants",
-    "-fno-move-loop-stores",
     "-fno-forward-propagate",
     "-fno-cprop-registers",
     "-fno-combine-stack-adjustments",
     "-fno-compare-elim",
     "-fno-auto-inc-dec",
 ];
+
+// The same for a pass that GCC 12 added: an older GCC refuses a flag it does not know. The
+// other flags here are all older than GCC 8.
+const GCC_12_PASSES_OFF: &[&str] = &["-fno-move-loop-stores"];
+const GCC_12: u32 = 12;
 
 // GCC only: -O2 passes that pay for themselves at -O1. Measured on 2026-12-24 with g++ 12, as
 // above, the core's work on the 200x10 crate (plovis-expand under callgrind) went from 342.6M
@@ -125,8 +129,9 @@ struct Toolchain {
     compiler: OsString,
     archiver: OsString,
     msvc: bool,
-    // GCC itself, not clang or another compiler that takes GNU-style flags.
-    gcc: bool,
+    // GCC itself, not clang or another compiler that takes GNU-style flags: its major version
+    // (0 when it does not tell).
+    gcc: Option<u32>,
     // The target asks for the static C runtime (`-C target-feature=+crt-static`): MSVC objects
     // must then be compiled against it too.
     static_crt: bool,
@@ -154,7 +159,7 @@ impl Toolchain {
         let static_crt = env::var("CARGO_CFG_TARGET_FEATURE")
             .map(|features| features.split(',').any(|f| f == "crt-static"))
             .unwrap_or(false);
-        let gcc = !msvc && is_gcc(&compiler);
+        let gcc = if msvc { None } else { gcc_version(&compiler) };
         Toolchain {
             compiler,
             archiver,
@@ -183,8 +188,11 @@ impl Toolchain {
             // Users cannot act on the core's warnings (`-w`); the core's own CMake build shows
             // them. Position-independent code, since the proc macro is a shared library.
             cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w"]);
-            if self.gcc {
+            if let Some(major) = self.gcc {
                 cmd.args(GCC_PASSES_OFF).args(GCC_PASSES_ON);
+                if major >= GCC_12 {
+                    cmd.args(GCC_12_PASSES_OFF);
+                }
             }
             cmd.arg("-I").arg(include);
             if fault_injection() {
@@ -218,18 +226,28 @@ impl Toolchain {
     }
 }
 
-/// Whether `compiler` is GCC, by what it says of itself: clang also answers to `c++` and takes
-/// GNU-style flags, but not GCC's pass flags. A compiler that cannot say gets none of them.
-fn is_gcc(compiler: &OsString) -> bool {
-    let Ok(out) = Command::new(compiler)
-        .arg("--version")
-        .env("LC_ALL", "C")
-        .output()
-    else {
-        return false;
+/// GCC's major version when `compiler` is GCC, by what it says of itself: clang also answers
+/// to `c++` and takes GNU-style flags, but not GCC's pass flags. A compiler that cannot say
+/// gets none of them.
+fn gcc_version(compiler: &OsString) -> Option<u32> {
+    let says = |flag: &str| {
+        let out = Command::new(compiler)
+            .arg(flag)
+            .env("LC_ALL", "C")
+            .output()
+            .ok()?;
+        out.status
+            .success()
+            .then(|| String::from_utf8_lossy(&out.stdout).into_owned())
     };
-    let text = String::from_utf8_lossy(&out.stdout);
-    out.status.success() && !text.contains("clang") && text.contains("Free Software Foundation")
+    let text = says("--version")?;
+    if text.contains("clang") || !text.contains("Free Software Foundation") {
+        return None;
+    }
+    // "12" from GCC 7 on, "6.3.0" before.
+    let version = says("-dumpversion").unwrap_or_default();
+    let major = version.trim().split('.').next().unwrap_or("");
+    Some(major.parse().unwrap_or(0))
 }
 
 /// Tests only (tests/faults.rs): identifiers that make the core throw, to show that a fault

@@ -93,6 +93,13 @@ PLOVIS_INJECT_FAULTS=1 run_cargo faults test --test faults --target-dir target/f
 if command -v clang++ >/dev/null 2>&1; then
   CXX=clang++ run_cargo clang test --test echo --target-dir target/clang --no-fail-fast
 fi
+# The core built by each other GCC on the machine (g++-11, say), which build.rs must give only
+# the pass flags its version knows.
+default_gcc=$(readlink -f "$(command -v g++ 2>/dev/null)" 2>/dev/null)
+for cxx in $(compgen -c g++- | grep -E '^g\+\+-[0-9]+$' | sort -u); do
+  [ "$(readlink -f "$(command -v "$cxx")")" = "$default_gcc" ] && continue
+  CXX=$cxx run_cargo "$cxx" test --test echo --target-dir "target/$cxx" --no-fail-fast
+done
 
 # --- What users meet: lint-clean output, rust-analyzer ------------------------------------------
 # Each script closes with "NAME: N passed, N failed[, N skipped]".
@@ -129,7 +136,7 @@ run_script ra-check
 echo
 echo "== summary"
 echo "$cpp_summary"
-cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log 2>/dev/null |
+cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log "$LOGS"/g++-*.log 2>/dev/null |
   grep -E '^test result: ' || echo "cargo test: no results"
 printf '%s\n' "${script_summaries[@]}"
 echo "total: $passed passed, $failed failed, $skipped skipped"

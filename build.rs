@@ -45,8 +45,9 @@ const MSVC_OPT: &str = "/O1";
 
 // GCC only: -O1 passes that cost the compile more than they give the expansion. Measured on
 // 2026-12-24 with g++ 12 (callgrind instruction counts of the compiler on the two units, and of
-// rustc's expansion of the 20x10 benchmark crate): these seventeen cut the compile's work by
-// 17.5 % (18.84G to 15.54G instructions) and add 0.35 % to the expansion (171.9M to 172.5M).
+// rustc's expansion of the 20x10 benchmark crate): these sixteen and the one below cut the
+// compile's work by 17.5 % (18.84G to 15.54G instructions) and add 0.35 % to the expansion
+// (171.9M to 172.5M).
 // Also turning off the loop optimiser would save 2.7 % more for a third more expansion cost;
 // the dominator pass, loop header copying, branch probabilities, block reordering and
 // scalar replacement of aggregates each pay for themselves.

@@ -1048,21 +1048,17 @@ fn rebuild_guarded<'a>(
                     stream
                 } else {
                     let index = r.varint() as usize;
-                    let kept = if index < sources.len() {
-                        if tag == SOURCE_LAST {
-                            sources[index].take()
-                        } else {
-                            sources[index].clone()
-                        }
-                    } else {
+                    let kept = if index >= sources.len() {
                         None
+                    } else if tag == SOURCE_LAST {
+                        sources[index].take()
+                    } else {
+                        sources[index].clone()
                     };
-                    match kept {
-                        Some(stream) => stream,
-                        None => {
-                            return Err(format!("the answer refers to unknown source text {index}"))
-                        }
-                    }
+                    let Some(stream) = kept else {
+                        return Err(format!("the answer refers to unknown source text {index}"));
+                    };
+                    stream
                 };
                 let first = open.last().map_or(0, |group| group.0);
                 if trees.len() > first {

@@ -29,12 +29,12 @@
 //            | SOURCE_LAST index           SOURCE_AGAIN, for the last time
 //            | IDENT_AGAIN index span      the identifier of an earlier IDENT, at `span`
 //   span    := location resolution       two varint handles; see Span
-// SOURCE and SOURCE_ONCE records are numbered from 0 in order. The shim has the compiler lex each one once
-// (every token at the call site) and reuses the result, so that the boilerplate the expansion
-// repeats in every method does not cross the compiler's bridge token by token. Their text is
-// identifiers, punctuation and whole balanced groups with visible delimiters, one space after
-// each token but a joint punctuation character, so it lexes back to the same tokens with the
-// same spacing. IDENT records are numbered from 0 in order too: an identifier the expansion
+// SOURCE and SOURCE_ONCE records are numbered from 0 in order. The shim has the compiler lex
+// each one once (every token at the call site) and reuses the result, so that the boilerplate
+// the expansion repeats in every method does not cross the compiler's bridge token by token.
+// Their text is identifiers, punctuation and whole balanced groups with visible delimiters, one
+// space after each token but a joint punctuation character, so it lexes back to the same tokens
+// with the same spacing. IDENT records are numbered from 0 in order too: an identifier the expansion
 // makes again (`'life0`, `__self`, `Box`, each at the user's tokens) is made once by the shim
 // and copied with another span after that. The ONCE and LAST forms let the shim hand over the
 // lexed tokens at their last use instead of keeping a copy; REF_RUN spares a record for each

@@ -2,13 +2,13 @@
 
 #include <exception>
 #include <new>
-#include <stdexcept>
-#include <string>
 
 #include "plovis/entry.h"
 #include "plovis/internal_error.h"
 #include "token/wire.h"
+#include "util/fault.h"
 #include "util/stack_budget.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace {
@@ -21,7 +21,7 @@ using plovis::StackBudget;
 void inject_faults(const plovis::TokenBuffer& item) {
   for (std::uint32_t i = 0; i < item.size(); ++i) {
     const plovis::Token& t = item[i];
-    if (t.is_ident("__plovis_fault_exception")) throw std::runtime_error("injected fault");
+    if (t.is_ident("__plovis_fault_exception")) throw plovis::Fault("injected fault");
     if (t.is_ident("__plovis_fault_bad_alloc")) throw std::bad_alloc();
     if (t.is_ident("__plovis_fault_unknown")) throw 42;
   }

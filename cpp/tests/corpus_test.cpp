@@ -6,6 +6,7 @@
 // the installed crates). With PLOVIS_CORPUS_MUTATE=N, each file is also parsed N more times
 // with one token taken out (spread over the file): those parses may fail, but must not crash
 // (run it in a sanitizer build) and must print back whatever they accept.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,7 +69,7 @@ FileResult check_one(const std::string& file, int mutations) {
     plovis::Vec<Token> mutated = all;
     mutated.erase(mutated.begin() + static_cast<std::ptrdiff_t>(at));
     Result<RoundTripStats> m = check_file_roundtrip(mutated);
-    if (!m.ok() && m.error().message.rfind("round trip", 0) == 0) {
+    if (!m.ok() && Str(m.error().message).starts_with("round trip")) {
       r.message = place(file, map, m.error().start) + ": without token " + std::to_string(at) +
                   ": " + m.error().message;
       return r;

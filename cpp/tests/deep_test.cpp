@@ -2,6 +2,7 @@
 // on a thread with stack enough for it; past what the stack budget allows it is one
 // compile_error!; and the deepest input a budget accepts expands on a thread with no more
 // stack than that budget, so no pass after the parser can overflow it.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <cstddef>

@@ -1,5 +1,6 @@
 // The pieces of the expansion that stand on their own: the argument grammar, the lint
 // attributes, the `self` rewrite of macro input, and the two `impl Trait` return-type helpers.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -183,7 +184,7 @@ struct AssocCase {
 };
 
 TEST(ExpandParts, ImplTraitAssociatedTypesAndInferredCopies) {
-  const plovis::Vec<std::string> names = {"Fut"};
+  const plovis::Vec<plovis::String> names = {"Fut"};
   const plovis::Vec<AssocCase> cases = {
       {"Self::Fut", true, "Self::Fut"},
       {"Option<Self::Fut>", true, "Option<Self::Fut>"},

@@ -149,7 +149,7 @@ inline std::string render(const plovis::Vec<Token>& tokens, const SpanNames* nam
       char c = t.is_open() ? delimiter_open_char(t.delimiter) : delimiter_close_char(t.delimiter);
       if (c != 0) out += c;
     } else {
-      out += t.text;
+      out.append(t.text.data(), t.text.size());
     }
     const bool lifetime_head = t.is_punct('\'') && i + 1 < tokens.size() &&
                                tokens[i + 1].is_ident() && tokens[i + 1].span == t.span;

@@ -10,6 +10,7 @@
 //   has_self  whether the signature, and the body, use `self`/`Self`
 //   mut_pat   for each typed argument, the `mut` binding found in its pattern
 //   has_bound whether the trait's supertraits name Send and Sync
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -109,7 +110,7 @@ class ParsedCase {
  private:
   Optional<TokenBuffer> buffer_;
   Optional<Tree> tree_;
-  plovis::Vec<std::string> assoc_;
+  plovis::Vec<plovis::String> assoc_;
 };
 
 std::string join_lines(const plovis::Vec<std::string>& lines) {
@@ -122,7 +123,7 @@ std::string lifetime_list(const Tree& tree, const plovis::Vec<NodeId>& list, con
   std::string out;
   for (NodeId l : list) {
     const syntax::LifetimeView view(tree, l);
-    out += " '" + std::string(view.name());
+    out += " '" + std::string(view.name().data(), view.name().size());
     const Token& apostrophe = tree.token(view.apostrophe());
     if (!names.kept(apostrophe)) out += "@" + names.of(apostrophe.span);
   }

@@ -1,6 +1,7 @@
 // The pieces of plovis-expand that do not depend on what the core answers: finding plovis
 // items by their tokens, recognising an error answer, and mapping answer spans back to the
 // file through the wire format.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

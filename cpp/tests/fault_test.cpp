@@ -2,6 +2,7 @@
 // exception through the C ABI into the compiler. This test binary is built with the entry's
 // fault-injection hook: the identifiers below make the expander throw, in each of the ways a
 // fault deep inside could.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -25,16 +26,16 @@ void collect(void* context, const std::uint8_t* data, std::size_t size) {
 // The expansion of `source` through the C ABI, as text; nullopt if the answer does not decode.
 plovis::Optional<std::string> expand(const std::string& source) {
   plovis::Result<plovis::LexedFile> item = plovis::lex(source);
-  if (!item.ok()) return std::nullopt;
+  if (!item.ok()) return plovis::nullopt;
   const plovis::Vec<std::uint8_t> request = plovis::wire::encode_input({}, item.value().tokens);
   plovis::Optional<plovis::wire::Input> input =
       plovis::wire::decode_input(request.data(), request.size());
-  if (!input) return std::nullopt;
+  if (!input) return plovis::nullopt;
   plovis::Vec<std::uint8_t> reply;
   plovis_expand(request.data(), request.size(), &collect, &reply, plovis::syntax::kDefaultStackBytes);
   plovis::Optional<plovis::Vec<plovis::Token>> out =
       plovis::wire::decode_output(reply.data(), reply.size(), input->item);
-  if (!out) return std::nullopt;
+  if (!out) return plovis::nullopt;
   return plovis::expand_test::render(*out);
 }
 

@@ -1,5 +1,6 @@
 // Items written by `macro_rules!` arrive with their fragments in invisible groups; the
 // attribute must see through them where a fragment can stand.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>

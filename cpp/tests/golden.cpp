@@ -1,3 +1,4 @@
+#include "std_text.h"
 #include "golden.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The text lexer: golden files of token dumps and errors (cpp/testdata/lex), plus the cases a
 // text file cannot hold well (CRLF, byte order mark, bare CR, very deep nesting) and token
 // printing. Every lexed case must also survive the wire codec and printing unchanged.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 // their places, and every ok case printing back exactly the tokens it consumed. A case names
 // its entry point before a colon (`type:`, `path_expr:`), or by its file and prefix (`nta`,
 // `fail`, `sig`, `trait`, `impl`, `nostruct:`, `block:`), as each TEST below reads it.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+#include "std_text.h"
 #include "parse_harness.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The item parser on the uniform tree: a broad round-trip table of whole files, the lookahead
 // that tells items from expressions, the file round-trip check, and the nesting limit (the
 // golden file runs in parse_golden_test.cpp).
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -137,7 +138,7 @@ TEST(Items, SurvivesMissingTokens) {
       tokens.erase(tokens.begin() + static_cast<std::ptrdiff_t>(i));
       Result<RoundTripStats> rt = check_file_roundtrip(tokens);
       if (!rt.ok()) {
-        EXPECT_EQ(rt.error().message.find("round trip"), std::string::npos)
+        EXPECT_EQ(Str(rt.error().message).find("round trip"), Str::npos)
             << text << ": " << rt.error().message;
       }
     }

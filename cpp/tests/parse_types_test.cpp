@@ -6,6 +6,7 @@
 // Inputs are Rust text lexed by the text lexer, with `«..»` for an invisible group (as a `$t:ty`
 // fragment arrives) and `$crate` as one identifier (as the compiler hands it to a macro). Each
 // case names its entry point.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <map>

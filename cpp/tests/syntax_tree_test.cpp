@@ -1,6 +1,7 @@
 // The uniform tree's own machinery: the builder's checkpoints (finish, rollback, wrapping a
 // finished node), copy-on-write edits, generated tokens, lookups by role, printing of the three
 // kinds of child and the dump of a hand-built tree; and the reserved keywords.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +25,7 @@ std::string texts(const plovis::Vec<Token>& tokens) {
     } else if (t.is_close()) {
       out += delimiter_close_char(t.delimiter);
     } else {
-      out += t.text;
+      out.append(t.text.data(), t.text.size());
     }
     out += ' ';
   }

@@ -2,6 +2,7 @@
 // depend on which thread did what: calls share no state and give byte-identical answers for
 // the same input. Run under ThreadSanitizer (scripts/sanitize.sh) this also proves that no
 // call writes anything another call reads.
+#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <atomic>

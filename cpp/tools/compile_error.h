@@ -99,12 +99,12 @@ inline std::string string_literal_value(std::string_view lit) {
 inline plovis::Optional<CompileError> as_compile_error(const plovis::Vec<Token>& t) {
   if (t.size() < 8 || !t[0].is_punct(':') || !t[1].is_punct(':') || !t[2].is_ident("core") ||
       !t[3].is_punct(':') || !t[4].is_punct(':') || !t[5].is_ident("compile_error")) {
-    return std::nullopt;
+    return plovis::nullopt;
   }
   CompileError error{"", t[0].span};
   for (std::size_t i = 6; i < t.size(); ++i) {
     if (t[i].is_literal()) {
-      error.message = detail::string_literal_value(t[i].text);
+      error.message = detail::string_literal_value(std::string_view(t[i].text.data(), t[i].text.size()));
       break;
     }
   }

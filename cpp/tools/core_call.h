@@ -76,7 +76,7 @@ inline CoreAnswer call_core(const plovis::Vec<Token>& args, const plovis::Vec<To
     t.span = detail::to_file_span(t.span, table, fallback);
     t.group_span = detail::to_file_span(t.group_span, table, fallback);
   }
-  return {std::move(*out), std::nullopt};
+  return {std::move(*out), plovis::nullopt};
 }
 
 }  // namespace plovis::tools

@@ -102,7 +102,7 @@ void dump_file(const std::string& path) {
   if (!collect_items(*buffer, items, error)) {
     plovis::Optional<plovis::Position> at = map.position(error.start);
     std::printf("%s error %u:%u %s\n", path.c_str(), at ? at->line : 0u, at ? at->column : 0u,
-                error.message.c_str());
+                std::string(error.message).c_str());
     return;
   }
   const plovis::TokenBuffer no_args = *plovis::TokenBuffer::build({});

@@ -78,10 +78,10 @@ inline std::size_t macro_input_end(const TokenBuffer& t, std::size_t i) {
 // The plovis item whose attribute starts at `i`, if there is one. `floor` is the first token
 // that may belong to it (the end of the previous item found).
 inline plovis::Optional<PlovisItem> plovis_item_at(const TokenBuffer& t, std::size_t i, std::size_t floor) {
-  if (!detail::outer_attr_at(t, i)) return std::nullopt;
+  if (!detail::outer_attr_at(t, i)) return plovis::nullopt;
   PlovisItem item;
   const std::uint32_t open = static_cast<std::uint32_t>(i + 1);
-  if (!detail::plovis_attr_contents(t, open, item)) return std::nullopt;
+  if (!detail::plovis_attr_contents(t, open, item)) return plovis::nullopt;
   item.attr_begin = i;
   item.attr_end = t.match(open) + 1;
 

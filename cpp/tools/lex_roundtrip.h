@@ -45,7 +45,7 @@ plovis::Optional<std::size_t> first_difference(const plovis::Vec<Token>& a, cons
     if (!equal(a[i], b[i])) return i;
   }
   if (a.size() != b.size()) return n;
-  return std::nullopt;
+  return plovis::nullopt;
 }
 
 inline RoundtripFailure failure_at(std::string message, const plovis::Vec<Token>& tokens,
@@ -71,11 +71,11 @@ inline RoundtripOutcome lex_roundtrip(std::string_view source) {
   plovis::Vec<std::uint8_t> bytes = wire::encode_input({}, tokens);
   plovis::Optional<wire::Input> decoded = wire::decode_input(bytes.data(), bytes.size());
   if (!decoded) {
-    outcome.failure = RoundtripFailure{"the wire decoder rejected the encoded tokens", std::nullopt};
+    outcome.failure = RoundtripFailure{"the wire decoder rejected the encoded tokens", plovis::nullopt};
     return outcome;
   }
   if (decoded->args.size() != 0) {
-    outcome.failure = RoundtripFailure{"the wire round trip produced argument tokens", std::nullopt};
+    outcome.failure = RoundtripFailure{"the wire round trip produced argument tokens", plovis::nullopt};
     return outcome;
   }
   if (auto i = detail::first_difference(tokens, decoded->item.tokens(), detail::identical)) {
@@ -86,7 +86,7 @@ inline RoundtripOutcome lex_roundtrip(std::string_view source) {
 
   Result<LexedFile> relexed = lex(tokens_to_source(tokens));
   if (!relexed) {
-    outcome.failure = RoundtripFailure{"the printed tokens do not lex: " + relexed.error().message, std::nullopt};
+    outcome.failure = RoundtripFailure{"the printed tokens do not lex: " + relexed.error().message, plovis::nullopt};
     return outcome;
   }
   if (auto i = detail::first_difference(tokens, relexed.value().tokens, detail::same_text)) {

@@ -30,7 +30,7 @@ using plovis::Position;
 
 plovis::Optional<std::string> read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  if (!in) return plovis::nullopt;
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();

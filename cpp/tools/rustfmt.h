@@ -28,15 +28,15 @@ inline bool on_path(const std::string& name) {
 }
 
 inline plovis::Optional<std::string> rustfmt(const std::string& text) {
-  if (!on_path("rustfmt")) return std::nullopt;
+  if (!on_path("rustfmt")) return plovis::nullopt;
   char input_path[] = "/tmp/plovis-expand-XXXXXX";
   int fd = mkstemp(input_path);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return plovis::nullopt;
   std::FILE* input = fdopen(fd, "w");
   if (input == nullptr) {
     close(fd);
     unlink(input_path);
-    return std::nullopt;
+    return plovis::nullopt;
   }
   bool written = std::fwrite(text.data(), 1, text.size(), input) == text.size();
   written = std::fclose(input) == 0 && written;

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     } else {
       plovis::Optional<plovis::Position> at = map.position(parsed.error.start);
       std::printf("%s error %u:%u %s\n", path.c_str(), at ? at->line : 0u, at ? at->column : 0u,
-                  parsed.error.message.c_str());
+                  std::string(parsed.error.message).c_str());
     }
   }
   return 0;

@@ -1,6 +1,7 @@
 #include "syntax/dump.h"
 
 #include "syntax/print.h"
+#include "std_text.h"
 
 namespace plovis::syntax {
 namespace {
@@ -43,11 +44,11 @@ std::string span_text(Span span) {
 std::string token_text(const Token& t) {
   switch (t.kind) {
     case TokenKind::Ident:
-      return "Ident \"" + t.text + "\" " + span_text(t.span);
+      return std_string("Ident \"" + t.text + "\" " + span_text(t.span));
     case TokenKind::Punct:
-      return "Punct \"" + t.text + "\" " + span_text(t.span) + (t.joint() ? " joint" : "");
+      return std_string("Punct \"" + t.text + "\" " + span_text(t.span) + (t.joint() ? " joint" : ""));
     case TokenKind::Literal:
-      return "Literal " + t.text + " " + span_text(t.span);
+      return std_string("Literal " + t.text + " " + span_text(t.span));
     case TokenKind::Open:
     case TokenKind::Close: {
       char c = t.kind == TokenKind::Open ? delimiter_open_char(t.delimiter)

@@ -7,6 +7,7 @@
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
 #include "token/token_buffer.h"
+#include "std_text.h"
 
 namespace plovis::syntax {
 namespace {
@@ -18,12 +19,12 @@ std::string describe(const Token& t) {
     case TokenKind::Close:
       return std::string("`") + delimiter_close_char(t.delimiter) + "`";
     case TokenKind::Punct:
-      return "`" + t.text + "`" + (t.joint() ? " (joint)" : " (alone)");
+      return std_string("`" + t.text + "`" + (t.joint() ? " (joint)" : " (alone)"));
     case TokenKind::Ident:
     case TokenKind::Literal:
       break;
   }
-  return "`" + t.text + "`";
+  return std_string("`" + t.text + "`");
 }
 
 // Which property of two tokens differs, for the message.
@@ -64,18 +65,18 @@ Result<RoundTripStats> check_file_roundtrip(const Vec<Token>& tokens) {
   for (std::size_t i = 0; i < n; ++i) {
     if (!same_token(tokens[i], printed[i])) {
       return SyntaxError::at(
-          "round trip: token " + std::to_string(i) + " " + difference(tokens[i], printed[i]),
+          String("round trip: token " + std::to_string(i) + " " + difference(tokens[i], printed[i])),
           tokens[i].span);
     }
   }
   if (printed.size() != tokens.size()) {
     const bool lost = printed.size() < tokens.size();
     Span at = lost ? tokens[n].span : (tokens.empty() ? Span::call_site() : tokens.back().span);
-    return SyntaxError::at(lost ? "round trip: the printed tree stops here (" +
-                                      std::to_string(tokens.size() - n) + " tokens lost)"
-                                : "round trip: the printed tree has " +
-                                      std::to_string(printed.size() - n) +
-                                      " more tokens than the input",
+    return SyntaxError::at(String(lost ? "round trip: the printed tree stops here (" +
+                                             std::to_string(tokens.size() - n) + " tokens lost)"
+                                       : "round trip: the printed tree has " +
+                                             std::to_string(printed.size() - n) +
+                                             " more tokens than the input"),
                            at);
   }
   RoundTripStats stats;

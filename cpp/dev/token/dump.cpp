@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "std_text.h"
+
 namespace plovis {
 
 std::ostream& operator<<(std::ostream& out, const TokenText& text) { return out << text.view(); }

@@ -135,7 +135,7 @@ plovis::Optional<ScanError> check_literal_body(std::string_view s, std::size_t b
     if (count == 0) return ScanError{"empty character literal", begin};
     return ScanError{"character literal may only contain one codepoint", begin - 1};
   }
-  return std::nullopt;
+  return plovis::nullopt;
 }
 
 }  // namespace plovis::lexer

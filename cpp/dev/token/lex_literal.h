@@ -20,7 +20,7 @@ struct Scan {
   std::size_t end = 0;
   plovis::Optional<ScanError> error;
 
-  static Scan ok(std::size_t end) { return {end, std::nullopt}; }
+  static Scan ok(std::size_t end) { return {end, plovis::nullopt}; }
   static Scan fail(std::string message, std::size_t offset) {
     return {offset, ScanError{std::move(message), offset}};
   }

@@ -76,7 +76,7 @@ class Lexer {
     return Spacing::Joint;
   }
   SyntaxError error_at(std::string message, std::size_t offset) {
-    return SyntaxError::at(std::move(message), new_span(lines_.at(offset)));
+    return SyntaxError::at(String(Str(message)), new_span(lines_.at(offset)));
   }
 
   std::string_view s_;
@@ -114,7 +114,7 @@ Result<Vec<Token>> Lexer::run() {
     std::string message = "unclosed delimiter `";
     message += delimiter_open_char(o.delimiter);
     message += '`';
-    return SyntaxError::at(std::move(message), o.span);
+    return SyntaxError::at(String(Str(message)), o.span);
   }
   return std::move(tokens_);
 }

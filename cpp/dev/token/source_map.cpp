@@ -15,9 +15,9 @@ plovis::Optional<Position> SourceMap::position(Span span) const {
 }
 
 plovis::Optional<Position> SourceMap::position_of_handle(std::uint32_t handle) const {
-  if (handle < kFirstInputHandle) return std::nullopt;
+  if (handle < kFirstInputHandle) return plovis::nullopt;
   std::size_t i = handle - kFirstInputHandle;
-  if (i >= positions_.size() || positions_[i].line == 0) return std::nullopt;
+  if (i >= positions_.size() || positions_[i].line == 0) return plovis::nullopt;
   return positions_[i];
 }
 

@@ -1,6 +1,8 @@
 // Tokens to Rust text, one space between tokens except after joint punctuation.
 #include "token/text.h"
 
+#include "std_text.h"
+
 namespace plovis {
 
 std::string tokens_to_source(const Vec<Token>& tokens) {
@@ -9,7 +11,7 @@ std::string tokens_to_source(const Vec<Token>& tokens) {
   bool glue = true;
   char last_punct = 0;
   for (const Token& t : tokens) {
-    std::string_view piece;
+    Str piece;
     char delim[2] = {0, 0};
     switch (t.kind) {
       case TokenKind::Open:
@@ -17,7 +19,7 @@ std::string tokens_to_source(const Vec<Token>& tokens) {
         delim[0] = t.kind == TokenKind::Open ? delimiter_open_char(t.delimiter)
                                              : delimiter_close_char(t.delimiter);
         if (delim[0] == 0) continue;
-        piece = std::string_view(delim, 1);
+        piece = Str(delim, 1);
         break;
       default:
         piece = t.text;
@@ -27,7 +29,7 @@ std::string tokens_to_source(const Vec<Token>& tokens) {
     // A joint `/` before `/` or `*` would start a comment, so it keeps a space.
     const bool opens_comment = last_punct == '/' && (piece[0] == '/' || piece[0] == '*');
     if (!out.empty() && (!glue || opens_comment)) out += ' ';
-    out.append(piece);
+    out.append(piece.data(), piece.size());
     glue = t.kind == TokenKind::Punct && t.spacing == Spacing::Joint;
     last_punct = t.kind == TokenKind::Punct ? piece[0] : 0;
   }

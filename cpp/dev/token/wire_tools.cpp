@@ -7,6 +7,7 @@
 #include "token/wire.h"
 #include "token/wire_io.h"
 #include "util/vec.h"
+#include "std_text.h"
 
 namespace plovis::wire {
 namespace {
@@ -31,7 +32,7 @@ plovis::Optional<Vec<Token>> lex_source(std::string_view text) {
       tokens.push_back(make_open(d, span));
       ++i;
     } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
-      if (open.empty() || open.back() != d) return std::nullopt;
+      if (open.empty() || open.back() != d) return plovis::nullopt;
       open.pop_back();
       tokens.push_back(make_close(d, span));
       ++i;
@@ -52,10 +53,10 @@ plovis::Optional<Vec<Token>> lex_source(std::string_view text) {
       tokens.push_back(make_punct(c, joint ? Spacing::Joint : Spacing::Alone, span));
       ++i;
     } else {
-      return std::nullopt;
+      return plovis::nullopt;
     }
   }
-  if (!open.empty()) return std::nullopt;
+  if (!open.empty()) return plovis::nullopt;
   return tokens;
 }
 
@@ -90,19 +91,19 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
   Vec<std::size_t> open;
   Vec<Vec<Token>> sources;
   // The text of each IDENT record, in order, for IDENT_AGAIN.
-  Vec<std::string_view> idents;
+  Vec<Str> idents;
   for (;;) {
     std::uint8_t tag;
-    if (!r.byte(tag)) return std::nullopt;
+    if (!r.byte(tag)) return plovis::nullopt;
     if (tag == kEnd) break;
     Token t;
     switch (tag) {
       case kSource:
       case kSourceOnce: {
-        std::string_view text;
-        if (!r.text(text)) return std::nullopt;
-        plovis::Optional<Vec<Token>> tokens = lex_source(text);
-        if (!tokens || tokens->empty()) return std::nullopt;
+        Str text;
+        if (!r.text(text)) return plovis::nullopt;
+        plovis::Optional<Vec<Token>> tokens = lex_source(std_view(text));
+        if (!tokens || tokens->empty()) return plovis::nullopt;
         out.insert(out.end(), tokens->begin(), tokens->end());
         // A source used once is kept as an empty list, which no later record may use.
         if (tag == kSourceOnce) tokens->clear();
@@ -112,7 +113,7 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
       case kSourceAgain:
       case kSourceLast: {
         std::uint32_t index;
-        if (!r.varint(index) || index >= sources.size() || sources[index].empty()) return std::nullopt;
+        if (!r.varint(index) || index >= sources.size() || sources[index].empty()) return plovis::nullopt;
         out.insert(out.end(), sources[index].begin(), sources[index].end());
         if (tag == kSourceLast) sources[index].clear();
         continue;
@@ -120,11 +121,11 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
       case kRefRun: {
         std::uint32_t origin;
         std::uint32_t count;
-        if (!r.varint(origin) || !r.varint(count) || count < 2) return std::nullopt;
+        if (!r.varint(origin) || !r.varint(count) || count < 2) return plovis::nullopt;
         for (std::uint32_t k = 0; k < count; ++k) {
-          if (origin + k < origin) return std::nullopt;
+          if (origin + k < origin) return plovis::nullopt;
           const std::uint32_t at = input.position_of_origin(origin + k);
-          if (at == TokenBuffer::npos) return std::nullopt;
+          if (at == TokenBuffer::npos) return plovis::nullopt;
           // As REF: a group's tokens as they are, a leaf without its origin.
           if (input[at].kind == TokenKind::Open) {
             for (std::uint32_t j = at; j <= input.match(at); ++j) out.push_back(input[j]);
@@ -138,22 +139,22 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
       case kRef:
       case kRefRespan: {
         std::uint32_t origin;
-        if (!r.varint(origin)) return std::nullopt;
+        if (!r.varint(origin)) return plovis::nullopt;
         std::uint32_t at = input.position_of_origin(origin);
-        if (at == TokenBuffer::npos) return std::nullopt;
+        if (at == TokenBuffer::npos) return plovis::nullopt;
         if (input[at].kind == TokenKind::Open) {
-          if (tag != kRef) return std::nullopt;
+          if (tag != kRef) return plovis::nullopt;
           for (std::uint32_t k = at; k <= input.match(at); ++k) out.push_back(input[k]);
           continue;
         }
         t = input[at];
-        if (tag == kRefRespan && !r.span(t.span)) return std::nullopt;
+        if (tag == kRefRespan && !r.span(t.span)) return plovis::nullopt;
         break;
       }
       case kIdent:
       case kLiteral: {
-        std::string_view text;
-        if (!r.text(text) || !r.span(t.span)) return std::nullopt;
+        Str text;
+        if (!r.text(text) || !r.span(t.span)) return plovis::nullopt;
         t.kind = tag == kIdent ? TokenKind::Ident : TokenKind::Literal;
         t.text = text;
         if (tag == kIdent) idents.push_back(text);
@@ -161,7 +162,7 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
       }
       case kIdentAgain: {
         std::uint32_t index;
-        if (!r.varint(index) || index >= idents.size() || !r.span(t.span)) return std::nullopt;
+        if (!r.varint(index) || index >= idents.size() || !r.span(t.span)) return plovis::nullopt;
         t.kind = TokenKind::Ident;
         t.text = idents[index];
         break;
@@ -169,7 +170,7 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
       case kPunctAlone:
       case kPunctJoint: {
         std::uint8_t c;
-        if (!r.byte(c) || !r.span(t.span)) return std::nullopt;
+        if (!r.byte(c) || !r.span(t.span)) return plovis::nullopt;
         t.kind = TokenKind::Punct;
         t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
         t.text.set_char(static_cast<char>(c));
@@ -178,7 +179,7 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
       case kOpen: {
         std::uint8_t d;
         if (!r.byte(d) || !detail::delimiter_from_byte(d, t.delimiter) || !r.span(t.span)) {
-          return std::nullopt;
+          return plovis::nullopt;
         }
         t.kind = TokenKind::Open;
         t.group_span = t.span;
@@ -186,18 +187,18 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
         break;
       }
       case kClose:
-        if (open.empty()) return std::nullopt;
+        if (open.empty()) return plovis::nullopt;
         t = out[open.back()];
         t.kind = TokenKind::Close;
         open.pop_back();
         break;
       default:
-        return std::nullopt;
+        return plovis::nullopt;
     }
     t.origin = kNoOrigin;
     out.push_back(std::move(t));
   }
-  if (!open.empty()) return std::nullopt;
+  if (!open.empty()) return plovis::nullopt;
   return out;
 }
 

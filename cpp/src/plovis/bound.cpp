@@ -9,7 +9,7 @@
 
 namespace plovis::bound {
 
-std::string_view as_str(InferredBound bound) {
+Str as_str(InferredBound bound) {
   return bound == InferredBound::Send ? "Send" : "Sync";
 }
 

@@ -1,7 +1,7 @@
 // The auto-trait bounds a rewritten default method may require of `Self`.
 #pragma once
 
-#include <string_view>
+#include "util/str.h"
 
 #include "syntax/tree.h"
 
@@ -9,7 +9,7 @@ namespace plovis::bound {
 
 enum class InferredBound { Send, Sync };
 
-std::string_view as_str(InferredBound bound);
+Str as_str(InferredBound bound);
 // `::core::marker::Send` or `::core::marker::Sync` as a Path node, at the call site.
 syntax::NodeId path(syntax::Tree& tree, InferredBound bound);
 bool matches(const Token& ident, InferredBound bound);

@@ -38,7 +38,7 @@ std::uint32_t needless_group_size(const TokenBuffer& item, std::uint32_t i) {
 Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
   std::uint32_t first = 0;
   while (first < item.size() && needless_group_size(item, first) == 0) ++first;
-  if (first == item.size()) return std::nullopt;
+  if (first == item.size()) return nullopt;
   Vec<Token> tokens(item.tokens().begin(), item.tokens().begin() + first);
   tokens.reserve(item.size());
   for (std::uint32_t i = first; i < item.size(); ++i) {

@@ -2,7 +2,6 @@
 // rewritten in place, its body from the signature as written and then its signature, with the
 // attributes every rewritten method carries appended after the user's. Everything else in the
 // item, its header included, is left as parsed.
-#include <string>
 #include <utility>
 
 #include "plovis/args.h"
@@ -13,6 +12,7 @@
 #include "syntax/print.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::expand {
@@ -219,8 +219,8 @@ Status expand_trait(Tree& t, NodeId trait_def, bool maybe_send) {
 }
 
 // The names of the impl's associated types that are, as a whole, `impl Trait`.
-Vec<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
-  Vec<std::string> names;
+Vec<String> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
+  Vec<String> names;
   for (NodeId item : t.nodes(impl_block, Role::Items)) {
     if (t.kind(item) != Kind::TypeItem) continue;
     const Optional<NodeId> ty = t.node(item, Role::Ty);
@@ -233,7 +233,7 @@ Vec<std::string> impl_trait_assoc_types(const Tree& t, NodeId impl_block) {
 
 Status expand_impl(Tree& t, NodeId impl_block, bool maybe_send, StackBudget stack) {
   // Complete before any method is rewritten: a method may name a type declared after it.
-  const Vec<std::string> assoc_types = impl_trait_assoc_types(t, impl_block);
+  const Vec<String> assoc_types = impl_trait_assoc_types(t, impl_block);
   Shared shared(t);
   const Context context{&t, false, impl_block, &assoc_types, &shared};
   MethodAttributes attributes(t);

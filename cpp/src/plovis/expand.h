@@ -3,11 +3,11 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 #include "syntax/tree.h"
 #include "util/result.h"
 #include "util/stack_budget.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::expand {
@@ -23,7 +23,7 @@ struct Context {
   syntax::NodeId item = 0;
   // Impls only: names of the impl's associated types defined as a whole by `impl Trait` (a
   // handful at most: searched in order).
-  const Vec<std::string>* impl_trait_assoc_types = nullptr;
+  const Vec<String>* impl_trait_assoc_types = nullptr;
   // What the rewritten methods of the item's tree share; made per method when null, and not
   // used for a method of another tree.
   Shared* shared = nullptr;

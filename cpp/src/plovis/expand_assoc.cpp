@@ -17,13 +17,13 @@ using syntax::Tree;
 
 // Finds `Self::Name` for one of `names`, anywhere under `n`: generic arguments included
 // (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
-bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<std::string>& names) {
+bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<String>& names) {
   if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
     const syntax::PathView path(tree, tree.required_node(n, syntax::Role::Path));
     const Vec<NodeId> segments = path.segments();
     if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self") {
       const TokenText& name = tree.token(path.segment_ident(segments[1])).text;
-      for (const std::string& n : names) {
+      for (const String& n : names) {
         if (name == n) return true;
       }
     }

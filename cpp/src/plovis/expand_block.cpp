@@ -3,8 +3,6 @@
 // the future owns it and drops it where the original async fn would), the receiver under the
 // name `__self`; then the user's statements run, wrapped so the block's output is the method's
 // declared return type. Runs on the signature as the user wrote it, before it is rewritten.
-#include <string>
-#include <string_view>
 #include <utility>
 
 #include "plovis/expand.h"
@@ -13,6 +11,8 @@
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
+#include "util/str.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::expand {
@@ -28,14 +28,14 @@ using syntax::Tree;
 
 constexpr Span kBlockCallSite = Span::call_site();
 
-bool attr_is(const Tree& t, NodeId attr, std::string_view name) {
+bool attr_is(const Tree& t, NodeId attr, Str name) {
   const Optional<NodeId> path = syntax::AttributeView(t, attr).path();
   return path && syntax::PathView(t, *path).is_ident(name);
 }
 
 // A lint level (`allow`, `expect`, `warn`, `deny`, `forbid`, the path exactly that name).
 bool is_lint_attr(const Tree& t, NodeId attr) {
-  for (std::string_view level : {"allow", "expect", "warn", "deny", "forbid"}) {
+  for (Str level : {"allow", "expect", "warn", "deny", "forbid"}) {
     if (attr_is(t, attr, level)) return true;
   }
   return false;
@@ -148,7 +148,7 @@ Span tail_span(const Tree& t, NodeId block) {
   const Vec<NodeId> stmts = syntax::BlockView(t, block).stmts();
   if (!stmts.empty() && t.kind(stmts.back()) == Kind::ExprStmt && !t.has(stmts.back(), Role::Semi)) {
     const Optional<NodeId> expr = t.node(stmts.back(), Role::Expr);
-    if (const Optional<TokenId> first = expr ? syntax::first_token(t, *expr) : std::nullopt) {
+    if (const Optional<TokenId> first = expr ? syntax::first_token(t, *expr) : nullopt) {
       return t.token(*first).span;
     }
   }

@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "plovis/bound.h"
 #include "syntax/quote.h"
 #include "syntax/tree.h"
 #include "util/optional.h"
+#include "util/str.h"
 #include "util/vec.h"
 
 namespace plovis::expand {
@@ -28,7 +28,7 @@ class Shared {
   syntax::Tree& tree() const { return templates_.tree(); }
   syntax::Templates& templates() { return templates_; }
   // The call-site token of a text that is one token.
-  syntax::TokenId token(std::string_view text) { return templates_.token(text); }
+  syntax::TokenId token(Str text) { return templates_.token(text); }
   // A lone punctuation character at `span`.
   syntax::TokenId punct(char c, Span span);
   // `'plovis` at `span`.
@@ -36,10 +36,10 @@ class Shared {
   // `'plovis` as a generic parameter, at the call site.
   syntax::NodeId plovis_param();
   // `name` as a path segment without arguments.
-  syntax::NodeId segment(std::string_view name);
+  syntax::NodeId segment(Str name);
   // `::core::<module>::<name>`, `last_arguments` on the last segment.
-  syntax::NodeId core_path(std::string_view module, std::string_view name,
-                           Optional<syntax::NodeId> last_arguments = std::nullopt);
+  syntax::NodeId core_path(Str module, Str name,
+                           Optional<syntax::NodeId> last_arguments = nullopt);
   // `::core::marker::Send` or `::core::marker::Sync` as a trait bound.
   syntax::NodeId auto_trait_bound(bound::InferredBound bound);
   // `Self` as a type.
@@ -81,7 +81,7 @@ namespace detail {
 
 // `#[name]`, or `#[name args]` with `args` as written (a delimited group, or nothing), every
 // token at the call site.
-syntax::NodeId outer_attribute(syntax::Tree& tree, std::string_view name, std::string_view args = {});
+syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, Str args = {});
 
 // `#[must_use]`: a trait method's caller should not drop the future unawaited.
 syntax::NodeId must_use_attribute(syntax::Tree& tree);

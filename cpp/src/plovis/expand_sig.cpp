@@ -8,7 +8,6 @@
 // in place; generated tokens carry the call-site span unless they stand for a written token,
 // whose span they take so that diagnostics point at the user's code. Generated parameters and
 // predicates always follow the written ones.
-#include <string>
 #include <utility>
 
 #include "plovis/bound.h"
@@ -19,6 +18,7 @@
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
+#include "util/string.h"
 
 namespace plovis::expand {
 namespace {
@@ -163,7 +163,7 @@ void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes
 
 // Whether a path in the type, outside expressions, starts at the type parameter `name`
 // (`T`, `Vec<T>`, `T::Item`, `<T as Tr>::X`, `impl Fn(T)`).
-bool mentions_type_param(const Tree& t, NodeId n, std::string_view name) {
+bool mentions_type_param(const Tree& t, NodeId n, Str name) {
   if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
     const Optional<NodeId> first = t.node(n, Role::Segments);
     if (first && t.token(t.required_token(*first, Role::Ident)).text == name) return true;
@@ -336,9 +336,9 @@ NodeId import_lifetime(Tree& t, const Context& context, NodeId lifetime) {
 // The arguments of the last segment when they are angle-bracketed.
 Optional<NodeId> last_angle_args(const Tree& t, NodeId path_type_node) {
   const Vec<NodeId> segments = t.nodes(t.required_node(path_type_node, Role::Path), Role::Segments);
-  if (segments.empty()) return std::nullopt;
+  if (segments.empty()) return nullopt;
   const Optional<NodeId> args = t.node(segments.back(), Role::Arguments);
-  if (!args || t.kind(*args) != Kind::AngleBracketedArgs) return std::nullopt;
+  if (!args || t.kind(*args) != Kind::AngleBracketedArgs) return nullopt;
   return args;
 }
 
@@ -356,11 +356,11 @@ bool is_arc_with_args(const Tree& t, NodeId ty) {
 // of a path such as `Box<T>` or `Pin<T>`.
 Optional<NodeId> wrapped_type(const Tree& t, NodeId ty) {
   if (t.kind(ty) == Kind::RefType) return t.node(ty, Role::Elem);
-  if (t.kind(ty) != Kind::PathType) return std::nullopt;
+  if (t.kind(ty) != Kind::PathType) return nullopt;
   const Optional<NodeId> args = last_angle_args(t, ty);
-  if (!args) return std::nullopt;
+  if (!args) return nullopt;
   const Optional<NodeId> first = t.node(*args, Role::Args);
-  if (!first || !syntax::is_type_argument(t.kind(*first))) return std::nullopt;
+  if (!first || !syntax::is_type_argument(t.kind(*first))) return nullopt;
   return first;
 }
 
@@ -575,7 +575,7 @@ Vec<NodeId> Context::lifetimes(const Tree& method_tree, const Vec<NodeId>& used)
       continue;
     }
     const NodeId lifetime = tree->required_node(param.ref, Role::Lifetime);
-    const std::string_view name = syntax::LifetimeView(*tree, lifetime).name();
+    const Str name = syntax::LifetimeView(*tree, lifetime).name();
     for (NodeId u : used) {
       if (syntax::LifetimeView(method_tree, u).name() == name) {
         out.push_back(lifetime);

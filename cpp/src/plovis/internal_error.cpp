@@ -1,13 +1,13 @@
 #include "plovis/internal_error.h"
 
-#include <string>
+#include "util/string.h"
 
 #include "plovis/render_error.h"
 
 namespace plovis {
 
-Vec<Token> internal_error_tokens(std::string_view detail) {
-  std::string message = "internal error in plovis: ";
+Vec<Token> internal_error_tokens(Str detail) {
+  String message = "internal error in plovis: ";
   message += detail;
   return render_error(SyntaxError::at(std::move(message), Span::call_site()));
 }

@@ -1,7 +1,7 @@
 // A fault inside the core must never take the compiler down; it becomes this error instead.
 #pragma once
 
-#include <string_view>
+#include "util/str.h"
 
 #include "token/token.h"
 #include "util/vec.h"
@@ -9,6 +9,6 @@
 namespace plovis {
 
 // `::core::compile_error! { "internal error in plovis: <detail>" }` at the call site.
-Vec<Token> internal_error_tokens(std::string_view detail);
+Vec<Token> internal_error_tokens(Str detail);
 
 }  // namespace plovis

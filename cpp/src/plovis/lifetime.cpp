@@ -7,7 +7,7 @@
 // user's code.
 #include "plovis/lifetime.h"
 
-#include <string>
+#include "util/string.h"
 
 #include "syntax/quote.h"
 #include "syntax/views.h"
@@ -91,10 +91,10 @@ void capture_plovis(Tree& tree, NodeId n) {
 
 }  // namespace
 
-void CollectLifetimes::take(std::string_view name) {
+void CollectLifetimes::take(Str name) {
   // Only the spelling `life` + the decimal digits of N, as generated, can meet a generated name.
   if (name.size() < 5 || name.substr(0, 4) != "life") return;
-  const std::string_view digits = name.substr(4);
+  const Str digits = name.substr(4);
   if (digits.size() > 1 && digits[0] == '0') return;
   std::size_t n = 0;
   for (char c : digits) {
@@ -113,7 +113,7 @@ NodeId CollectLifetimes::next_lifetime(Span span) {
     return false;
   };
   while (taken(next_)) ++next_;
-  const NodeId lifetime = syntax::make_lifetime(tree_, "life" + std::to_string(next_++), span);
+  const NodeId lifetime = syntax::make_lifetime(tree_, "life" + decimal(next_++), span);
   elided_lifetimes.push_back(lifetime);
   return lifetime;
 }

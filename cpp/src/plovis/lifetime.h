@@ -3,9 +3,9 @@
 #pragma once
 
 #include <cstddef>
-#include <string_view>
 
 #include "syntax/tree.h"
+#include "util/str.h"
 #include "util/vec.h"
 
 namespace plovis::lifetime {
@@ -21,7 +21,7 @@ class CollectLifetimes {
   Vec<syntax::NodeId> explicit_lifetimes;
 
   // Records a declared lifetime name (without the apostrophe); only `life<N>` names matter.
-  void take(std::string_view name);
+  void take(Str name);
 
   void visit_receiver(syntax::NodeId receiver);
   void visit_type(syntax::NodeId ty);

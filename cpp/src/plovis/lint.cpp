@@ -8,7 +8,7 @@
 namespace plovis::expand {
 namespace detail {
 
-syntax::NodeId outer_attribute(syntax::Tree& tree, std::string_view name, std::string_view args) {
+syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, Str args) {
   using syntax::Child;
   using syntax::Role;
   const Span span = Span::call_site();

@@ -2,7 +2,7 @@
 // rewriting both make the name from the same index and pattern, so the two occurrences agree;
 // resolving at the mixed site keeps it apart from every name the user writes, while the
 // location stays at the user's pattern for diagnostics.
-#include <string>
+#include "util/string.h"
 
 #include "plovis/expand.h"
 #include "syntax/walk.h"
@@ -19,7 +19,7 @@ Span first_span_of(const syntax::Tree& tree, syntax::NodeId pattern) {
 }
 
 Token positional_arg(const syntax::Tree& tree, std::size_t index, syntax::NodeId pattern) {
-  return make_ident("__arg" + std::to_string(index),
+  return make_ident("__arg" + decimal(index),
                     first_span_of(tree, pattern).resolved_at(Span::mixed_site()));
 }
 

@@ -29,7 +29,7 @@ bool is_self(const Token& t) {
 // `self` becomes `__self` at its span: the id of the new token, or nothing.
 Optional<TokenId> renamed_self(Tree& tree, TokenId id, bool apart) {
   const Token& t = tree.token(id);
-  if (!is_self(t)) return std::nullopt;
+  if (!is_self(t)) return nullopt;
   return tree.add_token(make_ident("__self", self_local_span(t.span, apart)));
 }
 

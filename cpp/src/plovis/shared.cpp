@@ -15,7 +15,7 @@ TokenId Shared::punct(char c, Span span) {
   static constexpr char kPunct[] = "!#$%&*+,-./:;<=>?@^|~";
   if (span == Span::call_site()) {
     for (const char& p : kPunct) {
-      if (p == c) return token(std::string_view(&p, 1));
+      if (p == c) return token(Str(&p, 1));
     }
   }
   return syntax::add_punct(tree(), c, span);
@@ -35,7 +35,7 @@ NodeId Shared::plovis_param() {
   return plovis_param_;
 }
 
-NodeId Shared::segment(std::string_view name) {
+NodeId Shared::segment(Str name) {
   const TokenId ident = token(name);
   for (const Segment& s : segments_) {
     if (s.ident == ident) return s.node;
@@ -46,7 +46,7 @@ NodeId Shared::segment(std::string_view name) {
   return node;
 }
 
-NodeId Shared::core_path(std::string_view module, std::string_view name,
+NodeId Shared::core_path(Str module, Str name,
                          Optional<NodeId> last_arguments) {
   if (colon2_[0] == colon2_[1]) {
     Vec<Child> colon2;

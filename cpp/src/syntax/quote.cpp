@@ -9,7 +9,7 @@ bool is_quote_delimiter(char c) {
 }
 
 // Lexes `t`, adding its tokens to the tree at `span`; their ids go to `out`.
-void lex(Tree& tree, std::string_view t, Span span, Vec<TokenId>& out) {
+void lex(Tree& tree, Str t, Span span, Vec<TokenId>& out) {
   auto add = [&](Token token) { out.push_back(tree.add_token(std::move(token))); };
   std::size_t i = 0;
   while (i < t.size()) {
@@ -56,7 +56,7 @@ std::size_t slot(const char* text, unsigned bits) {
 
 }  // namespace
 
-const Templates::Entry& Templates::entry(std::string_view tmpl) {
+const Templates::Entry& Templates::entry(Str tmpl) {
   if (2 * (used_ + 1) > table_.size()) {
     // An expansion uses a few dozen texts: the first table holds them all.
     bits_ = table_.empty() ? 7 : bits_ + 1;
@@ -84,7 +84,7 @@ const Templates::Entry& Templates::entry(std::string_view tmpl) {
   return e;
 }
 
-void Templates::append(std::string_view tmpl, Span span, Role role, Vec<Child>& out) {
+void Templates::append(Str tmpl, Span span, Role role, Vec<Child>& out) {
   const Entry& e = entry(tmpl);
   for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
     TokenId id = ids_[i];
@@ -99,7 +99,7 @@ void Templates::append(std::string_view tmpl, Span span, Role role, Vec<Child>& 
   }
 }
 
-Quote& Quote::text(std::string_view t) {
+Quote& Quote::text(Str t) {
   if (templates_ != nullptr) {
     templates_->append(t, span_, role_, out_);
     return *this;
@@ -118,7 +118,7 @@ Quote& Quote::children(const Vec<Child>& children) {
   return *this;
 }
 
-TokenId add_ident(Tree& tree, std::string_view text, Span span) {
+TokenId add_ident(Tree& tree, Str text, Span span) {
   return tree.add_token(make_ident(text, span));
 }
 
@@ -126,7 +126,7 @@ TokenId add_punct(Tree& tree, char c, Span span, Spacing spacing) {
   return tree.add_token(make_punct(c, spacing, span));
 }
 
-NodeId make_lifetime(Tree& tree, std::string_view name, Span span) {
+NodeId make_lifetime(Tree& tree, Str name, Span span) {
   const Child children[] = {
       Child::token(add_punct(tree, '\'', span, Spacing::Joint), Role::Apostrophe),
       Child::token(add_ident(tree, name, span), Role::Ident),
@@ -134,7 +134,7 @@ NodeId make_lifetime(Tree& tree, std::string_view name, Span span) {
   return tree.add_node(Kind::Lifetime, children, 2);
 }
 
-NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<std::string_view> names,
+NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<Str> names,
                      Span span, Optional<NodeId> last_arguments) {
   Vec<Child> children;
   children.reserve(3 * names.size() + 2);
@@ -144,7 +144,7 @@ NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<std::
   };
   if (leading_colon) colon2(Role::LeadingColon);
   std::size_t i = 0;
-  for (std::string_view name : names) {
+  for (Str name : names) {
     if (i != 0) colon2(Role::Sep);
     Child segment[2] = {Child::token(add_ident(tree, name, span), Role::Ident), {}};
     std::uint32_t count = 1;

@@ -20,11 +20,11 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <string_view>
 
 #include "syntax/tree.h"
 #include "token/token.h"
 #include "util/optional.h"
+#include "util/str.h"
 #include "util/vec.h"
 
 namespace plovis::syntax {
@@ -39,9 +39,9 @@ class Templates {
   Tree& tree() const { return tree_; }
   // Appends the tokens of the literal `tmpl` at `span` as children with `role`: the shared
   // call-site tokens at the call site, copies at `span` anywhere else.
-  void append(std::string_view tmpl, Span span, Role role, Vec<Child>& out);
+  void append(Str tmpl, Span span, Role role, Vec<Child>& out);
   // The shared call-site token of a literal that is one token (`<`, `core`).
-  TokenId token(std::string_view tmpl) { return ids_[entry(tmpl).first]; }
+  TokenId token(Str tmpl) { return ids_[entry(tmpl).first]; }
 
  private:
   struct Entry {
@@ -50,7 +50,7 @@ class Templates {
     std::uint32_t first = 0;  // in ids_
     std::uint32_t count = 0;
   };
-  const Entry& entry(std::string_view tmpl);
+  const Entry& entry(Str tmpl);
 
   Tree& tree_;
   // Open addressing on the text's address; a power of two in size, never more than half full.
@@ -68,7 +68,7 @@ class Quote {
   Quote(Templates& templates, Span span, Role role = Role::Tokens)
       : tree_(templates.tree()), templates_(&templates), span_(span), role_(role) {}
 
-  Quote& text(std::string_view tmpl);
+  Quote& text(Str tmpl);
   // An existing token, as it is.
   Quote& token(TokenId id) {
     out_.push_back(Child::token(id, role_));
@@ -100,15 +100,15 @@ class Quote {
   Vec<Child> out_;
 };
 
-TokenId add_ident(Tree& tree, std::string_view text, Span span);
+TokenId add_ident(Tree& tree, Str text, Span span);
 TokenId add_punct(Tree& tree, char c, Span span, Spacing spacing = Spacing::Alone);
 
 // `'name`: a joint `'` and the identifier, both at `span`.
-NodeId make_lifetime(Tree& tree, std::string_view name, Span span);
+NodeId make_lifetime(Tree& tree, Str name, Span span);
 
 // `::a::b::c` (or `a::b::c`) of plain identifiers, every token at `span`: the paths the
 // expander writes itself (`::core::marker::Send`). `last_arguments` goes on the last segment.
-NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<std::string_view> names,
-                     Span span, Optional<NodeId> last_arguments = std::nullopt);
+NodeId path_of_names(Tree& tree, bool leading_colon, std::initializer_list<Str> names,
+                     Span span, Optional<NodeId> last_arguments = nullopt);
 
 }  // namespace plovis::syntax

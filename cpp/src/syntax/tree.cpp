@@ -1,7 +1,7 @@
 #include "syntax/tree.h"
 
-#include <stdexcept>
-#include <string>
+#include "util/fault.h"
+#include "util/string.h"
 
 namespace plovis::syntax {
 
@@ -50,8 +50,7 @@ std::uint32_t Tree::append_children(const Child* first, std::uint32_t count) {
 }
 
 void Tree::missing_child(NodeId n, Role role) const {
-  throw std::logic_error(std::string("syntax tree: a ") + kind_name(kind(n)) + " without its " +
-                         role_name(role));
+  throw Fault("syntax tree: a ", kind_name(kind(n)), " without its ", role_name(role));
 }
 
 NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {

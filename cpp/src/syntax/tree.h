@@ -110,13 +110,13 @@ class Tree {
   // The first child node with `role`.
   Optional<NodeId> node(NodeId n, Role role) const {
     const Child* c = find(n, role);
-    if (c == nullptr || !c->is_node()) return std::nullopt;
+    if (c == nullptr || !c->is_node()) return nullopt;
     return c->ref;
   }
   // The first child token with `role`.
   Optional<TokenId> token_of(NodeId n, Role role) const {
     const Child* c = find(n, role);
-    if (c == nullptr || c->is_node()) return std::nullopt;
+    if (c == nullptr || c->is_node()) return nullopt;
     return c->ref;
   }
   // The child node or token with `role` that the grammar always gives a node of this kind

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/tree.h"
 #include "util/optional.h"
+#include "util/str.h"
 #include "util/vec.h"
 
 namespace plovis::syntax {
@@ -56,7 +56,7 @@ class LifetimeView {
   TokenId apostrophe() const { return t_.required_token(n_, Role::Apostrophe); }
   TokenId ident() const { return t_.required_token(n_, Role::Ident); }
   // The name without the apostrophe.
-  std::string_view name() const { return t_.token(ident()).text; }
+  Str name() const { return t_.token(ident()).text; }
   Span span() const { return t_.token(apostrophe()).span; }
 
  private:
@@ -76,12 +76,12 @@ class PathView {
   }
   // The identifier when the path is one segment without `::` or arguments.
   Optional<TokenId> single_ident() const {
-    if (has_leading_colon()) return std::nullopt;
+    if (has_leading_colon()) return nullopt;
     const Vec<NodeId> s = segments();
-    if (s.size() != 1 || segment_arguments(s[0])) return std::nullopt;
+    if (s.size() != 1 || segment_arguments(s[0])) return nullopt;
     return segment_ident(s[0]);
   }
-  bool is_ident(std::string_view name) const {
+  bool is_ident(Str name) const {
     const Optional<TokenId> t = single_ident();
     return t && t_.token(*t).text == name;
   }
@@ -106,13 +106,13 @@ class SignatureView {
   // The written return type, if there is one.
   Optional<NodeId> output_type() const {
     const Optional<NodeId> out = output();
-    return out ? t_.node(*out, Role::Ty) : std::nullopt;
+    return out ? t_.node(*out, Role::Ty) : nullopt;
   }
   Optional<NodeId> where_clause() const { return t_.node(n_, Role::WhereClause); }
   // The first argument when it is `self` in some form.
   Optional<NodeId> receiver() const {
     const Child* c = t_.find(n_, Role::Inputs);
-    if (c == nullptr || !c->is_node() || t_.kind(c->ref) != Kind::Receiver) return std::nullopt;
+    if (c == nullptr || !c->is_node() || t_.kind(c->ref) != Kind::Receiver) return nullopt;
     return c->ref;
   }
 
@@ -191,7 +191,7 @@ class AttributeView {
   AttributeView(const Tree& t, NodeId n) : t_(t), n_(n) {}
   Optional<NodeId> path() const {
     const Optional<NodeId> meta = t_.node(n_, Role::Meta);
-    return meta ? t_.node(*meta, Role::Path) : std::nullopt;
+    return meta ? t_.node(*meta, Role::Path) : nullopt;
   }
 
  private:

@@ -1,6 +1,6 @@
 #include "syntax/walk.h"
 
-#include <string_view>
+#include "util/str.h"
 
 namespace plovis::syntax {
 
@@ -30,10 +30,10 @@ Optional<TokenId> first_token(const Tree& tree, NodeId node) {
     if (!c.is_node()) return c.ref;
     if (Optional<TokenId> t = first_token(tree, c.ref)) return t;
   }
-  return std::nullopt;
+  return nullopt;
 }
 
-bool contains_ident(const Tree& tree, const Child& child, std::string_view name) {
+bool contains_ident(const Tree& tree, const Child& child, Str name) {
   switch (child.what) {
     case ChildKind::Token:
       return tree.token(child.ref).is_ident(name);
@@ -52,7 +52,7 @@ bool contains_ident(const Tree& tree, const Child& child, std::string_view name)
   return false;
 }
 
-bool contains_ident(const Tree& tree, NodeId node, std::string_view name) {
+bool contains_ident(const Tree& tree, NodeId node, Str name) {
   for (const Child& c : tree.children(node)) {
     if (contains_ident(tree, c, name)) return true;
   }

@@ -7,10 +7,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/tree.h"
 #include "util/optional.h"
+#include "util/str.h"
 #include "util/vec.h"
 
 namespace plovis::syntax {
@@ -27,8 +27,8 @@ Optional<TokenId> first_token(const Tree& tree, NodeId node);
 
 // Whether the identifier `name` stands anywhere in a child or a node, at any depth; stops at
 // the first.
-bool contains_ident(const Tree& tree, const Child& child, std::string_view name);
-bool contains_ident(const Tree& tree, NodeId node, std::string_view name);
+bool contains_ident(const Tree& tree, const Child& child, Str name);
+bool contains_ident(const Tree& tree, NodeId node, Str name);
 // Whether some token under `node`'s children with `role` is the identifier `name`.
 bool has_ident_in(const Tree& tree, NodeId node, Role role, const char* name);
 

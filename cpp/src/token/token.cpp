@@ -2,7 +2,7 @@
 
 namespace plovis {
 
-Token make_ident(std::string_view text, Span span) {
+Token make_ident(Str text, Span span) {
   Token t;
   t.kind = TokenKind::Ident;
   t.text = text;
@@ -14,12 +14,12 @@ Token make_punct(char c, Spacing spacing, Span span) {
   Token t;
   t.kind = TokenKind::Punct;
   t.spacing = spacing;
-  t.text = std::string_view(&c, 1);
+  t.text = Str(&c, 1);
   t.span = span;
   return t;
 }
 
-Token make_literal(std::string_view text, Span span) {
+Token make_literal(Str text, Span span) {
   Token t;
   t.kind = TokenKind::Literal;
   t.text = text;
@@ -45,9 +45,9 @@ Token make_close(Delimiter d, Span span) {
   return t;
 }
 
-Token make_string_literal(std::string_view value, Span span) {
+Token make_string_literal(Str value, Span span) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
+  String text;
   text.reserve(value.size() + 2);
   text.push_back('"');
   for (unsigned char c : value) {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "token/token_text.h"
+#include "util/str.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis {
@@ -69,7 +69,7 @@ struct Token {
   Span group_span;
 
   bool is_ident() const { return kind == TokenKind::Ident; }
-  bool is_ident(std::string_view name) const { return kind == TokenKind::Ident && text == name; }
+  bool is_ident(Str name) const { return kind == TokenKind::Ident && text == name; }
   bool is_punct(char c) const {
     return kind == TokenKind::Punct && text.size() == 1 && text[0] == c;
   }
@@ -92,13 +92,13 @@ constexpr bool is_ascii_ident_continue(char c) {
   return is_ascii_ident_start(c) || (c >= '0' && c <= '9');
 }
 
-Token make_ident(std::string_view text, Span span);
+Token make_ident(Str text, Span span);
 Token make_punct(char c, Spacing spacing, Span span);
-Token make_literal(std::string_view text, Span span);
+Token make_literal(Str text, Span span);
 Token make_open(Delimiter d, Span span);
 Token make_close(Delimiter d, Span span);
 // A string literal token whose value is `value`, escaped as Rust source.
-Token make_string_literal(std::string_view value, Span span);
+Token make_string_literal(Str value, Span span);
 
 // Equality of everything the compiler can observe: kind, delimiter, spacing, text and spans.
 bool same_token(const Token& a, const Token& b);

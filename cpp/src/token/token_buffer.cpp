@@ -1,11 +1,10 @@
 #include "token/token_buffer.h"
 
-#include <limits>
 
 namespace plovis {
 
 plovis::Optional<TokenBuffer> TokenBuffer::build(Vec<Token> tokens) {
-  if (tokens.size() >= std::numeric_limits<std::uint32_t>::max() / 2) return std::nullopt;
+  if (tokens.size() >= UINT32_MAX / 2) return nullopt;
   TokenBuffer buf;
   buf.match_.assign(tokens.size(), npos);
   Vec<std::uint32_t> open;
@@ -16,7 +15,7 @@ plovis::Optional<TokenBuffer> TokenBuffer::build(Vec<Token> tokens) {
     if (t.kind == TokenKind::Open) {
       open.push_back(i);
     } else if (t.kind == TokenKind::Close) {
-      if (open.empty() || tokens[open.back()].delimiter != t.delimiter) return std::nullopt;
+      if (open.empty() || tokens[open.back()].delimiter != t.delimiter) return nullopt;
       buf.match_[i] = open.back();
       buf.match_[open.back()] = i;
       open.pop_back();
@@ -27,7 +26,7 @@ plovis::Optional<TokenBuffer> TokenBuffer::build(Vec<Token> tokens) {
       if (t.origin > max_origin) max_origin = t.origin;
     }
   }
-  if (!open.empty()) return std::nullopt;
+  if (!open.empty()) return nullopt;
   if (min_origin != kNoOrigin && max_origin - min_origin < tokens.size()) {
     buf.first_origin_ = min_origin;
     buf.origin_position_.assign(max_origin - min_origin + 1, npos);

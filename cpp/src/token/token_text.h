@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
-#include <string>
-#include <string_view>
+
+#include "util/str.h"
+#include "util/string.h"
 
 namespace plovis {
 
@@ -16,7 +17,7 @@ class TokenText {
  public:
   TokenText() noexcept : inline_{} {}
   // Explicit, so that comparisons of other strings with each other never consider a TokenText.
-  explicit TokenText(std::string_view text) : inline_{} { assign(text); }
+  explicit TokenText(Str text) : inline_{} { assign(text); }
 
   // Copies and moves write the inline bytes once (tokens are copied everywhere).
   TokenText(const TokenText& other) : size_(other.size_) {
@@ -45,18 +46,17 @@ class TokenText {
     other.size_ = 0;
     return *this;
   }
-  TokenText& operator=(std::string_view text) {
+  TokenText& operator=(Str text) {
     assign(text);
     return *this;
   }
-  TokenText& operator=(const char* text) { return *this = std::string_view(text); }
+  TokenText& operator=(const char* text) { return *this = Str(text); }
   // One character, for a punctuation token.
   void set_char(char c) {
     drop_heap();
     inline_[0] = c;
     size_ = 1;
   }
-  TokenText& operator=(const std::string& text) { return *this = std::string_view(text); }
   ~TokenText() { delete[] heap_; }
 
   const char* data() const { return heap_ ? heap_ : inline_; }
@@ -65,9 +65,8 @@ class TokenText {
   char operator[](std::size_t i) const { return data()[i]; }
   char front() const { return data()[0]; }
   char back() const { return data()[size_ - 1]; }
-  std::string_view view() const { return {data(), size_}; }
-  operator std::string_view() const { return view(); }  // NOLINT: reads like std::string
-  std::string str() const { return std::string(view()); }
+  Str view() const { return {data(), size_}; }
+  String str() const { return String(view()); }
 
  private:
   // Room for every identifier the expander writes itself (the longest are lint names of 28
@@ -75,7 +74,7 @@ class TokenText {
   static constexpr std::size_t kInline = 28;
 
   // `text` may point into this object's own storage.
-  void assign(std::string_view text) {
+  void assign(Str text) {
     if (text.size() <= kInline) {
       if (!text.empty()) std::memmove(inline_, text.data(), text.size());
       drop_heap();
@@ -86,7 +85,7 @@ class TokenText {
     }
     size_ = static_cast<std::uint32_t>(text.size());
   }
-  static char* heap_copy(std::string_view text) {
+  static char* heap_copy(Str text) {
     char* copy = new char[text.size()];
     std::memcpy(copy, text.data(), text.size());
     return copy;
@@ -116,22 +115,20 @@ class TokenText {
 // Comparisons with every kind of string the code compares tokens with; exact overloads, so
 // none is ambiguous with the conversions above.
 inline bool operator==(const TokenText& a, const TokenText& b) { return a.view() == b.view(); }
-inline bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
-inline bool operator==(std::string_view a, const TokenText& b) { return a == b.view(); }
+inline bool operator==(const TokenText& a, Str b) { return a.view() == b; }
+inline bool operator==(Str a, const TokenText& b) { return a == b.view(); }
 // A literal's length is known here; through `const char*` it would be measured at every call.
 template <std::size_t N>
 bool operator==(const TokenText& a, const char (&b)[N]) {
-  return a.view() == std::string_view(b, N - 1);
+  return a.view() == Str(b, N - 1);
 }
 template <std::size_t N>
 bool operator==(const char (&a)[N], const TokenText& b) {
   return b == a;
 }
-inline bool operator==(const TokenText& a, const std::string& b) { return a.view() == b; }
-inline bool operator==(const std::string& a, const TokenText& b) { return a == b.view(); }
 inline bool operator!=(const TokenText& a, const TokenText& b) { return !(a == b); }
-inline bool operator!=(const TokenText& a, std::string_view b) { return !(a == b); }
-inline bool operator!=(std::string_view a, const TokenText& b) { return !(a == b); }
+inline bool operator!=(const TokenText& a, Str b) { return !(a == b); }
+inline bool operator!=(Str a, const TokenText& b) { return !(a == b); }
 template <std::size_t N>
 bool operator!=(const TokenText& a, const char (&b)[N]) {
   return !(a == b);
@@ -140,8 +137,6 @@ template <std::size_t N>
 bool operator!=(const char (&a)[N], const TokenText& b) {
   return !(b == a);
 }
-inline bool operator!=(const TokenText& a, const std::string& b) { return !(a == b); }
-inline bool operator!=(const std::string& a, const TokenText& b) { return !(a == b); }
 inline bool operator<(const TokenText& a, const TokenText& b) { return a.view() < b.view(); }
 
 // For test failures; defined with the dumps in cpp/dev, so the macro's core never pulls in the
@@ -149,13 +144,13 @@ inline bool operator<(const TokenText& a, const TokenText& b) { return a.view() 
 std::ostream& operator<<(std::ostream& out, const TokenText& text);
 
 // For messages: "expected `" + text + "`".
-inline std::string operator+(std::string a, const TokenText& b) { return a.append(b.view()); }
-inline std::string operator+(const char* a, const TokenText& b) {
-  return std::string(a).append(b.view());
+inline String operator+(String a, const TokenText& b) { return std::move(a.append(b.view())); }
+inline String operator+(const char* a, const TokenText& b) {
+  return String(a).append(b.view());
 }
-inline std::string operator+(const TokenText& a, std::string_view b) {
+inline String operator+(const TokenText& a, Str b) {
   return a.str().append(b);
 }
-inline std::string operator+(const TokenText& a, const char* b) { return a.str().append(b); }
+inline String operator+(const TokenText& a, const char* b) { return a.str().append(b); }
 
 }  // namespace plovis

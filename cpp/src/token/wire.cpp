@@ -1,11 +1,9 @@
 #include "token/wire.h"
 
-#include <array>
 #include <cstring>
-#include <limits>
-#include <string>
 
 #include "token/wire_io.h"
+#include "util/string.h"
 
 namespace plovis::wire {
 
@@ -32,11 +30,11 @@ class StreamDecoder {
     open_.clear();
     for (;;) {
       std::uint8_t tag;
-      if (!r_.byte(tag)) return std::nullopt;
+      if (!r_.byte(tag)) return nullopt;
       if (tag == kEnd) break;
-      if (handle_ > std::numeric_limits<std::uint32_t>::max() - 4 || origin_ == kNoOrigin - 1 ||
-          tokens.size() >= std::numeric_limits<std::uint32_t>::max() / 2 - 1) {
-        return std::nullopt;
+      if (handle_ > UINT32_MAX - 4 || origin_ == kNoOrigin - 1 ||
+          tokens.size() >= UINT32_MAX / 2 - 1) {
+        return nullopt;
       }
       const auto at = static_cast<std::uint32_t>(tokens.size());
       Token& t = tokens.emplace_back();
@@ -44,8 +42,8 @@ class StreamDecoder {
       switch (tag) {
         case kIdent:
         case kLiteral: {
-          std::string_view text;
-          if (!r_.text(text) || text.empty()) return std::nullopt;
+          Str text;
+          if (!r_.text(text) || text.empty()) return nullopt;
           t.kind = tag == kIdent ? TokenKind::Ident : TokenKind::Literal;
           t.text = text;
           break;
@@ -53,7 +51,7 @@ class StreamDecoder {
         case kPunctAlone:
         case kPunctJoint: {
           std::uint8_t c;
-          if (!r_.byte(c) || c == 0) return std::nullopt;
+          if (!r_.byte(c) || c == 0) return nullopt;
           t.kind = TokenKind::Punct;
           t.spacing = tag == kPunctJoint ? Spacing::Joint : Spacing::Alone;
           t.text.set_char(static_cast<char>(c));
@@ -61,7 +59,7 @@ class StreamDecoder {
         }
         case kOpen: {
           std::uint8_t d;
-          if (!r_.byte(d) || !detail::delimiter_from_byte(d, t.delimiter)) return std::nullopt;
+          if (!r_.byte(d) || !detail::delimiter_from_byte(d, t.delimiter)) return nullopt;
           t.kind = TokenKind::Open;
           t.group_span = Span::from_handle(handle_);
           t.span = Span::from_handle(handle_ + 1);
@@ -72,7 +70,7 @@ class StreamDecoder {
           continue;
         }
         case kClose: {
-          if (open_.empty()) return std::nullopt;
+          if (open_.empty()) return nullopt;
           const std::uint32_t o = open_.back();
           open_.pop_back();
           const Token& opening = tokens[o];
@@ -86,13 +84,13 @@ class StreamDecoder {
           continue;
         }
         default:
-          return std::nullopt;
+          return nullopt;
       }
       t.span = Span::from_handle(handle_++);
       t.origin = origin_++;
       positions_.push_back(at);
     }
-    if (!open_.empty()) return std::nullopt;
+    if (!open_.empty()) return nullopt;
     // Origins are consecutive, one per leaf and group.
     if (!positions_.empty()) buf.origin_position_.swap(positions_);
     positions_.clear();
@@ -148,9 +146,13 @@ using detail::punct_char;
 constexpr bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Looked up for every character of every call-site identifier of the answer.
-constexpr std::array<bool, 256> kAsciiIdentContinue = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) table[c] = is_ascii_ident_continue(static_cast<char>(c));
+struct CharTable {
+  bool at[256];
+  constexpr bool operator[](unsigned char c) const { return at[c]; }
+};
+constexpr CharTable kAsciiIdentContinue = [] {
+  CharTable table{};
+  for (int c = 0; c < 256; ++c) table.at[c] = is_ascii_ident_continue(static_cast<char>(c));
   return table;
 }();
 
@@ -170,7 +172,7 @@ bool sourceable(const Token& t) {
       return punct_char(c) && (c != '\'' || t.joint());
     }
     case TokenKind::Ident: {
-      std::string_view name = t.text.view();
+      Str name = t.text.view();
       if (t.is_raw_ident()) name.remove_prefix(2);
       if (name.empty() || is_ascii_digit(name[0])) return false;
       for (char c : name) {
@@ -277,7 +279,7 @@ class KeyTable {
 
 // For the texts of SOURCE runs and identifiers, eight bytes a step: a multiply and a shift per
 // word, the length mixed in first so that texts differing only in trailing zero bytes differ.
-std::size_t text_hash(std::string_view text) {
+std::size_t text_hash(Str text) {
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
   std::size_t i = 0;
   for (; i + 8 <= text.size(); i += 8) {
@@ -302,16 +304,16 @@ std::size_t address_hash(const Token* t) {
 }
 
 // Texts numbered in the order they were added: the SOURCE texts, whose number is their SOURCE
-// record's, and the identifiers, whose number is their IDENT record's. `Text` is std::string
-// for texts built in a buffer that is reused, std::string_view for the tokens' own texts, which
+// record's, and the identifiers, whose number is their IDENT record's. `Text` is String
+// for texts built in a buffer that is reused, Str for the tokens' own texts, which
 // outlive the encoding.
 template <typename Text>
 class TextTable {
  public:
-  std::uint32_t find(std::string_view text) const {
+  std::uint32_t find(Str text) const {
     return table_.find(text_hash(text), [&](std::uint32_t n) { return texts_[n] == text; });
   }
-  std::uint32_t add(std::string_view text) {
+  std::uint32_t add(Str text) {
     texts_.emplace_back(text);
     table_.add(text_hash(text), [&](std::uint32_t n) { return text_hash(texts_[n]); });
     return table_.count() - 1;
@@ -410,7 +412,7 @@ class RefRuns {
 
 // The text of out[begin, run.end) in `text`: tokens apart, joint characters glued on.
 void source_text(const PointedTokens& out, std::uint32_t begin, SourceRun run,
-                 std::string& text) {
+                 String& text) {
   text.resize(run.text_size);
   char* p = text.data();
   for (std::uint32_t k = begin; k < run.end; ++k) {
@@ -434,11 +436,11 @@ plovis::Optional<Input> decode_input(const std::uint8_t* data, std::size_t size)
   Reader r(data, size);
   StreamDecoder decoder(r);
   auto args = decoder.stream();
-  if (!args) return std::nullopt;
+  if (!args) return nullopt;
   auto item = decoder.stream();
-  if (!item) return std::nullopt;
+  if (!item) return nullopt;
   std::uint8_t extra;
-  if (r.byte(extra)) return std::nullopt;
+  if (r.byte(extra)) return nullopt;
   return Input{std::move(*args), std::move(*item)};
 }
 
@@ -456,11 +458,11 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
   Writer w(bytes);
   // Each SOURCE text written so far, with its number; a run's text is built in `text`, whose
   // room is kept from run to run, and copied only when it is new.
-  TextTable<std::string> sources;
-  TextTable<std::string_view> idents;
+  TextTable<String> sources;
+  TextTable<Str> idents;
   RunsByAddress runs;
   RefRuns refs;
-  std::string text;
+  String text;
   // By SOURCE number, where the tag of its latest use is: made the ONCE or LAST form at the end.
   Vec<std::size_t> last_use;
   const auto source_again = [&](std::uint32_t number) {

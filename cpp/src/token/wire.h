@@ -45,11 +45,11 @@
 #include <cstddef>
 #include <cstdint>
 #include "util/optional.h"
-#include <string>
 
 #include "token/token.h"
 #include "token/token_buffer.h"
 #include "util/pod_array.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::wire {

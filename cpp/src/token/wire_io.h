@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <limits>
-#include <string_view>
 
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/str.h"
 #include "util/vec.h"
 
 namespace plovis::wire::detail {
@@ -33,7 +32,7 @@ class Reader {
       if (!byte(b)) return false;
       value |= static_cast<std::uint64_t>(b & 0x7f) << shift;
       if ((b & 0x80) == 0) {
-        if (value > std::numeric_limits<std::uint32_t>::max()) return false;
+        if (value > UINT32_MAX) return false;
         out = static_cast<std::uint32_t>(value);
         return true;
       }
@@ -42,10 +41,10 @@ class Reader {
   }
 
   // The bytes of a length-prefixed text, which stay in the message.
-  bool text(std::string_view& out) {
+  bool text(Str& out) {
     std::uint32_t len;
     if (!varint(len) || remaining() < len) return false;
-    out = std::string_view(reinterpret_cast<const char*>(p_), len);
+    out = Str(reinterpret_cast<const char*>(p_), len);
     p_ += len;
     return true;
   }
@@ -98,7 +97,7 @@ class Writer {
     varint(s.resolution);
   }
   // Checks its own room, with kRecord to spare for what follows.
-  void text(std::string_view s) {
+  void text(Str s) {
     room(kRecord + s.size());
     varint(static_cast<std::uint32_t>(s.size()));
     if (!s.empty()) std::memcpy(p_, s.data(), s.size());

@@ -3,30 +3,36 @@
 // std::optional would do, but libstdc++ builds it from five layers of base classes, each with
 // its own constructors for every type held, and the syntax tree holds a hundred kinds of
 // optional part: that was a sixth of the functions the core's compiler generated. This is one
-// class with one member per operation. It is spelt like std::optional and built from
-// std::nullopt.
+// class with one member per operation. It is spelt like std::optional, and `nullopt` is
+// its empty value.
 #pragma once
 
 #include <new>
-#include <optional>
-#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
+#include "util/fault.h"
+
 namespace plovis {
+
+// The empty value, as std::nullopt.
+struct NullOpt {
+  explicit constexpr NullOpt(int) {}
+};
+inline constexpr NullOpt nullopt{0};
 
 template <typename T>
 class Optional {
   template <typename U>
   static constexpr bool kFromValue =
       std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Optional> &&
-      !std::is_same_v<std::decay_t<U>, std::nullopt_t>;
+      !std::is_same_v<std::decay_t<U>, NullOpt>;
 
  public:
   using value_type = T;
 
   Optional() noexcept : has_(false) {}
-  Optional(std::nullopt_t) noexcept : has_(false) {}  // NOLINT: as std::optional
+  Optional(NullOpt) noexcept : has_(false) {}  // NOLINT: as std::optional
   template <typename U = T, typename = std::enable_if_t<kFromValue<U>>>
   Optional(U&& value) : has_(true) {  // NOLINT: as std::optional
     new (&value_) T(std::forward<U>(value));
@@ -39,7 +45,7 @@ class Optional {
   }
   ~Optional() { reset(); }
 
-  Optional& operator=(std::nullopt_t) noexcept {
+  Optional& operator=(NullOpt) noexcept {
     reset();
     return *this;
   }
@@ -106,7 +112,7 @@ class Optional {
     }
   }
   void checked() const {
-    if (!has_) throw std::logic_error("plovis::Optional: no value");
+    if (!has_) throw Fault("plovis::Optional: no value");
   }
 
   union {

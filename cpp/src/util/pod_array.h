@@ -7,8 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <type_traits>
+
+#include "util/fault.h"
 
 namespace plovis {
 
@@ -89,7 +90,7 @@ class PodArray {
     if (capacity < need) capacity = need;
     // Indices are 32 bits; an array that outgrew them would be written past its end.
     constexpr std::size_t kMax = UINT32_MAX;
-    if (need > kMax) throw std::length_error("PodArray: more records than 32-bit indices reach");
+    if (need > kMax) throw Fault("PodArray: more records than 32-bit indices reach");
     if (capacity > kMax) capacity = kMax;
     // Default-initialised: plain records get no stores until they are written.
     T* bigger = new T[capacity];

@@ -1,23 +1,23 @@
 // Failures are values: a parse gives a node or the first syntax error, and nothing is thrown.
 #pragma once
 
-#include <string>
 #include <utility>
 #include <new>
-#include <stdexcept>
 #include <type_traits>
 
 #include "token/token.h"
+#include "util/fault.h"
+#include "util/string.h"
 
 namespace plovis {
 
 // A message placed on a range of the input; an error made from one span has it as both ends.
 struct SyntaxError {
-  std::string message;
+  String message;
   Span start;
   Span end;
 
-  static SyntaxError at(std::string message, Span span) { return {std::move(message), span, span}; }
+  static SyntaxError at(String message, Span span) { return {std::move(message), span, span}; }
 };
 
 // A value or an error, in a plain union: std::variant<T, SyntaxError> cost the parser's compile
@@ -54,7 +54,7 @@ class [[nodiscard]] Result {
 
  private:
   void holding(bool ok) const {
-    if (ok_ != ok) throw std::logic_error(ok ? "Result: no value" : "Result: no error");
+    if (ok_ != ok) throw Fault(ok ? "Result: no value" : "Result: no error");
   }
 
   void take(Result& other) noexcept {

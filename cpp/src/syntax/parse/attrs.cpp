@@ -1,7 +1,7 @@
 // Attributes (`#[..]`, `#![..]`), visibilities (`pub(crate)`, `$v:vis`) and ABIs
 // (`extern "C"`). An attribute keeps its path and the rest of its contents as raw token trees:
 // what an attribute means is up to whoever reads it, not to the parser.
-#include <string_view>
+#include "util/str.h"
 
 #include "syntax/parse/parse.h"
 #include "syntax/parse/parse_support.h"
@@ -55,10 +55,10 @@ void parse_attr(Parser& p, Cursor& c, bool inner, Role role) {
 // Keywords that may follow the old `crate` visibility: `crate fn f()`.
 bool is_item_keyword(const Token* t) {
   if (t == nullptr || !t->is_ident()) return false;
-  static constexpr std::string_view kWords[] = {
+  static constexpr Str kWords[] = {
       "fn",    "struct", "enum",   "union", "trait", "type",  "mod",   "use", "const",
       "static", "extern", "unsafe", "async", "impl",  "macro", "auto", "default"};
-  for (std::string_view w : kWords) {
+  for (Str w : kWords) {
     if (t->text == w) return true;
   }
   return false;

@@ -10,7 +10,7 @@ const Token* Cursor::peek_ahead(std::uint32_t n) const {
   return at < end_ ? &(*buf_)[at] : nullptr;
 }
 
-bool Cursor::peek_keyword_in_group(std::string_view text) const {
+bool Cursor::peek_keyword_in_group(Str text) const {
   // Walks into invisible groups at the head, and past empty ones, without consuming.
   std::uint32_t at = pos_;
   std::uint32_t end = end_;
@@ -35,15 +35,15 @@ bool Cursor::peek_lifetime(std::uint32_t n) const {
   return name != nullptr && name->is_ident();
 }
 
-Optional<TokenId> Cursor::eat_op(std::string_view op) {
-  if (!peek_op(op)) return std::nullopt;
+Optional<TokenId> Cursor::eat_op(Str op) {
+  if (!peek_op(op)) return nullopt;
   const TokenId first = pos_;
   pos_ += static_cast<std::uint32_t>(op.size());
   return first;
 }
 
 Optional<Cursor::Group> Cursor::eat_group(Delimiter d) {
-  if (!peek_open(d)) return std::nullopt;
+  if (!peek_open(d)) return nullopt;
   const std::uint32_t open = pos_;
   const std::uint32_t close = buf_->match(open);
   Group g{open, Cursor(buf_, open + 1, close, (*buf_)[close].span), close};
@@ -61,42 +61,42 @@ SyntaxError Cursor::expected_group(Delimiter d) const {
   return expected("a macro fragment");
 }
 
-std::string quoted(std::string_view what) {
-  std::string out = "`";
+String quoted(Str what) {
+  String out = "`";
   out += what;
   out += "`";
   return out;
 }
 
-SyntaxError Cursor::expected(std::string_view what) const {
-  std::string message = "expected ";
+SyntaxError Cursor::expected(Str what) const {
+  String message = "expected ";
   message += what;
   return error(std::move(message));
 }
 
-SyntaxError Cursor::error(std::string message) const {
+SyntaxError Cursor::error(String message) const {
   if (at_end()) return SyntaxError::at("unexpected end of input, " + message, scope_);
   return SyntaxError::at(std::move(message), (*buf_)[pos_].span);
 }
 
 Optional<SyntaxError> Cursor::unexpected_rest() const {
-  if (at_end()) return std::nullopt;
+  if (at_end()) return nullopt;
   return SyntaxError::at("unexpected token", (*buf_)[pos_].span);
 }
 
-bool Lookahead::peek_keyword(std::string_view text) {
+bool Lookahead::peek_keyword(Str text) {
   return peek(cursor_.peek_keyword(text) || cursor_.peek_keyword_in_group(text), text);
 }
 
-bool Lookahead::peek_punct(char c) { return peek(cursor_.peek_punct(c), std::string_view(&c, 1)); }
+bool Lookahead::peek_punct(char c) { return peek(cursor_.peek_punct(c), Str(&c, 1)); }
 
-bool Lookahead::peek(bool found, std::string_view display) {
+bool Lookahead::peek(bool found, Str display) {
   if (!found) expected_.push_back(quoted(display));
   return found;
 }
 
 SyntaxError Lookahead::error() const {
-  std::string message;
+  String message;
   if (expected_.empty()) {
     message = "unexpected token";
   } else if (expected_.size() == 1) {
@@ -115,8 +115,8 @@ SyntaxError Lookahead::error() const {
 
 namespace {
 
-bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
-  for (std::string_view w : words) {
+bool is_one_of(Str text, std::initializer_list<Str> words) {
+  for (Str w : words) {
     if (w == text) return true;
   }
   return false;
@@ -126,7 +126,7 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
 
 // Strict and reserved keywords. Called for nearly every identifier the parser looks at, so the
 // first character picks the few words to compare against.
-bool is_reserved_keyword(std::string_view text) {
+bool is_reserved_keyword(Str text) {
   if (text.size() < 2 || text.size() > 8) return false;
   switch (text[0]) {
     case 'S': return text == "Self";

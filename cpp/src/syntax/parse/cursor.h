@@ -7,13 +7,13 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <string_view>
 
 #include "syntax/tree.h"
 #include "token/token_buffer.h"
 #include "util/optional.h"
 #include "util/result.h"
+#include "util/str.h"
+#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::syntax {
@@ -40,13 +40,13 @@ class Cursor {
     return t != nullptr && t->is_punct(c);
   }
   // An identifier with exactly this text, keyword or not.
-  bool peek_keyword(std::string_view text, std::uint32_t n = 0) const {
+  bool peek_keyword(Str text, std::uint32_t n = 0) const {
     const Token* t = peek(n);
     return t != nullptr && t->is_ident(text);
   }
   // The same, seen through invisible groups at the head (a `$v:vis` fragment, possibly
   // empty, in front of `trait`), as a lookahead sees macro fragments.
-  bool peek_keyword_in_group(std::string_view text) const;
+  bool peek_keyword_in_group(Str text) const;
   bool peek_ident(std::uint32_t n = 0) const {
     const Token* t = peek(n);
     return t != nullptr && t->is_ident();
@@ -62,7 +62,7 @@ class Cursor {
   bool peek_invisible(std::uint32_t n = 0) const { return peek_open(Delimiter::None, n); }
   // A multi-character operator at the head: its characters as consecutive punctuation tokens,
   // each but the last joint (`::`, `->`, `=>`, `..=`, `...`, `<<=`).
-  bool peek_op(std::string_view op) const {
+  bool peek_op(Str op) const {
     if (op.empty() || end_ - pos_ < op.size()) return false;
     const Token* t = &(*buf_)[pos_];
     for (std::size_t i = 0; i < op.size(); ++i, ++t) {
@@ -77,15 +77,15 @@ class Cursor {
   // Consumes one leaf token (precondition: not at the end and not at a group).
   TokenId next() { return pos_++; }
   Optional<TokenId> eat_punct(char c) {
-    if (!peek_punct(c)) return std::nullopt;
+    if (!peek_punct(c)) return nullopt;
     return next();
   }
-  Optional<TokenId> eat_keyword(std::string_view text) {
-    if (!peek_keyword(text)) return std::nullopt;
+  Optional<TokenId> eat_keyword(Str text) {
+    if (!peek_keyword(text)) return nullopt;
     return next();
   }
   // An operator of two or three characters: the id of its first token (the others follow).
-  Optional<TokenId> eat_op(std::string_view op);
+  Optional<TokenId> eat_op(Str op);
 
   // A delimited group: its delimiters and a cursor over its contents. The outer cursor moves
   // past the whole group.
@@ -110,9 +110,9 @@ class Cursor {
 
   // "expected <what>" at the current token, or "unexpected end of input, expected <what>" at
   // the scope span.
-  SyntaxError expected(std::string_view what) const;
+  SyntaxError expected(Str what) const;
   // A message at the current token, or at the scope span at the end.
-  SyntaxError error(std::string message) const;
+  SyntaxError error(String message) const;
   // "unexpected token" at the first token left over, if any.
   Optional<SyntaxError> unexpected_rest() const;
   Span current_span() const {
@@ -142,21 +142,21 @@ struct Cursor::Group {
 class Lookahead {
  public:
   explicit Lookahead(const Cursor& cursor) : cursor_(cursor) {}
-  bool peek_keyword(std::string_view text);
+  bool peek_keyword(Str text);
   bool peek_punct(char c);
   // Records `display` (shown in backquotes) when `found` is false; returns `found`.
-  bool peek(bool found, std::string_view display);
+  bool peek(bool found, Str display);
   SyntaxError error() const;
 
  private:
   const Cursor& cursor_;
-  Vec<std::string> expected_;
+  Vec<String> expected_;
 };
 
 // Strict and reserved keywords of Rust 2018 and later, which cannot be plain identifiers.
-bool is_reserved_keyword(std::string_view text);
+bool is_reserved_keyword(Str text);
 
 // `what` in backquotes.
-std::string quoted(std::string_view what);
+String quoted(Str what);
 
 }  // namespace plovis::syntax

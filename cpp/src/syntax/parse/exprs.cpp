@@ -25,7 +25,7 @@ char op_char(const Token* t) {
 Optional<BinOp> peek_binop(const Cursor& c) {
   const Token* t0 = c.peek();
   const char p0 = op_char(t0);
-  if (p0 == 0) return std::nullopt;
+  if (p0 == 0) return nullopt;
   const Token* t1 = t0->joint() ? c.peek(1) : nullptr;
   const char p1 = op_char(t1);
   const char p2 = t1 != nullptr && t1->joint() ? op_char(c.peek(2)) : 0;
@@ -37,11 +37,11 @@ Optional<BinOp> peek_binop(const Cursor& c) {
   switch (p0) {
     case '=':
       if (p1 == '=') return BinOp{kCompare, 2};
-      if (p1 == '>') return std::nullopt;
+      if (p1 == '>') return nullopt;
       return BinOp{kAssign, 1};
     case '!':
       if (p1 == '=') return BinOp{kCompare, 2};
-      return std::nullopt;
+      return nullopt;
     case '<':
     case '>':
       if (p1 == '=') return BinOp{kCompare, 2};
@@ -61,14 +61,14 @@ Optional<BinOp> peek_binop(const Cursor& c) {
     case '+':
       return simple(kSum);
     case '-':
-      if (p1 == '>') return std::nullopt;
+      if (p1 == '>') return nullopt;
       return simple(kSum);
     case '*':
     case '/':
     case '%':
       return simple(kProduct);
     default:
-      return std::nullopt;
+      return nullopt;
   }
 }
 
@@ -348,11 +348,11 @@ bool can_begin_expr(const Cursor& c, ExprCtx ctx) {
     case TokenKind::Close:
       return false;
     case TokenKind::Ident: {
-      static constexpr std::string_view kExprKeywords[] = {
+      static constexpr Str kExprKeywords[] = {
           "true",  "false", "if",     "match", "loop",     "while", "for",   "unsafe",
           "async", "move",  "return", "break", "continue", "let",   "yield", "static",
           "const"};
-      for (std::string_view k : kExprKeywords) {
+      for (Str k : kExprKeywords) {
         if (t->text == k) return true;
       }
       return peek_qualified_path_start(c) || is_edition_keyword(t->text);

@@ -2,7 +2,7 @@
 // arrays, blocks, invisible groups, closures and the jumps (`return`, `break`, `continue`,
 // `yield`). Control flow lives in exprs_control.cpp. Every group is parsed from its own cursor,
 // so the struct-literal restriction of a condition does not reach inside it.
-#include <string>
+#include "util/string.h"
 
 #include "syntax/parse/exprs_internal.h"
 #include "syntax/parse/parse_support.h"
@@ -260,7 +260,7 @@ bool jump(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
 // `|` of a closure.
 bool peek_closure_after_qualifiers(const Cursor& c) {
   std::uint32_t n = 0;
-  for (std::string_view k : {"const", "static", "async", "move"}) {
+  for (Str k : {"const", "static", "async", "move"}) {
     if (c.peek_keyword(k, n)) ++n;
   }
   return n > 0 && c.peek_punct('|', n);

@@ -3,8 +3,8 @@
 // types, traits, impls and `use` have their own files (items_fn.cpp, items_adt.cpp,
 // items_trait.cpp, items_use.cpp). Every form is accepted wherever Rust's grammar has it: one
 // parser serves files, modules, blocks, traits, impls and extern blocks.
-#include <string>
-#include <string_view>
+#include "util/string.h"
+#include "util/str.h"
 
 #include "syntax/parse/items_internal.h"
 #include "syntax/parse/parse_support.h"
@@ -70,7 +70,7 @@ bool peek_item_start_at(Cursor c) {
   }
   if (t == nullptr) return false;
   if (!t->is_ident()) return false;
-  const std::string_view kw = t->text;
+  const Str kw = t->text;
   if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" || kw == "mod" ||
       kw == "use" || kw == "trait" || kw == "impl" || kw == "extern") {
     return true;
@@ -252,7 +252,7 @@ bool parse_macro_item(Parser& p, Cursor& c, const ItemHead& head) {
 }
 
 // Whether a word may start the path of a macro item: `m!`, `self::m!`, but not `_`.
-bool may_start_macro_path(std::string_view kw) {
+bool may_start_macro_path(Str kw) {
   return (!is_reserved_keyword(kw) || kw == "self" || kw == "super" || kw == "crate") &&
          kw != "_";
 }
@@ -270,7 +270,7 @@ bool parse_item_rest(Parser& p, Cursor& c, ItemHead head) {
     if (t != nullptr && t->is_punct(';')) return p.fail(c.error("expected item, found `;`"));
     return p.fail(c.expected("item"));
   }
-  const std::string_view kw = t->text;
+  const Str kw = t->text;
   if (peek_fn_start(c)) return detail::parse_fn_item(p, c, head);
   if (kw == "const") return parse_const_item(p, c, head);
   if (kw == "type") return parse_type_item(p, c, head);
@@ -326,7 +326,7 @@ bool reject_visibility(Parser& p, const ItemHead& head, const char* what) {
   const Children parts = p.tree().children(p.b.at(head.vis).ref);
   if (!parts.empty()) {
     // The first part is the `$v:vis` group's opening or the `pub`.
-    return p.fail(SyntaxError::at(std::string("visibility is not allowed on ") + what,
+    return p.fail(SyntaxError::at(String("visibility is not allowed on ") + what,
                                   p.tree().token(parts[0].ref).span));
   }
   // Only a `default` can have been pushed after the visibility.

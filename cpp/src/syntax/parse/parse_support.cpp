@@ -3,12 +3,12 @@
 
 namespace plovis::syntax {
 
-bool is_path_keyword(std::string_view text) {
+bool is_path_keyword(Str text) {
   return text == "self" || text == "Self" || text == "super" || text == "crate" ||
          text == "$crate";
 }
 
-bool is_edition_keyword(std::string_view text) {
+bool is_edition_keyword(Str text) {
   return text == "async" || text == "await" || text == "dyn" || text == "try";
 }
 
@@ -17,7 +17,7 @@ bool is_path_segment_ident(const Token& t) {
   return is_path_keyword(t.text) || !is_reserved_keyword(t.text);
 }
 
-bool peek_op_at(const Cursor& c, std::uint32_t n, std::string_view op) {
+bool peek_op_at(const Cursor& c, std::uint32_t n, Str op) {
   for (std::size_t i = 0; i < op.size(); ++i) {
     const Token* t = c.peek(n + static_cast<std::uint32_t>(i));
     if (t == nullptr || !t->is_punct(op[i])) return false;

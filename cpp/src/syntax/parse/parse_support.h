@@ -4,20 +4,20 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/parse/cursor.h"
+#include "util/str.h"
 
 namespace plovis::syntax {
 
 // `self`, `Self`, `super`, `crate` and `$crate` (as the compiler hands a macro's `$crate`):
 // keywords that may stand as path segments.
-bool is_path_keyword(std::string_view text);
+bool is_path_keyword(Str text);
 
 // Words that were identifiers in Rust 2015 and are keywords later (`async`, `await`, `dyn`,
 // `try`). Old code still uses them as names (`try!(x)`), so a path may contain them where a
 // keyword reading is impossible.
-bool is_edition_keyword(std::string_view text);
+bool is_edition_keyword(Str text);
 
 // Whether `t` may be a path segment: an identifier that is not a reserved keyword (raw
 // identifiers included), or one of the path keywords. `_` is not.
@@ -25,7 +25,7 @@ bool is_path_segment_ident(const Token& t);
 
 // A multi-character operator whose first character is the n-th token tree ahead: `::` at
 // n = 1 in `a::b`. Each character but the last must be joint, as in Cursor::peek_op.
-bool peek_op_at(const Cursor& c, std::uint32_t n, std::string_view op);
+bool peek_op_at(const Cursor& c, std::uint32_t n, Str op);
 
 // Whether a plain path starts here, as parse_path reads it: `a`, `::a`, `self::a`, `Self`,
 // `$crate::a`, `r#type`. An edition keyword counts only when `::` or `!` follows

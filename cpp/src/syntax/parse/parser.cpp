@@ -1,10 +1,10 @@
 #include "syntax/parse/parser.h"
 
-#include <string>
+#include "util/string.h"
 
 namespace plovis::syntax {
 
-bool Parser::eat_op(Cursor& c, std::string_view op, Role role) {
+bool Parser::eat_op(Cursor& c, Str op, Role role) {
   Optional<TokenId> first = c.eat_op(op);
   if (!first) return false;
   for (std::uint32_t i = 0; i < op.size(); ++i) b.token(*first + i, role);
@@ -13,15 +13,15 @@ bool Parser::eat_op(Cursor& c, std::string_view op, Role role) {
 
 bool Parser::expect_punct(Cursor& c, char ch, Role role) {
   if (eat_punct(c, ch, role)) return true;
-  return fail(c.expected(quoted(std::string_view(&ch, 1))));
+  return fail(c.expected(quoted(Str(&ch, 1))));
 }
 
-bool Parser::expect_keyword(Cursor& c, std::string_view text, Role role) {
+bool Parser::expect_keyword(Cursor& c, Str text, Role role) {
   if (eat_keyword(c, text, role)) return true;
   return fail(c.expected(quoted(text)));
 }
 
-bool Parser::expect_op(Cursor& c, std::string_view op, Role role) {
+bool Parser::expect_op(Cursor& c, Str op, Role role) {
   if (eat_op(c, op, role)) return true;
   return fail(c.expected(quoted(op)));
 }
@@ -54,7 +54,7 @@ Optional<Cursor::Group> Parser::expect_group(Cursor& c, Delimiter d, Role open_r
   Optional<Cursor::Group> g = c.eat_group(d);
   if (!g) {
     fail(c.expected_group(d));
-    return std::nullopt;
+    return nullopt;
   }
   b.token(g->open, open_role);
   return g;

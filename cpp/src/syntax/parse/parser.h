@@ -8,13 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 
 #include "syntax/parse/cursor.h"
 #include "syntax/tree.h"
 #include "util/optional.h"
 #include "util/result.h"
 #include "util/stack_budget.h"
+#include "util/str.h"
 
 namespace plovis::syntax {
 
@@ -89,7 +89,7 @@ class Parser {
     }
     return false;
   }
-  bool eat_keyword(Cursor& c, std::string_view text, Role role) {
+  bool eat_keyword(Cursor& c, Str text, Role role) {
     if (Optional<TokenId> t = c.eat_keyword(text)) {
       b.token(*t, role);
       return true;
@@ -97,10 +97,10 @@ class Parser {
     return false;
   }
   // An operator of several characters, every token with `role`.
-  bool eat_op(Cursor& c, std::string_view op, Role role);
+  bool eat_op(Cursor& c, Str op, Role role);
   bool expect_punct(Cursor& c, char ch, Role role);
-  bool expect_keyword(Cursor& c, std::string_view text, Role role);
-  bool expect_op(Cursor& c, std::string_view op, Role role);
+  bool expect_keyword(Cursor& c, Str text, Role role);
+  bool expect_op(Cursor& c, Str op, Role role);
   // An identifier that is not a reserved keyword (raw identifiers are fine).
   bool expect_ident(Cursor& c, Role role);
   // An identifier, keywords allowed.

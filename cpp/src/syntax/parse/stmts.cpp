@@ -18,7 +18,7 @@ bool peek_expr_keyword_form(const Cursor& c) {
   }
   if (c.peek_keyword("unsafe")) return false;
   std::uint32_t n = 0;
-  for (std::string_view k : {"const", "static", "async", "move"}) {
+  for (Str k : {"const", "static", "async", "move"}) {
     if (c.peek_keyword(k, n)) ++n;
   }
   if (n == 0) return false;

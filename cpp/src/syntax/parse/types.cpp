@@ -2,8 +2,8 @@
 // tuples, `!`, `_`, `impl`/`dyn` trait types, bare trait objects of old editions, function
 // pointers, macro types and invisible groups. Every nested type goes through parse_type_with,
 // whose PLOVIS_NEST bounds the recursion.
-#include <string>
-#include <string_view>
+#include "util/string.h"
+#include "util/str.h"
 
 #include "syntax/parse/parse.h"
 #include "syntax/parse/parse_support.h"
@@ -14,8 +14,8 @@ namespace {
 
 using detail::parse_type_with;
 
-SyntaxError ambiguous_plus(const Cursor& c, std::string_view keyword_text) {
-  const std::string keyword(keyword_text);
+SyntaxError ambiguous_plus(const Cursor& c, Str keyword_text) {
+  const String keyword(keyword_text);
   return c.error("ambiguous `+` in a type: put the `" + keyword +
                  "` type in parentheses, as in `&(" + keyword + " A + B)`");
 }
@@ -263,7 +263,7 @@ bool parse_type_list(Parser& p, Cursor& c, Role role, char close) {
     if (!parse_type(p, c, role)) return false;
     if (c.at_end()) break;
     if (!p.eat_punct(c, ',', Role::Sep)) {
-      return p.fail(c.expected(std::string("`,` or `") + close + "`"));
+      return p.fail(c.expected(String("`,` or `") + close + "`"));
     }
   }
   return true;

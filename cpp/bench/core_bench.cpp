@@ -113,7 +113,7 @@ std::string long_body_source(int statements) {
 plovis::Vec<Token> lex_or_die(const std::string& text) {
   Result<LexedFile> lexed = lex(text);
   if (!lexed.ok()) {
-    std::fprintf(stderr, "core_bench: input does not lex: %s\n", lexed.error().message.c_str());
+    std::fprintf(stderr, "core_bench: input does not lex: %s\n", std::string(lexed.error().message).c_str());
     std::abort();
   }
   return std::move(lexed.value().tokens);
@@ -139,7 +139,7 @@ ParsedItem parse_or_die(const TokenBuffer& item) {
   syntax::Cursor c(item, Span::call_site());
   if (!parse::parse_item(p, c, out.node)) {
     std::fprintf(stderr, "core_bench: item does not parse: %s\n",
-                 p.error() ? p.error()->message.c_str() : "(no error)");
+                 p.error() ? std::string(p.error()->message).c_str() : "(no error)");
     std::abort();
   }
   return out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <utility>
 
 #include "util/str.h"
@@ -45,9 +46,17 @@ class String {
   void resize(std::size_t size) { chars_.resize(size); }
   void push_back(char c) { chars_.push_back(c); }
   void pop_back() { chars_.pop_back(); }
-  // `text` may be part of this string.
   String& append(Str text) {
-    chars_.insert(chars_.end(), text.begin(), text.end());
+    if (text.empty()) return *this;
+    const char* own = chars_.data();
+    if (own != nullptr && text.data() >= own && text.data() < own + chars_.size()) {
+      // Part of this string, which growing may move: copied first.
+      const String copy(text);
+      return append(copy.view());
+    }
+    const std::size_t at = chars_.size();
+    chars_.resize(at + text.size());
+    std::memcpy(chars_.data() + at, text.data(), text.size());
     return *this;
   }
   String& operator+=(Str text) { return append(text); }

@@ -50,7 +50,7 @@ inline bool is_internal_error(const plovis::Vec<Token>& out) {
   while (i < out.size() && !out[i].is_ident("compile_error")) ++i;
   if (i > 6 || i + 3 >= out.size() || !out[i + 1].is_punct('!') || !out[i + 2].is_open()) return false;
   return out[i + 3].is_literal() &&
-         std::string_view(out[i + 3].text).rfind("\"internal error in plovis", 0) == 0;
+         plovis::Str(out[i + 3].text).starts_with("\"internal error in plovis");
 }
 
 }  // namespace plovis::fuzz

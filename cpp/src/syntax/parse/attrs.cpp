@@ -77,7 +77,7 @@ bool is_restriction(const Cursor& paren_inner) {
 // Checks the path of `(in path)`; the restriction is kept as one token tree, so what the check
 // pushed is dropped again.
 bool check_restriction_path(Parser& p, Cursor& in) {
-  if (!peek_path_start(in)) return p.fail(in.expected("path after `in`"));
+  if (!peek_path_start(in)) return p.fail_expected(in, "path after `in`");
   const Builder::Checkpoint cp = p.b.start();
   if (!parse_path(p, in, PathStyle::Mod, Role::None) || !p.expect_end(in)) return false;
   p.b.rollback(cp);

@@ -11,7 +11,7 @@ namespace {
 bool parse_bound_modifiers(Parser& p, Cursor& c) {
   for (;;) {
     if (p.eat_punct(c, '~', Role::Modifiers)) {
-      if (!c.peek_keyword("const")) return p.fail(c.expected("`const` after `~`"));
+      if (!c.peek_keyword("const")) return p.fail_expected(c, "`const` after `~`");
       p.take(c, Role::Modifiers);
     } else if (c.peek_punct('?') || c.peek_punct('!') || c.peek_keyword("const") ||
                c.peek_keyword("async")) {
@@ -30,7 +30,7 @@ bool parse_captured_param(Parser& p, Cursor& c) {
   } else if (c.peek_ident()) {
     p.take(c, Role::Ident);
   } else {
-    return p.fail(c.expected("lifetime, type parameter or `>`"));
+    return p.fail_expected(c, "lifetime, type parameter or `>`");
   }
   p.b.finish(Kind::CapturedParam, cp, Role::Params);
   return true;
@@ -45,7 +45,7 @@ bool parse_precise_capture(Parser& p, Cursor& c, Role role) {
     if (!parse_captured_param(p, c)) return false;
     if (!p.eat_punct(c, ',', Role::Sep)) break;
   }
-  if (!c.peek_punct('>')) return p.fail(c.expected("`,` or `>`"));
+  if (!c.peek_punct('>')) return p.fail_expected(c, "`,` or `>`");
   p.take(c, Role::Gt);
   p.b.finish(Kind::PreciseCapture, cp, role);
   return true;
@@ -70,7 +70,7 @@ namespace detail {
 bool parse_trait_bound_rest(Parser& p, Cursor& c, bool have_binder) {
   if (!have_binder && !parse_bound_lifetimes(p, c, Role::ForLifetimes)) return false;
   if (!parse_bound_modifiers(p, c)) return false;
-  if (!peek_path_start(c)) return p.fail(c.expected("trait path"));
+  if (!peek_path_start(c)) return p.fail_expected(c, "trait path");
   return parse_path(p, c, PathStyle::Type, Role::Path);
 }
 
@@ -110,7 +110,7 @@ bool parse_bound_lifetimes(Parser& p, Cursor& c, Role role) {
     if (!detail::parse_generic_param(p, c, Role::Lifetimes)) return false;
     if (!p.eat_punct(c, ',', Role::Sep)) break;
   }
-  if (!c.peek_punct('>')) return p.fail(c.expected("`,` or `>`"));
+  if (!c.peek_punct('>')) return p.fail_expected(c, "`,` or `>`");
   p.take(c, Role::Gt);
   p.b.finish(Kind::BoundLifetimes, cp, role);
   return true;

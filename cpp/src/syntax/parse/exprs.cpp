@@ -383,7 +383,7 @@ bool comma_exprs(Parser& p, Cursor& c, Role role) {
   while (!c.at_end()) {
     if (!expr(p, c, ExprCtx{}, role)) return false;
     if (c.at_end()) break;
-    if (!p.eat_punct(c, ',', Role::Sep)) return p.fail(c.expected("`,`"));
+    if (!p.eat_punct(c, ',', Role::Sep)) return p.fail_expected(c, "`,`");
   }
   return true;
 }

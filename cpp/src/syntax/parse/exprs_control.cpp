@@ -31,7 +31,7 @@ bool match_arm(Parser& p, Cursor& c) {
   if (!p.expect_op(c, "=>", Role::FatArrow)) return false;
   if (!expr(p, c, ExprCtx{false, true}, Role::Body)) return false;
   if (!p.eat_punct(c, ',', Role::Comma) && !c.at_end() && !last_is_block_like(p)) {
-    return p.fail(c.expected("`,` after a match arm"));
+    return p.fail_expected(c, "`,` after a match arm");
   }
   p.b.finish(Kind::MatchArm, cp, Role::Arms);
   return true;
@@ -71,7 +71,7 @@ bool if_expr(Parser& p, Cursor& c, Role role) {
     if (!expr(p, c, kHead, Role::Cond) || !block(p, c, Role::ThenBranch)) return false;
     if (!p.eat_keyword(c, "else", Role::ElseToken)) break;
     if (c.peek_keyword("if")) continue;
-    if (!peek_block_or_group(c)) return p.fail(c.expected("`{` or `if` after `else`"));
+    if (!peek_block_or_group(c)) return p.fail_expected(c, "`{` or `if` after `else`");
     const Builder::Checkpoint cp = p.b.start();
     if (!block(p, c, Role::Block)) return false;
     p.b.finish(Kind::BlockExpr, cp, Role::Expr);
@@ -93,7 +93,7 @@ bool match_expr(Parser& p, Cursor& c, Role role) {
   const Builder::Checkpoint cp = p.b.start();
   p.take(c, Role::MatchToken);
   if (!expr(p, c, kHead, Role::Scrutinee)) return false;
-  if (!c.peek_open(Delimiter::Brace)) return p.fail(c.expected("`{` of the match arms"));
+  if (!c.peek_open(Delimiter::Brace)) return p.fail_expected(c, "`{` of the match arms");
   Cursor::Group g = *c.eat_group(Delimiter::Brace);
   p.b.token(g.open, Role::Open);
   if (!parse_inner_attrs(p, g.inner, Role::InnerAttrs)) return false;
@@ -118,7 +118,7 @@ bool labeled(Parser& p, Cursor& c, Builder::Checkpoint start, bool has_label, Ro
     kind = Kind::BlockExpr;
     if (!block(p, c, Role::Block)) return false;
   } else {
-    return p.fail(c.expected("`loop`, `while`, `for` or a block after the label"));
+    return p.fail_expected(c, "`loop`, `while`, `for` or a block after the label");
   }
   p.b.finish(kind, start, role);
   return true;
@@ -131,7 +131,7 @@ bool let_expr(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
   p.take(c, Role::LetToken);
   if (!parse_pat(p, c, Role::Pat)) return false;
   if (c.peek_op("==") || !c.peek_punct('=')) {
-    return p.fail(c.expected("`=` after the pattern of `let`"));
+    return p.fail_expected(c, "`=` after the pattern of `let`");
   }
   p.take(c, Role::Eq);
   if (!binary(p, c, ctx.operand(), kCompare, p.b.start(), Role::Expr)) return false;

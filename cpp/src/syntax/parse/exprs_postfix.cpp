@@ -29,7 +29,7 @@ bool is_tuple_index(const Token& t) {
 // `op`.
 bool method_call(Parser& p, Cursor& c, Builder::Checkpoint op) {
   if (c.peek_op("::") && !parse_angle_bracketed_args(p, c, true, Role::Turbofish)) return false;
-  if (!c.peek_open(Delimiter::Paren)) return p.fail(c.expected("`(` of the method call's arguments"));
+  if (!c.peek_open(Delimiter::Paren)) return p.fail_expected(c, "`(` of the method call's arguments");
   Cursor::Group g = *c.eat_group(Delimiter::Paren);
   p.b.token(g.open, Role::Open);
   if (!comma_exprs(p, g.inner, Role::Args)) return false;
@@ -48,12 +48,12 @@ bool dot_postfix(Parser& p, Cursor& c) {
   }
   const Token* t = c.peek();
   if (t != nullptr && t->is_literal()) {
-    if (!is_tuple_index(*t)) return p.fail(c.expected("a field name or tuple index"));
+    if (!is_tuple_index(*t)) return p.fail_expected(c, "a field name or tuple index");
     p.take(c, Role::Member);
     p.b.finish(Kind::FieldPostfix, op, Role::Ops);
     return true;
   }
-  if (t == nullptr || !t->is_ident()) return p.fail(c.expected("a field name or tuple index"));
+  if (t == nullptr || !t->is_ident()) return p.fail_expected(c, "a field name or tuple index");
   if (!p.expect_ident(c, Role::Member)) return false;
   if (c.peek_op("::") || c.peek_open(Delimiter::Paren)) {
     p.b.set_last_role(Role::Method);

@@ -31,7 +31,7 @@ void leaf_expr(Parser& p, Cursor& c, Kind kind, Role token_role, Role role) {
 // `(a, b, ...)` once the first element is pushed: the rest of a tuple.
 bool tuple_rest(Parser& p, Cursor& in) {
   for (;;) {
-    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `)`"));
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail_expected(in, "`,` or `)`");
     if (in.at_end()) return true;
     if (!expr(p, in, ExprCtx{}, Role::Elems)) return false;
     if (in.at_end()) return true;
@@ -68,7 +68,7 @@ bool repeat_rest(Parser& p, Cursor::Group& g) {
 // `, b, c]` once the first element is pushed.
 bool array_rest(Parser& p, Cursor& in) {
   while (!in.at_end()) {
-    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `]`"));
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail_expected(in, "`,` or `]`");
     if (in.at_end()) break;
     if (!expr(p, in, ExprCtx{}, Role::Elems)) return false;
   }
@@ -129,7 +129,7 @@ bool field_value(Parser& p, Cursor& in) {
     p.take(in, Role::Colon);
     if (!expr(p, in, ExprCtx{}, Role::Value)) return false;
   } else if (index) {
-    return p.fail(in.expected("`:` after a tuple field index"));
+    return p.fail_expected(in, "`:` after a tuple field index");
   }
   p.b.finish(Kind::FieldValue, cp, Role::Fields);
   return true;
@@ -147,7 +147,7 @@ bool struct_body(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
     }
     if (!field_value(p, in)) return false;
     if (in.at_end()) break;
-    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `}`"));
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail_expected(in, "`,` or `}`");
   }
   p.b.token(g.close, Role::Close);
   p.b.finish(Kind::StructExpr, start, role);
@@ -191,12 +191,12 @@ bool closure_block_body(Parser& p, Cursor& c) {
 
 // `|pat: T, ..|`
 bool closure_params(Parser& p, Cursor& c) {
-  if (!c.peek_punct('|')) return p.fail(c.expected("`|` of a closure's parameters"));
+  if (!c.peek_punct('|')) return p.fail_expected(c, "`|` of a closure's parameters");
   p.take(c, Role::Or1);
   while (!c.peek_punct('|')) {
     if (!closure_param(p, c)) return false;
     if (c.peek_punct('|')) break;
-    if (!p.eat_punct(c, ',', Role::Sep)) return p.fail(c.expected("`,` or `|`"));
+    if (!p.eat_punct(c, ',', Role::Sep)) return p.fail_expected(c, "`,` or `|`");
   }
   p.take(c, Role::Or2);
   return true;
@@ -281,7 +281,7 @@ bool keyword_block(Parser& p, Cursor& c, Kind kind, Role keyword_role, Role role
 bool labeled_start(Parser& p, Cursor& c, Role role) {
   const Builder::Checkpoint cp = p.b.start();
   if (!parse_lifetime(p, c, Role::Name)) return false;
-  if (!p.eat_punct(c, ':', Role::Colon)) return p.fail(c.expected("`:` after the label"));
+  if (!p.eat_punct(c, ':', Role::Colon)) return p.fail_expected(c, "`:` after the label");
   p.b.finish(Kind::Label, cp, Role::Label);
   return labeled(p, c, cp, true, role);
 }
@@ -326,7 +326,7 @@ bool keyword_expr(Parser& p, Cursor& c, ExprCtx ctx, Form form, Role role) {
     case Form::Closure: return closure(p, c, ctx, role);
     case Form::None: break;
   }
-  return p.fail(c.expected("expression"));
+  return p.fail_expected(c, "expression");
 }
 
 // `{ }` as an expression.
@@ -341,7 +341,7 @@ bool block_expr(Parser& p, Cursor& c, Role role) {
 
 bool primary(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
   const Token* t = c.peek();
-  if (t == nullptr) return p.fail(c.expected("expression"));
+  if (t == nullptr) return p.fail_expected(c, "expression");
   switch (t->kind) {
     case TokenKind::Literal:
       leaf_expr(p, c, Kind::LitExpr, Role::Lit, role);
@@ -375,7 +375,7 @@ bool primary(Parser& p, Cursor& c, ExprCtx ctx, Role role) {
       if (peek_qualified_path_start(c)) return path_start(p, c, ctx, role);
       break;
   }
-  return p.fail(c.expected("expression"));
+  return p.fail_expected(c, "expression");
 }
 
 }  // namespace plovis::syntax::exprs

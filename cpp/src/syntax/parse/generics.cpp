@@ -31,7 +31,7 @@ bool parse_where_predicate(Parser& p, Cursor& c, Role role) {
   if (!parse_bound_lifetimes(p, c, Role::ForLifetimes) || !parse_type(p, c, Role::BoundedTy)) {
     return false;
   }
-  if (!c.peek_punct(':') || peek_op_at(c, 0, "::")) return p.fail(c.expected("`:`"));
+  if (!c.peek_punct(':') || peek_op_at(c, 0, "::")) return p.fail_expected(c, "`:`");
   p.take(c, Role::Colon);
   if (!parse_bounds(p, c, Role::Bounds)) return false;
   p.b.finish(Kind::TypePredicate, cp, role);
@@ -92,7 +92,7 @@ bool parse_const_value(Parser& p, Cursor& c, bool allow_path, Role role) {
   if (allow_path && peek_qualified_path_start(c)) {
     return parse_qualified_path(p, c, PathStyle::Expr, role);
   }
-  return p.fail(c.expected("a constant: a literal, `-literal` or a block `{ .. }`"));
+  return p.fail_expected(c, "a constant: a literal, `-literal` or a block `{ .. }`");
 }
 
 // `#[attr] 'a: 'b + 'c`, `T: Tr = u8`, `const N: usize = 3`
@@ -125,7 +125,7 @@ bool parse_generic_param(Parser& p, Cursor& c, Role role) {
     p.b.finish(Kind::TypeParam, cp, role);
     return true;
   }
-  return p.fail(c.expected("lifetime, type or const parameter"));
+  return p.fail_expected(c, "lifetime, type or const parameter");
 }
 
 }  // namespace detail
@@ -138,7 +138,7 @@ bool parse_generics(Parser& p, Cursor& c, Role role) {
       if (!detail::parse_generic_param(p, c, Role::Params)) return false;
       if (!p.eat_punct(c, ',', Role::Sep)) break;
     }
-    if (!c.peek_punct('>')) return p.fail(c.expected("`,` or `>`"));
+    if (!c.peek_punct('>')) return p.fail_expected(c, "`,` or `>`");
     p.take(c, Role::Gt);
   }
   p.b.finish(Kind::Generics, cp, role);

@@ -121,7 +121,7 @@ bool reject_default(Parser& p, const ItemHead& head) {
 // The `;` ending an item of `kind`, then the item node. `what` is what was expected instead.
 bool finish_item_with_semi(Parser& p, Cursor& c, Kind kind, const ItemHead& head,
                            const char* what) {
-  if (!c.peek_punct(';')) return p.fail(c.expected(what));
+  if (!c.peek_punct(';')) return p.fail_expected(c, what);
   p.take(c, Role::Semi);
   p.b.finish(kind, head.start, head.role);
   return true;
@@ -181,7 +181,7 @@ bool parse_mod_item(Parser& p, Cursor& c, const ItemHead& head) {
     return false;
   }
   if (!p.eat_punct(c, ';', Role::Semi)) {
-    if (!c.peek_open(Delimiter::Brace)) return p.fail(c.expected("`{` or `;`"));
+    if (!c.peek_open(Delimiter::Brace)) return p.fail_expected(c, "`{` or `;`");
     const Builder::Checkpoint body = p.b.start();
     Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Brace, Role::Open);
     if (!g || !detail::parse_item_body(p, g->inner)) return false;
@@ -228,8 +228,8 @@ bool parse_foreign_mod(Parser& p, Cursor& c, const ItemHead& head) {
   p.eat_keyword(c, "unsafe", Role::UnsafeToken);
   const std::uint32_t before = p.b.size();
   if (!parse_abi(p, c, Role::Abi)) return false;
-  if (p.b.size() == before) return p.fail(c.expected("`extern`"));
-  if (!c.peek_open(Delimiter::Brace)) return p.fail(c.expected("`{`"));
+  if (p.b.size() == before) return p.fail_expected(c, "`extern`");
+  if (!c.peek_open(Delimiter::Brace)) return p.fail_expected(c, "`{`");
   if (!parse_braced_item_body(p, c)) return false;
   p.b.finish(Kind::ForeignModItem, head.start, head.role);
   return true;
@@ -241,7 +241,7 @@ bool parse_macro_item(Parser& p, Cursor& c, const ItemHead& head) {
   const bool rules = c.peek_keyword("macro_rules");
   const Builder::Checkpoint mac = p.b.start();
   if (!parse_path(p, c, PathStyle::Mod, Role::Path)) return false;
-  if (!c.peek_punct('!')) return p.fail(c.expected("`!` (a macro invocation) or an item"));
+  if (!c.peek_punct('!')) return p.fail_expected(c, "`!` (a macro invocation) or an item");
   if (!parse_macro_call_rest(p, c, mac, rules, Role::Mac)) return false;
   // The macro's group is the MacroCall's last child.
   const Children parts = p.tree().children(p.b.last().ref);
@@ -268,7 +268,7 @@ bool parse_item_rest(Parser& p, Cursor& c, ItemHead head) {
     if (t != nullptr && c.peek_op("::")) return parse_macro_item(p, c, head);
     // Only a statement may be empty; rustc rejects a stray `;` among items too.
     if (t != nullptr && t->is_punct(';')) return p.fail(c.error("expected item, found `;`"));
-    return p.fail(c.expected("item"));
+    return p.fail_expected(c, "item");
   }
   const Str kw = t->text;
   if (peek_fn_start(c)) return detail::parse_fn_item(p, c, head);
@@ -305,7 +305,7 @@ bool parse_item_rest(Parser& p, Cursor& c, ItemHead head) {
     p.restore(s);
     if (macro) return parse_macro_item(p, c, head);
   }
-  return p.fail(c.expected("item"));
+  return p.fail_expected(c, "item");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool parse_field_list(Parser& p, Cursor& in, bool named) {
     if (!parse_field(p, in, named, Role::Fields)) return false;
     if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
-  if (!in.at_end()) return p.fail(in.expected(named ? "`,` or `}`" : "`,` or `)`"));
+  if (!in.at_end()) return p.fail_expected(in, named ? "`,` or `}`" : "`,` or `)`");
   return true;
 }
 
@@ -87,7 +87,7 @@ bool parse_struct_item(Parser& p, Cursor& c, const ItemHead& head) {
     }
     if (!parse_where_clause(p, c, Role::WhereAfter)) return false;
   } else if (is_union) {
-    return p.fail(c.expected("`{`"));
+    return p.fail_expected(c, "`{`");
   }
   if (!c.peek_punct(';')) {
     return p.fail(
@@ -112,7 +112,7 @@ bool parse_enum_item(Parser& p, Cursor& c, const ItemHead& head) {
     if (!parse_variant(p, in, Role::Variants)) return false;
     if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
-  if (!in.at_end()) return p.fail(in.expected("`,` or `}`"));
+  if (!in.at_end()) return p.fail_expected(in, "`,` or `}`");
   p.b.token(g->close, Role::Close);
   p.b.finish(Kind::EnumItem, head.start, head.role);
   return true;

@@ -44,9 +44,9 @@ bool parse_fn_arg(Parser& p, Cursor& c, Role role) {
   }
   if (!parse_pat_no_top_alt(p, c, Role::Pat)) return false;
   if (!c.peek_punct(':')) {
-    return p.fail(c.expected(
+    return p.fail_expected(c, 
         "`:` and the argument's type (anonymous arguments of the 2015 edition are not "
-        "supported: write `_: Type`)"));
+        "supported: write `_: Type`)");
   }
   p.take(c, Role::Colon);
   if (p.eat_op(c, "...", Role::Dots)) {
@@ -63,7 +63,7 @@ bool parse_fn_args(Parser& p, Cursor& in) {
     if (!parse_fn_arg(p, in, Role::Inputs)) return false;
     if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
-  if (!in.at_end()) return p.fail(in.expected("`,` or `)`"));
+  if (!in.at_end()) return p.fail_expected(in, "`,` or `)`");
   return true;
 }
 
@@ -99,7 +99,7 @@ bool parse_fn_item(Parser& p, Cursor& c, const ItemHead& head) {
   if (!parse_signature(p, c, Role::Sig)) return false;
   if (!p.eat_punct(c, ';', Role::Semi)) {
     if (!c.peek_open(Delimiter::Brace) && !c.peek_invisible()) {
-      return p.fail(c.expected("`{` or `;`"));
+      return p.fail_expected(c, "`{` or `;`");
     }
     if (!parse_block(p, c, Role::Body)) return false;
   }

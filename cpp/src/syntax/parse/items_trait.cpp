@@ -69,7 +69,7 @@ bool parse_trait_item(Parser& p, Cursor& c, const ItemHead& head) {
   if (!parse_where_clause(p, c, Role::WhereClause)) return false;
   const bool has_where = p.b.size() != before_where;
   if (!c.peek_open(Delimiter::Brace)) {
-    return p.fail(c.expected(has_where || colon ? "`{`" : "`{`, `:`, `=` or `where`"));
+    return p.fail_expected(c, has_where || colon ? "`{`" : "`{`, `:`, `=` or `where`");
   }
   if (!parse_trait_or_impl_body(p, c)) return false;
   p.b.finish(Kind::TraitDef, head.start, head.role);
@@ -100,7 +100,7 @@ bool parse_impl_rest(Parser& p, Cursor& c, const ItemHead& head) {
     p.b.finish(Kind::ImplTraitPart, part, Role::TraitPart);
     if (!parse_type(p, c, Role::SelfTy)) return false;
   } else if (bang) {
-    return p.fail(c.expected("`for` after the negative trait"));
+    return p.fail_expected(c, "`for` after the negative trait");
   } else {
     p.b.set_last_role(Role::SelfTy);
   }
@@ -108,7 +108,7 @@ bool parse_impl_rest(Parser& p, Cursor& c, const ItemHead& head) {
   if (!parse_where_clause(p, c, Role::WhereClause)) return false;
   const bool has_where = p.b.size() != before_where;
   if (!c.peek_open(Delimiter::Brace)) {
-    return p.fail(c.expected(has_trait || has_where ? "`{`" : "`{`, `for` or `where`"));
+    return p.fail_expected(c, has_trait || has_where ? "`{`" : "`{`, `for` or `where`");
   }
   if (!parse_trait_or_impl_body(p, c)) return false;
   p.b.finish(Kind::ImplBlock, head.start, head.role);

@@ -25,7 +25,7 @@ bool parse_use_group(Parser& p, Cursor& c, Role role) {
     if (!parse_use_tree(p, in, Role::Trees)) return false;
     if (!p.eat_punct(in, ',', Role::Sep)) break;
   }
-  if (!in.at_end()) return p.fail(in.expected("`,` or `}`"));
+  if (!in.at_end()) return p.fail_expected(in, "`,` or `}`");
   p.b.token(g->close, Role::Close);
   p.b.finish(Kind::UseGroup, cp, role);
   return true;
@@ -36,7 +36,7 @@ bool parse_use_tree(Parser& p, Cursor& c, Role role) {
   PLOVIS_NEST(p, c);
   p.eat_op(c, "::", Role::LeadingColon);
   const Token* t = c.peek();
-  if (t == nullptr) return p.fail(c.expected("a path, `*` or `{`"));
+  if (t == nullptr) return p.fail_expected(c, "a path, `*` or `{`");
   const Builder::Checkpoint cp = p.b.start();
   if (t->is_punct('*')) {
     p.take(c, Role::Star);
@@ -44,7 +44,7 @@ bool parse_use_tree(Parser& p, Cursor& c, Role role) {
     return true;
   }
   if (t->is_open(Delimiter::Brace)) return parse_use_group(p, c, role);
-  if (!is_use_segment(*t)) return p.fail(c.expected("a path, `*` or `{`"));
+  if (!is_use_segment(*t)) return p.fail_expected(c, "a path, `*` or `{`");
   p.take(c, Role::Ident);
   if (p.eat_op(c, "::", Role::Colon2)) {
     const bool doubled = c.peek_op("::");
@@ -59,7 +59,7 @@ bool parse_use_tree(Parser& p, Cursor& c, Role role) {
   if (p.eat_keyword(c, "as", Role::AsToken)) {
     const Token* r = c.peek();
     if (r == nullptr || !(r->is_ident("_") || (r->is_ident() && !is_reserved_keyword(r->text)))) {
-      return p.fail(c.expected("a name or `_` after `as`"));
+      return p.fail_expected(c, "a name or `_` after `as`");
     }
     p.take(c, Role::Rename);
     p.b.finish(Kind::UseRename, cp, role);

@@ -11,6 +11,8 @@ bool Parser::eat_op(Cursor& c, Str op, Role role) {
   return true;
 }
 
+bool Parser::fail_expected(const Cursor& c, Str what) { return fail(c.expected(what)); }
+
 bool Parser::expect_punct(Cursor& c, char ch, Role role) {
   if (eat_punct(c, ch, role)) return true;
   return fail(c.expected(quoted(Str(&ch, 1))));

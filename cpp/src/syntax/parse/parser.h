@@ -62,6 +62,9 @@ class Parser {
     if (!error_) error_ = std::move(error);
     return false;
   }
+  // `fail(c.expected(what))`, out of line: the message and its error are made in one place
+  // rather than at each of the parser's many call sites.
+  bool fail_expected(const Cursor& c, Str what);
   // Records `error` in place of any recorded one: a caller that reports its own message for
   // what failed below it.
   bool fail_instead(SyntaxError error) {

@@ -28,7 +28,7 @@ bool parse_segment_ident(Parser& p, Cursor& c) {
   if (t != nullptr && t->is_ident() && t->text != "_") {
     return p.fail(SyntaxError::at("expected identifier, found keyword `" + t->text + "`", t->span));
   }
-  return p.fail(c.expected("identifier"));
+  return p.fail_expected(c, "identifier");
 }
 
 // `(A, B) -> C` after `Fn`; the output takes no `+` (`Fn() -> u8 + Send` bounds the `Fn`).
@@ -154,7 +154,7 @@ bool parse_generic_argument(Parser& p, Cursor& c, Role role) {
 
 // `'a`, `'static`, `'_`
 bool parse_lifetime(Parser& p, Cursor& c, Role role) {
-  if (!c.peek_lifetime()) return p.fail(c.expected("lifetime"));
+  if (!c.peek_lifetime()) return p.fail_expected(c, "lifetime");
   const Builder::Checkpoint cp = p.b.start();
   p.take(c, Role::Apostrophe);
   p.take(c, Role::Ident);
@@ -198,9 +198,9 @@ bool parse_qualified_path_parts(Parser& p, Cursor& c, PathStyle style) {
     if (!parse_type(p, c, Role::Ty)) return false;
     const bool as = p.eat_keyword(c, "as", Role::AsToken);
     if (as && !parse_path(p, c, PathStyle::Type, Role::TraitPath)) return false;
-    if (!c.peek_punct('>')) return p.fail(c.expected(as ? "`>`" : "`as` or `>`"));
+    if (!c.peek_punct('>')) return p.fail_expected(c, as ? "`>`" : "`as` or `>`");
     p.take(c, Role::Gt);
-    if (!c.peek_op("::")) return p.fail(c.expected("`::`"));
+    if (!c.peek_op("::")) return p.fail_expected(c, "`::`");
     p.b.finish(Kind::QSelf, cp, Role::Qself);
   }
   return parse_path(p, c, style, Role::Path);
@@ -233,7 +233,7 @@ bool parse_angle_bracketed_args(Parser& p, Cursor& c, bool turbofish, Role role)
     want_arg = true;
   }
   if (!c.peek_punct('>')) {
-    return p.fail(c.expected(want_arg ? "generic argument or `>`" : "`,` or `>`"));
+    return p.fail_expected(c, want_arg ? "generic argument or `>`" : "`,` or `>`");
   }
   p.take(c, Role::Gt);
   p.b.finish(Kind::AngleBracketedArgs, cp, role);
@@ -247,7 +247,7 @@ bool parse_macro_call_rest(Parser& p, Cursor& c, Builder::Checkpoint start, bool
   if (allow_ident && c.peek_ident()) p.take(c, Role::Ident);
   if (!c.peek_open(Delimiter::Paren) && !c.peek_open(Delimiter::Bracket) &&
       !c.peek_open(Delimiter::Brace)) {
-    return p.fail(c.expected("`(`, `[` or `{`"));
+    return p.fail_expected(c, "`(`, `[` or `{`");
   }
   p.take_tree(c, Role::Tokens);
   p.b.finish(Kind::MacroCall, start, role);

@@ -79,7 +79,7 @@ bool parse_const_block_pat(Parser& p, Cursor& c, Role role) {
 // A pattern in an invisible group, as `$p:pat` (or `$l:literal`, `$e:expr`) arrives.
 bool parse_group_pat(Parser& p, Cursor& c, Role role) {
   Optional<Cursor::Group> g = c.eat_group(Delimiter::None);
-  if (!g) return p.fail(c.expected("pattern"));
+  if (!g) return p.fail_expected(c, "pattern");
   const Builder::Checkpoint cp = p.b.start();
   p.b.token(g->open, Role::Open);
   if (!parse_pat(p, g->inner, Role::Pat) || !p.expect_end(g->inner)) return false;
@@ -91,7 +91,7 @@ bool parse_group_pat(Parser& p, Cursor& c, Role role) {
 // The end of a range: `9`, `-1`, `'z'`, `A::MAX`, `$hi`, `const { N }`.
 bool parse_range_end(Parser& p, Cursor& c, Role role) {
   const Token* t = c.peek();
-  if (t == nullptr) return p.fail(c.expected("the end of the range pattern"));
+  if (t == nullptr) return p.fail_expected(c, "the end of the range pattern");
   if (t->is_literal() || t->is_punct('-') || t->is_ident("true") || t->is_ident("false")) {
     return parse_lit_pat(p, c, role);
   }
@@ -104,7 +104,7 @@ bool parse_range_end(Parser& p, Cursor& c, Role role) {
        t->text != "_")) {
     return parse_qualified_path(p, c, PathStyle::Expr, role);
   }
-  return p.fail(c.expected("the end of the range pattern"));
+  return p.fail_expected(c, "the end of the range pattern");
 }
 
 // Comma-separated patterns filling a group: tuple, slice and tuple-struct elements, each with
@@ -114,7 +114,7 @@ bool parse_pat_list(Parser& p, Cursor& inner) {
     if (!parse_pat(p, inner, Role::Elems)) return false;
     if (!p.eat_punct(inner, ',', Role::Sep)) break;
   }
-  if (!inner.at_end()) return p.fail(inner.expected("`,`"));
+  if (!inner.at_end()) return p.fail_expected(inner, "`,`");
   return true;
 }
 
@@ -183,7 +183,7 @@ bool parse_struct_pat_rest(Parser& p, Cursor& c, Builder::Checkpoint cp, Role ro
   }
   if (!in.at_end()) {
     if (rest) return p.fail(in.error("`..` must be the last field of a struct pattern"));
-    return p.fail(in.expected("`,`"));
+    return p.fail_expected(in, "`,`");
   }
   p.b.token(g->close, Role::Close);
   p.b.finish(Kind::StructPat, cp, role);
@@ -233,7 +233,7 @@ bool parse_ident_pat(Parser& p, Cursor& c, bool allow_range, Role role) {
   const bool by_ref = p.eat_keyword(c, "ref", Role::RefToken);
   const bool by_mut = p.eat_keyword(c, "mut", Role::MutToken);
   const Token* t = c.peek();
-  if (t != nullptr && t->is_ident("_")) return p.fail(c.expected("identifier"));
+  if (t != nullptr && t->is_ident("_")) return p.fail_expected(c, "identifier");
   if (!p.expect_ident(c, Role::Ident)) return false;
   if (c.peek_punct('@')) {
     const Builder::Checkpoint sub = p.b.start();
@@ -253,7 +253,7 @@ bool parse_ident_pat(Parser& p, Cursor& c, bool allow_range, Role role) {
 // Everything but ranges that start with a pattern, and alternatives.
 bool parse_primary(Parser& p, Cursor& c, bool allow_range, Role role) {
   const Token* t = c.peek();
-  if (t == nullptr) return p.fail(c.expected("pattern"));
+  if (t == nullptr) return p.fail_expected(c, "pattern");
   if (t->is_open(Delimiter::None)) return parse_group_pat(p, c, role);
   if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_pat(p, c, role);
   if (t->is_open(Delimiter::Bracket)) return parse_slice(p, c, role);
@@ -289,7 +289,7 @@ bool parse_primary(Parser& p, Cursor& c, bool allow_range, Role role) {
     return true;
   }
   if (c.peek_op("::") || t->is_punct('<')) return parse_path_pat(p, c, role);
-  if (!t->is_ident()) return p.fail(c.expected("pattern"));
+  if (!t->is_ident()) return p.fail_expected(c, "pattern");
 
   if (t->text == "_") {
     p.take(c, Role::Underscore);
@@ -314,7 +314,7 @@ bool parse_primary(Parser& p, Cursor& c, bool allow_range, Role role) {
       c.peek_open(Delimiter::Paren, 1) || c.peek_open(Delimiter::Brace, 1)) {
     return parse_path_pat(p, c, role);
   }
-  if (is_reserved_keyword(t->text)) return p.fail(c.expected("pattern"));
+  if (is_reserved_keyword(t->text)) return p.fail_expected(c, "pattern");
   return parse_ident_pat(p, c, allow_range, role);
 }
 

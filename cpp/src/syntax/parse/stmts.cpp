@@ -84,7 +84,7 @@ bool let_stmt(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
     if (!parse_type(p, c, Role::Ty)) return false;
   }
   if (c.peek_punct('=') && !c.peek_op("==") && !local_init(p, c)) return false;
-  if (!p.eat_punct(c, ';', Role::Semi)) return p.fail(c.expected("`;` after `let`"));
+  if (!p.eat_punct(c, ';', Role::Semi)) return p.fail_expected(c, "`;` after `let`");
   p.b.finish(Kind::LetStmt, start, role);
   return true;
 }
@@ -101,7 +101,7 @@ bool item_stmt(Parser& p, Cursor& c, Role role) {
 bool expr_stmt(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
   if (!exprs::assign(p, c, ExprCtx{false, true}, start, Role::Expr)) return false;
   if (!p.eat_punct(c, ';', Role::Semi) && !c.at_end() && !exprs::last_is_block_like(p)) {
-    return p.fail(c.expected("`;`"));
+    return p.fail_expected(c, "`;`");
   }
   p.b.finish(Kind::ExprStmt, start, role);
   return true;
@@ -111,7 +111,7 @@ bool expr_stmt(Parser& p, Cursor& c, Builder::Checkpoint start, Role role) {
 bool attributed_stmt(Parser& p, Cursor& c, Role role) {
   const Builder::Checkpoint cp = p.b.start();
   if (!parse_outer_attrs(p, c, Role::Attrs)) return false;
-  if (c.at_end() || c.peek_punct(';')) return p.fail(c.expected("a statement after the attributes"));
+  if (c.at_end() || c.peek_punct(';')) return p.fail_expected(c, "a statement after the attributes");
   if (c.peek_keyword("let")) return let_stmt(p, c, cp, role);
   return expr_stmt(p, c, cp, role);
 }
@@ -149,7 +149,7 @@ bool block(Parser& p, Cursor& c, Role role) {
     outer = c.eat_group(Delimiter::None);
     at = &outer->inner;
   }
-  if (!at->peek_open(Delimiter::Brace)) return p.fail(at->expected("`{`"));
+  if (!at->peek_open(Delimiter::Brace)) return p.fail_expected(*at, "`{`");
   Cursor::Group g = *at->eat_group(Delimiter::Brace);
   if (outer) {
     if (!p.expect_end(outer->inner)) return false;

@@ -23,7 +23,7 @@ SyntaxError ambiguous_plus(const Cursor& c, Str keyword_text) {
 // The bounds of `impl`/`dyn` (the keyword is token `keyword`): at least one; only one where
 // `+` may not follow the type.
 bool parse_trait_type_bounds(Parser& p, Cursor& c, TokenId keyword, bool allow_plus) {
-  if (!peek_bound_start(c)) return p.fail(c.expected("trait bound"));
+  if (!peek_bound_start(c)) return p.fail_expected(c, "trait bound");
   if (allow_plus) return parse_bounds(p, c, Role::Bounds);
   if (!detail::parse_bound(p, c, Role::Bounds)) return false;
   if (c.peek_punct('+')) return p.fail(ambiguous_plus(c, p.tree().token(keyword).text.view()));
@@ -58,7 +58,7 @@ bool parse_paren_or_tuple_type(Parser& p, Cursor& c, Role role) {
     return true;
   }
   p.b.set_last_role(Role::Elems);
-  if (!p.eat_punct(g.inner, ',', Role::Sep)) return p.fail(g.inner.expected("`,` or `)`"));
+  if (!p.eat_punct(g.inner, ',', Role::Sep)) return p.fail_expected(g.inner, "`,` or `)`");
   if (!detail::parse_type_list(p, g.inner, Role::Elems, ')')) return false;
   p.b.token(g.close, Role::Close);
   p.b.finish(Kind::TupleType, cp, role);
@@ -77,7 +77,7 @@ bool parse_slice_or_array(Parser& p, Cursor& c, Role role) {
     p.b.finish(Kind::ArrayType, cp, role);
     return true;
   }
-  if (!g.inner.at_end()) return p.fail(g.inner.expected("`;` or `]`"));
+  if (!g.inner.at_end()) return p.fail_expected(g.inner, "`;` or `]`");
   p.b.token(g.close, Role::Close);
   p.b.finish(Kind::SliceType, cp, role);
   return true;
@@ -99,7 +99,7 @@ bool parse_ptr(Parser& p, Cursor& c, Role role) {
   const Builder::Checkpoint cp = p.b.start();
   p.take(c, Role::Star);
   if (!c.peek_keyword("const") && !c.peek_keyword("mut")) {
-    return p.fail(c.expected("`const` or `mut` after `*` in a pointer type"));
+    return p.fail_expected(c, "`const` or `mut` after `*` in a pointer type");
   }
   p.take(c, Role::ConstOrMut);
   if (!parse_type_with(p, c, false, Role::Elem)) return false;
@@ -127,7 +127,7 @@ bool parse_bare_fn_args(Parser& p, Cursor& in) {
     if (!parse_type(p, in, Role::Ty)) return false;
     p.b.finish(Kind::BareFnArg, cp, Role::Inputs);
     if (in.at_end()) break;
-    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail(in.expected("`,` or `)`"));
+    if (!p.eat_punct(in, ',', Role::Sep)) return p.fail_expected(in, "`,` or `)`");
   }
   return true;
 }
@@ -176,7 +176,7 @@ bool parse_for_type(Parser& p, Cursor& c, bool allow_plus, Role role) {
   const Builder::Checkpoint cp = p.b.start();
   if (!c.peek_punct('<', 1)) {
     // `for` alone: parse_bound_lifetimes reads nothing, so the error is here.
-    return p.fail(c.expected("`<` after `for`"));
+    return p.fail_expected(c, "`<` after `for`");
   }
   if (!parse_bound_lifetimes(p, c, Role::ForLifetimes)) return false;
   if (starts_bare_fn(c)) return parse_bare_fn(p, c, cp, role);
@@ -201,7 +201,7 @@ namespace detail {
 bool parse_type_with(Parser& p, Cursor& c, bool allow_plus, Role role) {
   PLOVIS_NEST(p, c);
   const Token* t = c.peek();
-  if (t == nullptr) return p.fail(c.expected("type"));
+  if (t == nullptr) return p.fail_expected(c, "type");
   if (t->is_open(Delimiter::None)) return parse_group_type(p, c, role);
   if (t->is_open(Delimiter::Paren)) return parse_paren_or_tuple_type(p, c, role);
   if (t->is_open(Delimiter::Bracket)) return parse_slice_or_array(p, c, role);
@@ -236,7 +236,7 @@ bool parse_type_with(Parser& p, Cursor& c, bool allow_plus, Role role) {
     if (!parse_path(p, c, PathStyle::Type, Role::Path)) return false;
     return parse_path_type_rest(p, c, cp, allow_plus, role);
   }
-  return p.fail(c.expected("type"));
+  return p.fail_expected(c, "type");
 }
 
 bool parse_path_type_rest(Parser& p, Cursor& c, Builder::Checkpoint start, bool allow_plus,
@@ -263,7 +263,7 @@ bool parse_type_list(Parser& p, Cursor& c, Role role, char close) {
     if (!parse_type(p, c, role)) return false;
     if (c.at_end()) break;
     if (!p.eat_punct(c, ',', Role::Sep)) {
-      return p.fail(c.expected(String("`,` or `") + close + "`"));
+      return p.fail_expected(c, String("`,` or `") + close + "`");
     }
   }
   return true;

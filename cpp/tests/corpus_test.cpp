@@ -6,7 +6,6 @@
 // the installed crates). With PLOVIS_CORPUS_MUTATE=N, each file is also parsed N more times
 // with one token taken out (spread over the file): those parses may fail, but must not crash
 // (run it in a sanitizer build) and must print back whatever they accept.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "std_text.h"
 #include "syntax/roundtrip.h"
 #include "token/lexer.h"
 #include "util/vec.h"

@@ -2,7 +2,6 @@
 // on a thread with stack enough for it; past what the stack budget allows it is one
 // compile_error!; and the deepest input a budget accepts expands on a thread with no more
 // stack than that budget, so no pass after the parser can overflow it.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,6 +12,7 @@
 #include "../tools/big_stack.h"
 #include "../tools/core_call.h"
 #include "ffi.h"
+#include "std_text.h"
 #include "token/lexer.h"
 #include "token/text.h"
 #include "token/token.h"

@@ -4,7 +4,6 @@
 // bodiless impl methods. Sections:
 //   output  the expanded item (or the compile error), one line per attribute and member
 //   spans   the same with the span of every generated or respanned token (see expand_render.h)
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -12,6 +11,7 @@
 
 #include "expand_render.h"
 #include "golden.h"
+#include "std_text.h"
 
 namespace plovis {
 namespace {

@@ -1,6 +1,5 @@
 // The pieces of the expansion that stand on their own: the argument grammar, the lint
 // attributes, the `self` rewrite of macro input, and the two `impl Trait` return-type helpers.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +9,7 @@
 #include "plovis/args.h"
 #include "plovis/expand.h"
 #include "plovis/receiver.h"
+#include "std_text.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
 #include "token/text.h"

@@ -10,7 +10,6 @@
 //   has_self  whether the signature, and the body, use `self`/`Self`
 //   mut_pat   for each typed argument, the `mut` binding found in its pattern
 //   has_bound whether the trait's supertraits name Send and Sync
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <map>
@@ -22,6 +21,7 @@
 #include "plovis/expand.h"
 #include "plovis/lifetime.h"
 #include "plovis/receiver.h"
+#include "std_text.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"
 #include "syntax/quote.h"

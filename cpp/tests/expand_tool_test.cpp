@@ -1,7 +1,6 @@
 // The pieces of plovis-expand that do not depend on what the core answers: finding plovis
 // items by their tokens, recognising an error answer, and mapping answer spans back to the
 // file through the wire format.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "../tools/expand_file.h"
 #include "../tools/item_scan.h"
 #include "plovis/render_error.h"
+#include "std_text.h"
 #include "token/lexer.h"
 #include "token/text.h"
 #include "util/vec.h"

@@ -2,7 +2,6 @@
 // exception through the C ABI into the compiler. This test binary is built with the entry's
 // fault-injection hook: the identifiers below make the expander throw, in each of the ways a
 // fault deep inside could.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "expand_render.h"
 #include "ffi.h"
+#include "std_text.h"
 #include "syntax/parse/parser.h"
 #include "token/lexer.h"
 #include "token/token.h"

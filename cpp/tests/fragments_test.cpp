@@ -1,12 +1,12 @@
 // Items written by `macro_rules!` arrive with their fragments in invisible groups; the
 // attribute must see through them where a fragment can stand.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "parse_harness.h"
 #include "plovis/entry.h"
+#include "std_text.h"
 #include "token/text.h"
 
 namespace plovis {

@@ -1,4 +1,3 @@
-#include "std_text.h"
 #include "golden.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "std_text.h"
 
 namespace plovis::testing {
 namespace {

@@ -1,7 +1,6 @@
 // The text lexer: golden files of token dumps and errors (cpp/testdata/lex), plus the cases a
 // text file cannot hold well (CRLF, byte order mark, bare CR, very deep nesting) and token
 // printing. Every lexed case must also survive the wire codec and printing unchanged.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "golden.h"
+#include "std_text.h"
 #include "token/dump.h"
 #include "token/lexer.h"
 #include "token/text.h"

@@ -1,12 +1,12 @@
 // The expression, block and statement parser on the uniform tree: a broad round-trip table,
 // long flat chains and the nesting limit (the golden files run in parse_golden_test.cpp).
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
 #include "parse_harness.h"
+#include "std_text.h"
 
 namespace plovis::syntax {
 namespace {

@@ -2,7 +2,6 @@
 // their places, and every ok case printing back exactly the tokens it consumed. A case names
 // its entry point before a colon (`type:`, `path_expr:`), or by its file and prefix (`nta`,
 // `fail`, `sig`, `trait`, `impl`, `nostruct:`, `block:`), as each TEST below reads it.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +11,7 @@
 
 #include "golden.h"
 #include "parse_harness.h"
+#include "std_text.h"
 #include "syntax/dump.h"
 #include "syntax/parse/parse.h"
 #include "syntax/print.h"

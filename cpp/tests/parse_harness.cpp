@@ -1,10 +1,10 @@
-#include "std_text.h"
 #include "parse_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "std_text.h"
 #include "token/lexer.h"
 #include "token/text.h"
 

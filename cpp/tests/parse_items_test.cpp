@@ -1,13 +1,13 @@
 // The item parser on the uniform tree: a broad round-trip table of whole files, the lookahead
 // that tells items from expressions, the file round-trip check, and the nesting limit (the
 // golden file runs in parse_golden_test.cpp).
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
 #include "parse_harness.h"
+#include "std_text.h"
 #include "syntax/roundtrip.h"
 #include "token/lexer.h"
 #include "util/vec.h"

@@ -1,12 +1,12 @@
 // The pattern parser on the uniform tree: a broad round-trip table, where parameter patterns
 // stop, and the nesting limit (the golden file runs in parse_golden_test.cpp).
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <utility>
 
 #include "parse_harness.h"
+#include "std_text.h"
 
 namespace plovis::syntax {
 namespace {

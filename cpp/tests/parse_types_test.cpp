@@ -6,13 +6,13 @@
 // Inputs are Rust text lexed by the text lexer, with `«..»` for an invisible group (as a `$t:ty`
 // fragment arrives) and `$crate` as one identifier (as the compiler hands it to a macro). Each
 // case names its entry point.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
 #include "parse_harness.h"
+#include "std_text.h"
 #include "syntax/parse/parse.h"
 #include "syntax/parse/parse_support.h"
 

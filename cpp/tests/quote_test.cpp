@@ -1,8 +1,8 @@
 // Template text lexed once per tree: a text quoted through `Templates` gives exactly the tokens
 // a plain quote gives, at any span, and shares the call-site tokens between uses.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
+#include "std_text.h"
 #include "syntax/quote.h"
 #include "util/vec.h"
 

@@ -1,13 +1,13 @@
 // The uniform tree's own machinery: the builder's checkpoints (finish, rollback, wrapping a
 // finished node), copy-on-write edits, generated tokens, lookups by role, printing of the three
 // kinds of child and the dump of a hand-built tree; and the reserved keywords.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
 #include "parse_harness.h"
+#include "std_text.h"
 #include "syntax/parse/cursor.h"
 #include "syntax/print.h"
 #include "token/text.h"

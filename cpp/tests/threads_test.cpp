@@ -2,7 +2,6 @@
 // depend on which thread did what: calls share no state and give byte-identical answers for
 // the same input. Run under ThreadSanitizer (scripts/sanitize.sh) this also proves that no
 // call writes anything another call reads.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +13,7 @@
 #include "ffi.h"
 #include "parse_harness.h"
 #include "plovis/entry.h"
+#include "std_text.h"
 #include "syntax/parse/parser.h"
 #include "token/lexer.h"
 #include "token/token.h"

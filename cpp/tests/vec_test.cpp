@@ -1,12 +1,12 @@
 // The core's array: element lifetimes are balanced, inserting a run that lies in the array
 // itself copies what was there before, growth is amortised, and a copy that throws leaves the
 // array as it was.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 
+#include "std_text.h"
 #include "util/vec.h"
 
 namespace plovis {

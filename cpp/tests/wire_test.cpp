@@ -1,7 +1,6 @@
 // The wire codec between the shim and the core: lexed input survives encode and decode with
 // the shim's numbering of spans and origins, malformed messages are rejected, and answers send
 // unchanged input by reference and only what changed by value.
-#include "std_text.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "std_text.h"
 #include "token/dump.h"
 #include "token/lexer.h"
 #include "token/token_buffer.h"

@@ -414,7 +414,8 @@ class RefRuns {
 void source_text(const PointedTokens& out, std::uint32_t begin, SourceRun run,
                  String& text) {
   text.resize(run.text_size);
-  char* p = text.data();
+  // A run is at least kMinSourceRun tokens: the text is never empty.
+  char* p = &text[0];
   for (std::uint32_t k = begin; k < run.end; ++k) {
     const Token& t = out[k];
     if (t.kind == TokenKind::Open) {

@@ -30,8 +30,6 @@ class String {
 
   // Never null, as std::string's.
   const char* data() const { return chars_.empty() ? "" : chars_.data(); }
-  // For writing in place after resize(); null while empty.
-  char* data() { return chars_.data(); }
   std::size_t size() const { return chars_.size(); }
   bool empty() const { return chars_.empty(); }
   const char* begin() const { return data(); }

@@ -10,7 +10,7 @@
 namespace plovis {
 
 class Str;
-bool operator==(Str a, Str b);
+inline bool operator==(Str a, Str b);
 
 class Str {
  public:

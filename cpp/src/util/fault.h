@@ -13,7 +13,7 @@ namespace plovis {
 
 class Fault : public std::exception {
  public:
-  // The parts, one after another, cut short to fit.
+  // The pieces of the message, one after another, cut short to fit.
   explicit Fault(Str a, Str b = Str(), Str c = Str(), Str d = Str()) noexcept {
     std::size_t n = 0;
     for (Str part : {a, b, c, d}) {

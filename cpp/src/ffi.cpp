@@ -8,7 +8,6 @@
 #include "token/wire.h"
 #include "util/fault.h"
 #include "util/stack_budget.h"
-#include "util/string.h"
 #include "util/vec.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "syntax/views.h"
 #include "syntax/walk.h"
 #include "util/str.h"
-#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::expand {

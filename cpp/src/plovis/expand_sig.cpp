@@ -18,7 +18,6 @@
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
-#include "util/string.h"
 
 namespace plovis::expand {
 namespace {

@@ -1,7 +1,6 @@
 #include "syntax/tree.h"
 
 #include "util/fault.h"
-#include "util/string.h"
 
 namespace plovis::syntax {
 

@@ -7,7 +7,6 @@
 
 #include "token/token_text.h"
 #include "util/str.h"
-#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis {

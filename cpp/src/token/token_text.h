@@ -143,14 +143,9 @@ inline bool operator<(const TokenText& a, const TokenText& b) { return a.view() 
 // stream library.
 std::ostream& operator<<(std::ostream& out, const TokenText& text);
 
-// For messages: "expected `" + text + "`".
-inline String operator+(String a, const TokenText& b) { return std::move(a.append(b.view())); }
-inline String operator+(const char* a, const TokenText& b) {
-  return String(a).append(b.view());
-}
-inline String operator+(const TokenText& a, Str b) {
-  return a.str().append(b);
-}
-inline String operator+(const TokenText& a, const char* b) { return a.str().append(b); }
+// For messages: "expected `" + text + "`" (a String on the left takes a token through Str).
+inline String operator+(const char* a, const TokenText& b) { return String(a) + b.view(); }
+inline String operator+(const TokenText& a, Str b) { return a.str() + b; }
+inline String operator+(const TokenText& a, const char* b) { return a.str() + Str(b); }
 
 }  // namespace plovis

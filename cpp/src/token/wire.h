@@ -49,7 +49,6 @@
 #include "token/token.h"
 #include "token/token_buffer.h"
 #include "util/pod_array.h"
-#include "util/string.h"
 #include "util/vec.h"
 
 namespace plovis::wire {

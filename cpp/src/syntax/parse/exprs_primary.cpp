@@ -2,7 +2,6 @@
 // arrays, blocks, invisible groups, closures and the jumps (`return`, `break`, `continue`,
 // `yield`). Control flow lives in exprs_control.cpp. Every group is parsed from its own cursor,
 // so the struct-literal restriction of a condition does not reach inside it.
-#include "util/string.h"
 
 #include "syntax/parse/exprs_internal.h"
 #include "syntax/parse/parse_support.h"

@@ -876,34 +876,35 @@ impl<'a> Reader<'a> {
     }
 }
 
-/// The answer's span handles resolved against the input's spans.
+/// The answer's span handles resolved against the input's spans. Like `Reader`, it does not
+/// fail on the spot: an unknown handle reads as the call site and is kept in `unknown`, which
+/// `rebuild` checks at the end.
 struct Spans<'a> {
     spans: &'a [Span],
     /// The last span made from two handles: a located span costs a call into the compiler,
     /// and the tokens of one generated piece (the two characters of a `::`) often share one.
     last: (usize, usize, Span),
+    unknown: Option<usize>,
 }
 
 impl Spans<'_> {
     /// A span: a location handle and a resolution handle, as `Span` in cpp/src/token/token.h.
     #[inline(always)]
-    fn read(&mut self, r: &mut Reader) -> Result<Span, String> {
+    fn read(&mut self, r: &mut Reader) -> Span {
         let location = r.varint() as usize;
         let resolution = r.varint() as usize;
         if location >= self.spans.len() || resolution >= self.spans.len() {
-            return Err(format!(
-                "the answer refers to unknown span {}",
-                location.max(resolution)
-            ));
+            self.unknown = Some(location.max(resolution));
+            return self.spans[0];
         }
         let at = self.spans[location];
         if location == resolution {
-            return Ok(at);
+            return at;
         }
         if self.last.0 != location || self.last.1 != resolution {
             self.last = (location, resolution, self.spans[resolution].located_at(at));
         }
-        Ok(self.last.2)
+        self.last.2
     }
 }
 
@@ -939,6 +940,7 @@ fn rebuild_guarded<'a>(
     let mut spans = Spans {
         spans: &input.spans,
         last: (0, 0, Span::call_site()),
+        unknown: None,
     };
     let origins: &[TokenTree] = &input.trees;
     // The output is built in pieces: trees, and whole streams from SOURCE records. `trees`
@@ -985,13 +987,13 @@ fn rebuild_guarded<'a>(
                 if let TokenTree::Group(_) = tree {
                     return Err("the answer respans a whole group".into());
                 }
-                tree.set_span(spans.read(&mut r)?);
+                tree.set_span(spans.read(&mut r));
                 tree
             }
             IDENT => {
                 let text = r.text().ok_or("an identifier in the answer is cut off")?;
                 *current = text;
-                let span = spans.read(&mut r)?;
+                let span = spans.read(&mut r);
                 // Byte tests rather than `strip_prefix`, whose pattern machinery is slow
                 // unoptimised.
                 let bytes = text.as_bytes();
@@ -1009,7 +1011,7 @@ fn rebuild_guarded<'a>(
                     return Err(format!("the answer refers to unknown identifier {index}"));
                 }
                 let mut ident = idents[index].clone();
-                ident.set_span(spans.read(&mut r)?);
+                ident.set_span(spans.read(&mut r));
                 TokenTree::Ident(ident)
             }
             tag @ (PUNCT_ALONE | PUNCT_JOINT) => {
@@ -1023,13 +1025,13 @@ fn rebuild_guarded<'a>(
                     Spacing::Alone
                 };
                 let mut punct = Punct::new(char::from(c), spacing);
-                punct.set_span(spans.read(&mut r)?);
+                punct.set_span(spans.read(&mut r));
                 TokenTree::Punct(punct)
             }
             LITERAL => {
                 let text = r.text().ok_or("a literal in the answer is cut off")?;
                 *current = text;
-                let span = spans.read(&mut r)?;
+                let span = spans.read(&mut r);
                 TokenTree::Literal(make_literal(text, span)?)
             }
             tag @ (SOURCE | SOURCE_ONCE | SOURCE_AGAIN | SOURCE_LAST) => {
@@ -1075,7 +1077,7 @@ fn rebuild_guarded<'a>(
                     3 => Delimiter::None,
                     d => return Err(format!("unknown delimiter {d} in the answer")),
                 };
-                open.push((trees.len(), pieces.len(), delimiter, spans.read(&mut r)?));
+                open.push((trees.len(), pieces.len(), delimiter, spans.read(&mut r)));
                 continue;
             }
             CLOSE => {
@@ -1093,6 +1095,9 @@ fn rebuild_guarded<'a>(
     }
     if r.broken {
         return Err("the answer ends early or holds a malformed number".into());
+    }
+    if let Some(handle) = spans.unknown {
+        return Err(format!("the answer refers to unknown span {handle}"));
     }
     if !open.is_empty() {
         return Err("the answer leaves a group open".into());

@@ -25,6 +25,22 @@ void inject_faults(const plovis::TokenBuffer& item) {
     if (t.is_ident("__plovis_fault_unknown")) throw 42;
   }
 }
+
+// An answer the shim must refuse: an identifier at a span handle it was never given.
+bool wants_bad_answer(const plovis::TokenBuffer& item) {
+  for (std::uint32_t i = 0; i < item.size(); ++i) {
+    if (item[i].is_ident("__plovis_fault_bad_span")) return true;
+  }
+  return false;
+}
+
+plovis::Vec<std::uint8_t> bad_span_answer() {
+  const std::uint8_t bytes[] = {plovis::wire::kIdent, 1, 'x',
+                                0xff, 0xff, 0xff, 0xff, 0x07,  // location 2^31 - 1
+                                0xff, 0xff, 0xff, 0xff, 0x07,  // resolution
+                                plovis::wire::kEnd};
+  return plovis::Vec<std::uint8_t>(bytes, bytes + sizeof bytes);
+}
 #endif
 
 // What the entry's own frame, the sink, the allocator and an exception on its way out may
@@ -40,6 +56,7 @@ plovis::Vec<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, St
   }
 #ifdef PLOVIS_FAULT_INJECTION
   inject_faults(decoded->item);
+  if (wants_bad_answer(decoded->item)) return bad_span_answer();
 #endif
   // Encoded straight from the tree the expansion was printed from.
   const plovis::Expansion expansion(decoded->args, decoded->item, stack);

@@ -65,7 +65,8 @@ class Vec {
   }
   ~Vec() {
     destroy(begin_, begin_ + size_);
-    ::operator delete(begin_);
+    // Many arrays end empty, never allocated: no call for them.
+    if (begin_) ::operator delete(begin_);
   }
 
   std::size_t size() const { return size_; }

@@ -151,6 +151,14 @@ StackBudget default_stack() {
   return StackBudget(&here, syntax::kDefaultStackBytes);
 }
 
+// The benchmark inputs all expand: a failure is a fault in the benchmark or the core.
+void expand_or_die(ParsedItem& item) {
+  if (!expand::expand(item.tree, item.node, false, default_stack()).ok()) {
+    std::fprintf(stderr, "core_bench: item does not expand\n");
+    std::abort();
+  }
+}
+
 // The input of a benchmark by its argument: impl or trait of `n` methods, or a long body.
 enum Input { kImpl, kTrait, kBody };
 
@@ -211,7 +219,7 @@ void BM_Expand(benchmark::State& state, Input input) {
     state.PauseTiming();
     ParsedItem copy = parsed;
     state.ResumeTiming();
-    expand::expand(copy.tree, copy.node, false, default_stack());
+    expand_or_die(copy);
     benchmark::DoNotOptimize(copy);
   }
   count(state, item.size());
@@ -220,7 +228,7 @@ void BM_Expand(benchmark::State& state, Input input) {
 void BM_Print(benchmark::State& state, Input input) {
   TokenBuffer item = buffer_or_die(lex_or_die(source(input, static_cast<int>(state.range(0)))));
   ParsedItem parsed = parse_or_die(item);
-  expand::expand(parsed.tree, parsed.node, false, default_stack());
+  expand_or_die(parsed);
   std::size_t out_tokens = 0;
   for (auto _ : state) {
     plovis::Vec<Token> out;

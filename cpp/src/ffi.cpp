@@ -16,24 +16,21 @@ using plovis::StackBudget;
 
 #ifdef PLOVIS_FAULT_INJECTION
 // Test builds only: identifiers in the item that make the expander fail in each way a fault
-// deep inside it could, to show that none of them escapes through the C ABI.
-void inject_faults(const plovis::TokenBuffer& item) {
+// deep inside it could, to show that none of them escapes through the C ABI. True when the
+// item asks for an answer the shim must refuse instead.
+bool inject_faults(const plovis::TokenBuffer& item) {
+  bool bad_answer = false;
   for (std::uint32_t i = 0; i < item.size(); ++i) {
     const plovis::Token& t = item[i];
     if (t.is_ident("__plovis_fault_exception")) throw plovis::Fault("injected fault");
     if (t.is_ident("__plovis_fault_bad_alloc")) throw std::bad_alloc();
     if (t.is_ident("__plovis_fault_unknown")) throw 42;
+    if (t.is_ident("__plovis_fault_bad_span")) bad_answer = true;
   }
+  return bad_answer;
 }
 
-// An answer the shim must refuse: an identifier at a span handle it was never given.
-bool wants_bad_answer(const plovis::TokenBuffer& item) {
-  for (std::uint32_t i = 0; i < item.size(); ++i) {
-    if (item[i].is_ident("__plovis_fault_bad_span")) return true;
-  }
-  return false;
-}
-
+// An identifier at a span handle the shim never gave.
 plovis::Vec<std::uint8_t> bad_span_answer() {
   const std::uint8_t bytes[] = {plovis::wire::kIdent, 1, 'x',
                                 0xff, 0xff, 0xff, 0xff, 0x07,  // location 2^31 - 1
@@ -55,8 +52,7 @@ plovis::Vec<std::uint8_t> answer(const std::uint8_t* input, std::size_t size, St
         plovis::TokenBuffer());
   }
 #ifdef PLOVIS_FAULT_INJECTION
-  inject_faults(decoded->item);
-  if (wants_bad_answer(decoded->item)) return bad_span_answer();
+  if (inject_faults(decoded->item)) return bad_span_answer();
 #endif
   // Encoded straight from the tree the expansion was printed from.
   const plovis::Expansion expansion(decoded->args, decoded->item, stack);

@@ -877,8 +877,8 @@ impl<'a> Reader<'a> {
 }
 
 /// The answer's span handles resolved against the input's spans. Like `Reader`, it does not
-/// fail on the spot: an unknown handle reads as the call site and is kept in `unknown`, which
-/// `rebuild` checks at the end.
+/// fail on the spot: an unknown handle reads as the call site, and the first one is kept in
+/// `unknown`, which `rebuild` checks at the end.
 struct Spans<'a> {
     spans: &'a [Span],
     /// The last span made from two handles: a located span costs a call into the compiler,
@@ -894,7 +894,9 @@ impl Spans<'_> {
         let location = r.varint() as usize;
         let resolution = r.varint() as usize;
         if location >= self.spans.len() || resolution >= self.spans.len() {
-            self.unknown = Some(location.max(resolution));
+            if self.unknown.is_none() {
+                self.unknown = Some(location.max(resolution));
+            }
             return self.spans[0];
         }
         let at = self.spans[location];

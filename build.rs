@@ -29,7 +29,9 @@ const LIBRARY: &str = "plovis_core";
 // -j 2 (nothing else is left to build by then), and save 2.4 s of wall time. A unit's cost is
 // mostly what its files share, so more units only add CPU time. (The typed tree of before took
 // 17 s a unit.) Measured again at 102ab70, in compiler instructions with the flags below: one
-// unit 14.17G, two 15.54G; the 9 % is not worth the second job's wall time.
+// unit 14.17G, two 15.54G; the 9 % is not worth the second job's wall time. And at 16d79d1,
+// with the lighter headers: one unit 13.89G, two 7.25G and 7.66G (7.3 % more in all, the larger
+// unit 55 % of one).
 const UNITS: usize = 2;
 
 // Fixed rather than taken from the cargo profile: the expander runs inside every compilation of

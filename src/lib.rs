@@ -623,18 +623,22 @@ const RECORD_ROOM: usize = 8;
 /// Texts this long or longer (they take a longer length) go the slow way.
 const SHORT_TEXT: usize = 0x80;
 const SPAN_STAGE: usize = 256;
+/// Room for the trees of an ordinary item from the start (and for its message, four stages):
+/// the vectors would otherwise be reallocated several times each, a copy of all so far each
+/// time.
+const TREES: usize = 1024;
 
 impl Input {
     fn new() -> Self {
         let call_site = Span::call_site();
         Input {
-            bytes: Vec::new(),
+            bytes: Vec::with_capacity(4 * STAGE),
             stage: [0; STAGE],
             staged: 0,
             spans: vec![call_site, Span::mixed_site()],
             span_stage: [call_site; SPAN_STAGE],
             spans_staged: 0,
-            trees: Vec::new(),
+            trees: Vec::with_capacity(TREES),
         }
     }
 
@@ -949,13 +953,14 @@ fn rebuild_guarded<'a>(
     // holds the trees of every open group not yet turned into a stream, `pieces` the streams;
     // each open group knows where its own begin in both, and its delimiter and span.
     let mut trees: Vec<TokenTree> = Vec::with_capacity(answer.len() / 4);
-    let mut pieces: Vec<TokenStream> = Vec::new();
-    let mut open: Vec<(usize, usize, Delimiter, Span)> = Vec::new();
+    // The others start with room for an ordinary item's too.
+    let mut pieces: Vec<TokenStream> = Vec::with_capacity(32);
+    let mut open: Vec<(usize, usize, Delimiter, Span)> = Vec::with_capacity(32);
     // The streams of the SOURCE records so far, by number, until their last use, and the
     // identifiers of the IDENT records: copying one and giving it a span is cheaper than making
     // it from its text.
-    let mut sources: Vec<Option<TokenStream>> = Vec::new();
-    let mut idents: Vec<Ident> = Vec::new();
+    let mut sources: Vec<Option<TokenStream>> = Vec::with_capacity(32);
+    let mut idents: Vec<Ident> = Vec::with_capacity(32);
     loop {
         let tree = match r.byte() {
             END => break,

@@ -1069,7 +1069,11 @@ fn rebuild_guarded<'a>(
                     };
                     stream
                 };
-                let first = open.last().map_or(0, |group| group.0);
+                // A match rather than `map_or`, whose closure is a call of its own unoptimised.
+                let first = match open.last() {
+                    Some(group) => group.0,
+                    None => 0,
+                };
                 if trees.len() > first {
                     pieces.push(stream_of(&mut trees, first));
                 }

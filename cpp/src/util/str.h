@@ -44,7 +44,6 @@ class Str {
     data_ += n;
     size_ -= n;
   }
-  constexpr void remove_suffix(std::size_t n) { size_ -= n; }
   bool starts_with(Str prefix) const {
     return prefix.size_ <= size_ && Str(data_, prefix.size_) == prefix;
   }

@@ -231,6 +231,13 @@ SourceRun scan_run(const PointedTokens& out, std::uint32_t begin, std::uint32_t 
 }
 
 SourceRun source_run(const PointedTokens& out, std::uint32_t begin) {
+  // A run is kMinSourceRun sourceable tokens at least, all at the call site. Most call-site
+  // tokens stand between the user's (the `=` of `let x = x;`): a look at the spans rules them
+  // out before the scan would test each token in full.
+  if (out.size() - begin < kMinSourceRun) return {begin, 0};
+  for (std::uint32_t k = 1; k < kMinSourceRun; ++k) {
+    if (out[begin + k].span != Span::call_site()) return {begin, 0};
+  }
   const SourceRun good = scan_run(out, begin, begin);
   return good.end - begin >= kMinSourceRun ? good : SourceRun{begin, 0};
 }
@@ -288,10 +295,22 @@ std::size_t text_hash(Str text) {
     h = ((h ^ word) * 0xff51afd7ed558ccdull);
     h ^= h >> 29;
   }
-  // The last bytes one by one: a copy of a length not known here would be a call.
+  // The last bytes as two overlapping words of four, or the first, middle and last of three
+  // or fewer: copies of a fixed length are loads, where one of a length not known here would
+  // be a call. Equal hashes are told apart by the texts anyway.
+  const std::size_t rest = text.size() - i;
+  const char* p = text.data() + i;
   std::uint64_t tail = 0;
-  for (unsigned shift = 0; i < text.size(); ++i, shift += 8) {
-    tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << shift;
+  if (rest >= 4) {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + rest - 4, 4);
+    tail = first | std::uint64_t{last} << 32;
+  } else if (rest != 0) {
+    tail = std::uint64_t{static_cast<unsigned char>(p[0])} |
+           std::uint64_t{static_cast<unsigned char>(p[rest / 2])} << 8 |
+           std::uint64_t{static_cast<unsigned char>(p[rest - 1])} << 16;
   }
   h = (h ^ tail) * 0xc4ceb9fe1a85ec53ull;
   return static_cast<std::size_t>(h ^ (h >> 32));

@@ -81,8 +81,12 @@ class Str {
 
 // Free functions, so that argument-dependent lookup finds them for every string type of the
 // core that converts to a view (String, TokenText).
+// The first characters are compared before memcmp is called: tokens are compared with keywords
+// all the time, and most of those of the keyword's length differ at once.
 inline bool operator==(Str a, Str b) {
-  return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), a.size()) == 0);
+  return a.size() == b.size() &&
+         (a.size() == 0 ||
+          (a[0] == b[0] && std::memcmp(a.data() + 1, b.data() + 1, a.size() - 1) == 0));
 }
 inline bool operator!=(Str a, Str b) { return !(a == b); }
 inline bool operator<(Str a, Str b) {

@@ -784,12 +784,9 @@ impl fmt::Write for StagedText<'_> {
         if input.staged + n >= self.limit {
             return Err(fmt::Error);
         }
-        let mut k = 0;
-        while k < n {
-            input.stage[input.staged + k] = bytes[k];
-            k += 1;
-        }
-        input.staged += n;
+        let at = input.staged;
+        input.stage[at..at + n].copy_from_slice(bytes);
+        input.staged = at + n;
         Ok(())
     }
 }

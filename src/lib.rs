@@ -769,8 +769,9 @@ impl Input {
     }
 }
 
-/// Formats into the stage of an `Input`, byte by byte (a slice copy is dearer unoptimised for
-/// names this short), and fails when the text would reach `limit`: it is then not short.
+/// Formats into the stage of an `Input`, one slice copy a piece (unoptimised, a byte loop costs
+/// more on the benchmark crate's names), and fails when the text would reach `limit`:
+/// it is then not short.
 struct StagedText<'a> {
     input: &'a mut Input,
     limit: usize,

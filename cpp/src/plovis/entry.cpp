@@ -36,8 +36,12 @@ std::uint32_t needless_group_size(const TokenBuffer& item, std::uint32_t i) {
 
 // The item without such groups, or nothing when it has none.
 Optional<TokenBuffer> without_needless_groups(const TokenBuffer& item) {
+  // Nearly every item has no invisible group at all: the test for one is made here, inline.
   std::uint32_t first = 0;
-  while (first < item.size() && needless_group_size(item, first) == 0) ++first;
+  while (first < item.size() &&
+         (!item[first].is_open(Delimiter::None) || needless_group_size(item, first) == 0)) {
+    ++first;
+  }
   if (first == item.size()) return nullopt;
   Vec<Token> tokens(item.tokens().begin(), item.tokens().begin() + first);
   tokens.reserve(item.size());

@@ -19,7 +19,8 @@ void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
     }
     const Child& child = *rest.first++;
     if (child.what == ChildKind::Node) {
-      if (rest.first != rest.last) stack.push_back(rest);
+      // A copy goes on the stack: `rest` itself, its address never taken, stays in registers.
+      if (rest.first != rest.last) stack.push_back(Children{rest.first, rest.last});
       rest = tree.children(child.ref);
       continue;
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iosfwd>
 
+#include "util/cold.h"
 #include "util/str.h"
 #include "util/string.h"
 
@@ -85,7 +86,7 @@ class TokenText {
     }
     size_ = static_cast<std::uint32_t>(text.size());
   }
-  static char* heap_copy(Str text) {
+  PLOVIS_COLD static char* heap_copy(Str text) {
     char* copy = new char[text.size()];
     std::memcpy(copy, text.data(), text.size());
     return copy;

@@ -8,6 +8,7 @@
 
 #include "token/token.h"
 #include "token/wire.h"
+#include "util/cold.h"
 #include "util/str.h"
 #include "util/vec.h"
 
@@ -105,7 +106,7 @@ class Writer {
   }
 
  private:
-  void grow(std::size_t n) {
+  PLOVIS_COLD void grow(std::size_t n) {
     const auto size = static_cast<std::size_t>(p_ - out_.data());
     const std::size_t doubled = 2 * out_.size();
     out_.resize(doubled > size + n + 64 ? doubled : size + n + 64);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "util/cold.h"
 #include "util/fault.h"
 
 namespace plovis {
@@ -85,7 +86,8 @@ class PodArray {
   }
 
  private:
-  void grow_to(std::size_t need) {
+  // Every append inlines the test for room; the growth stays out of line.
+  PLOVIS_COLD void grow_to(std::size_t need) {
     std::size_t capacity = capacity_ < 16 ? 16 : 2 * std::size_t{capacity_};
     if (capacity < need) capacity = need;
     // Indices are 32 bits; an array that outgrew them would be written past its end.

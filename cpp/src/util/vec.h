@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "util/cold.h"
+
 namespace plovis {
 
 template <typename T>
@@ -300,7 +302,7 @@ class Vec {
   }
 
   template <typename... Args>
-  T& emplace_back_grown(Args&&... args) {
+  PLOVIS_COLD T& emplace_back_grown(Args&&... args) {
     // Made in the new storage before the old moves there, so that the argument may be one of
     // this array's own elements, and a throwing constructor leaves the array as it was.
     const std::size_t capacity = grown(size_ + 1);

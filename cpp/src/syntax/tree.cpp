@@ -29,6 +29,12 @@ const char* role_name(Role role) {
 }
 
 TokenId Tree::add_token(Token token) {
+  if (!generated_.has_room()) return add_token_grown(std::move(token));
+  generated_.emplace_back_in_room(std::move(token));
+  return input_->size() + static_cast<TokenId>(generated_.size() - 1);
+}
+
+TokenId Tree::add_token_grown(Token token) {
   // An expansion writes about three tokens per input token; room for that at the first one
   // spares the copies of the doubling steps (a token is 64 bytes).
   if (generated_.capacity() == 0) generated_.reserve(4 * std::size_t{input_->size()} + 64);
@@ -53,6 +59,14 @@ void Tree::missing_child(NodeId n, Role role) const {
 }
 
 NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {
+  // Made for nearly every token parsed: the common case calls nothing.
+  if (!children_.has_room(count) || !nodes_.has_room(1)) return add_node_grown(kind, first, count);
+  const std::uint32_t at = children_.append_in_room(first, count);
+  nodes_.push_back_in_room(Node{at, count, kind});
+  return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+NodeId Tree::add_node_grown(Kind kind, const Child* first, std::uint32_t count) {
   const std::uint32_t at = children_.append(first, count);
   nodes_.push_back(Node{at, count, kind});
   return static_cast<NodeId>(nodes_.size() - 1);

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "token/token_buffer.h"
+#include "util/cold.h"
 #include "util/optional.h"
 #include "util/pod_array.h"
 #include "util/vec.h"
@@ -158,6 +159,9 @@ class Tree {
   // Appends children to the arena; the index of the first.
   std::uint32_t append_children(const Child* first, std::uint32_t count);
   [[noreturn]] void missing_child(NodeId n, Role role) const;
+  // add_node and add_token when an arena has to grow first.
+  PLOVIS_COLD NodeId add_node_grown(Kind kind, const Child* first, std::uint32_t count);
+  PLOVIS_COLD TokenId add_token_grown(Token token);
 
   const TokenBuffer* input_;
   Vec<Token> generated_;

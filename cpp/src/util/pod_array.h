@@ -64,6 +64,18 @@ class PodArray {
     if (size_ == capacity_) grow_to(std::size_t{size_} + 1);
     data_[size_++] = value;
   }
+  // Whether `count` more records fit without growing. With room made sure of, the `_in_room`
+  // forms append with no call in them at all, so that a small function built on them saves
+  // no registers.
+  bool has_room(std::uint32_t count) const { return capacity_ - size_ >= count; }
+  void push_back_in_room(const T& value) { data_[size_++] = value; }
+  std::uint32_t append_in_room(const T* first, std::uint32_t count) {
+    const std::uint32_t at = size_;
+    T* out = data_ + at;
+    for (std::uint32_t k = 0; k < count; ++k) out[k] = first[k];
+    size_ += count;
+    return at;
+  }
   // Appends `count` records; returns the index of the first.
   std::uint32_t append(const T* first, std::uint32_t count) {
     const std::uint32_t at = size_;

@@ -110,6 +110,14 @@ class Vec {
     ::new (static_cast<void*>(begin_ + size_)) T(std::forward<Args>(args)...);
     return begin_[size_++];
   }
+  // Whether one more element fits without growing; with that made sure of, the `_in_room`
+  // form appends with no call in it, so that a small function built on it saves no registers.
+  bool has_room() const { return size_ != capacity_; }
+  template <typename... Args>
+  T& emplace_back_in_room(Args&&... args) {
+    ::new (static_cast<void*>(begin_ + size_)) T(std::forward<Args>(args)...);
+    return begin_[size_++];
+  }
   void pop_back() {
     --size_;
     begin_[size_].~T();

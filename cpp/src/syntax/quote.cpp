@@ -57,6 +57,17 @@ std::size_t slot(const char* text, unsigned bits) {
 }  // namespace
 
 const Templates::Entry& Templates::entry(Str tmpl) {
+  // Nearly every call finds a text lexed before; the first use of each is a call of its own.
+  if (!table_.empty()) {
+    for (std::size_t i = slot(tmpl.data(), bits_); table_[i].text != nullptr;
+         i = (i + 1) & (table_.size() - 1)) {
+      if (table_[i].text == tmpl.data() && table_[i].size == tmpl.size()) return table_[i];
+    }
+  }
+  return added(tmpl);
+}
+
+const Templates::Entry& Templates::added(Str tmpl) {
   if (2 * (used_ + 1) > table_.size()) {
     // An expansion uses a few dozen texts: the first table holds them all.
     bits_ = table_.empty() ? 7 : bits_ + 1;
@@ -70,10 +81,7 @@ const Templates::Entry& Templates::entry(Str tmpl) {
     }
   }
   std::size_t i = slot(tmpl.data(), bits_);
-  while (table_[i].text != nullptr) {
-    if (table_[i].text == tmpl.data() && table_[i].size == tmpl.size()) return table_[i];
-    i = (i + 1) & (table_.size() - 1);
-  }
+  while (table_[i].text != nullptr) i = (i + 1) & (table_.size() - 1);
   Entry& e = table_[i];
   e.text = tmpl.data();
   e.size = static_cast<std::uint32_t>(tmpl.size());
@@ -86,16 +94,19 @@ const Templates::Entry& Templates::entry(Str tmpl) {
 
 void Templates::append(Str tmpl, Span span, Role role, Vec<Child>& out) {
   const Entry& e = entry(tmpl);
-  for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
-    TokenId id = ids_[i];
-    if (span != Span::call_site()) {
-      // As the lexer makes it at `span`: a delimiter's group span is its own.
-      Token token = tree_.token(id);
-      token.span = span;
-      if (token.is_open() || token.is_close()) token.group_span = span;
-      id = tree_.add_token(std::move(token));
+  out.make_room(e.count);
+  if (span == Span::call_site()) {
+    for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
+      out.emplace_back_in_room(Child::token(ids_[i], role));
     }
-    out.push_back(Child::token(id, role));
+    return;
+  }
+  for (std::uint32_t i = e.first; i < e.first + e.count; ++i) {
+    // As the lexer makes it at `span`: a delimiter's group span is its own.
+    Token token = tree_.token(ids_[i]);
+    token.span = span;
+    if (token.is_open() || token.is_close()) token.group_span = span;
+    out.emplace_back_in_room(Child::token(tree_.add_token(std::move(token)), role));
   }
 }
 

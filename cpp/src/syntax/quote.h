@@ -22,6 +22,7 @@
 #include <initializer_list>
 
 #include "syntax/tree.h"
+#include "util/cold.h"
 #include "token/token.h"
 #include "util/optional.h"
 #include "util/str.h"
@@ -51,6 +52,8 @@ class Templates {
     std::uint32_t count = 0;
   };
   const Entry& entry(Str tmpl);
+  // The entry of a text not lexed before, made.
+  PLOVIS_COLD const Entry& added(Str tmpl);
 
   Tree& tree_;
   // Open addressing on the text's address; a power of two in size, never more than half full.

@@ -113,6 +113,10 @@ class Vec {
   // Whether one more element fits without growing; with that made sure of, the `_in_room`
   // form appends with no call in it, so that a small function built on it saves no registers.
   bool has_room() const { return size_ != capacity_; }
+  // Room for `count` more elements, grown as appending them one by one would grow it.
+  void make_room(std::size_t count) {
+    if (capacity_ - size_ < count) reserve(size_ == 0 ? count : grown(size_ + count));
+  }
   template <typename... Args>
   T& emplace_back_in_room(Args&&... args) {
     ::new (static_cast<void*>(begin_ + size_)) T(std::forward<Args>(args)...);
@@ -291,7 +295,7 @@ class Vec {
   // Appends copies of elements that are not this array's; a throwing copy takes back the
   // copies made before it.
   void append_copies(const T* first, std::size_t count) {
-    if (capacity_ - size_ < count) reserve(size_ == 0 ? count : grown(size_ + count));
+    make_room(count);
     if constexpr (plain()) {
       if (count != 0) std::memcpy(static_cast<void*>(begin_ + size_), static_cast<const void*>(first), count * sizeof(T));
       size_ += count;

@@ -67,7 +67,7 @@ class Writer {
 
   explicit Writer(Vec<std::uint8_t>& out) : out_(out) {
     const std::size_t size = out.size();
-    out.resize(out.capacity() > size + 64 ? out.capacity() : size + 64);
+    out.resize_for_overwrite(out.capacity() > size + 64 ? out.capacity() : size + 64);
     p_ = out.data() + size;
     end_ = out.data() + out.size();
   }
@@ -109,7 +109,7 @@ class Writer {
   PLOVIS_COLD void grow(std::size_t n) {
     const auto size = static_cast<std::size_t>(p_ - out_.data());
     const std::size_t doubled = 2 * out_.size();
-    out_.resize(doubled > size + n + 64 ? doubled : size + n + 64);
+    out_.resize_for_overwrite(doubled > size + n + 64 ? doubled : size + n + 64);
     p_ = out_.data() + size;
     end_ = out_.data() + out_.size();
   }

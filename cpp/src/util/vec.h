@@ -139,6 +139,14 @@ class Vec {
       for (; size_ < count; ++size_) ::new (static_cast<void*>(begin_ + size_)) T();
     }
   }
+  // resize for plain records that are about to be overwritten: the new ones are left as they
+  // are instead of zeroed (an encoder's buffer, cut to what it wrote at the end).
+  void resize_for_overwrite(std::size_t count) {
+    static_assert(std::is_trivially_default_constructible_v<T> && plain(),
+                  "only plain records may be left unset");
+    if (count > capacity_) reserve(grown(count));
+    size_ = count;
+  }
   void resize(std::size_t count, const T& value) {
     if (count <= size_) return shrink(count);
     const T copy(value);  // `value` may be an element, which growing moves

@@ -22,7 +22,7 @@ using syntax::Role;
 using syntax::TokenId;
 using syntax::Tree;
 
-bool is_self(const Token& t) {
+inline bool is_self(const Token& t) {
   return t.kind == TokenKind::Ident && t.text.size() == 4 && t.text == "self";
 }
 

@@ -3,8 +3,8 @@
 namespace plovis::syntax {
 namespace {
 
-bool is_quote_space(char c) { return c == ' ' || c == '\n' || c == '\t'; }
-bool is_quote_delimiter(char c) {
+inline bool is_quote_space(char c) { return c == ' ' || c == '\n' || c == '\t'; }
+inline bool is_quote_delimiter(char c) {
   return c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']';
 }
 

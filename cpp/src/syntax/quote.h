@@ -22,7 +22,7 @@
 #include <initializer_list>
 
 #include "syntax/tree.h"
-#include "util/cold.h"
+#include "util/hints.h"
 #include "token/token.h"
 #include "util/optional.h"
 #include "util/str.h"

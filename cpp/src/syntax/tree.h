@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "token/token_buffer.h"
-#include "util/cold.h"
+#include "util/hints.h"
 #include "util/optional.h"
 #include "util/pod_array.h"
 #include "util/vec.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <iosfwd>
 
-#include "util/cold.h"
+#include "util/hints.h"
 #include "util/str.h"
 #include "util/string.h"
 
@@ -120,8 +120,8 @@ inline bool operator==(const TokenText& a, Str b) { return a.view() == b; }
 inline bool operator==(Str a, const TokenText& b) { return a == b.view(); }
 // A literal's length is known here; through `const char*` it would be measured at every call.
 template <std::size_t N>
-bool operator==(const TokenText& a, const char (&b)[N]) {
-  return a.view() == Str(b, N - 1);
+PLOVIS_INLINE bool operator==(const TokenText& a, const char (&b)[N]) {
+  return equal_strs(a.view(), Str(b, N - 1));
 }
 template <std::size_t N>
 bool operator==(const char (&a)[N], const TokenText& b) {

@@ -8,7 +8,7 @@
 
 #include "token/token.h"
 #include "token/wire.h"
-#include "util/cold.h"
+#include "util/hints.h"
 #include "util/str.h"
 #include "util/vec.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "util/cold.h"
+#include "util/hints.h"
 #include "util/fault.h"
 
 namespace plovis {

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+#include "util/hints.h"
+
 namespace plovis {
 
 class Str;
@@ -82,12 +84,15 @@ class Str {
 // Free functions, so that argument-dependent lookup finds them for every string type of the
 // core that converts to a view (String, TokenText).
 // The first characters are compared before memcmp is called: tokens are compared with keywords
-// all the time, and most of those of the keyword's length differ at once.
-inline bool operator==(Str a, Str b) {
+// all the time, and most of those of the keyword's length differ at once. The comparison is
+// forced inline where a token is compared with a literal (see TokenText), whose length is a
+// constant there.
+PLOVIS_INLINE bool equal_strs(Str a, Str b) {
   return a.size() == b.size() &&
          (a.size() == 0 ||
           (a[0] == b[0] && std::memcmp(a.data() + 1, b.data() + 1, a.size() - 1) == 0));
 }
+inline bool operator==(Str a, Str b) { return equal_strs(a, b); }
 inline bool operator!=(Str a, Str b) { return !(a == b); }
 inline bool operator<(Str a, Str b) {
   const std::size_t n = a.size() < b.size() ? a.size() : b.size();

@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "util/cold.h"
+#include "util/hints.h"
 
 namespace plovis {
 

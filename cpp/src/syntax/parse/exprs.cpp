@@ -16,7 +16,7 @@ struct BinOp {
   std::uint8_t size;
 };
 
-char op_char(const Token* t) {
+inline char op_char(const Token* t) {
   return t != nullptr && t->kind == TokenKind::Punct && t->text.size() == 1 ? t->text[0] : 0;
 }
 

@@ -83,7 +83,7 @@ bool index_postfix(Parser& p, Cursor& c) {
   return true;
 }
 
-bool peek_field_dot(const Cursor& c) { return c.peek_punct('.') && !c.peek_op(".."); }
+inline bool peek_field_dot(const Cursor& c) { return c.peek_punct('.') && !c.peek_op(".."); }
 
 bool peek_call_or_index(const Cursor& c) {
   return c.peek_open(Delimiter::Paren) || c.peek_open(Delimiter::Bracket);

@@ -158,7 +158,7 @@ constexpr CharTable kAsciiIdentContinue = [] {
 
 // An ASCII identifier, raw or not, a punctuation character, or a visible delimiter, at the call
 // site. (An invisible group has no text.)
-bool sourceable(const Token& t) {
+inline bool sourceable(const Token& t) {
   if (t.span != Span::call_site()) return false;
   switch (t.kind) {
     case TokenKind::Open:
@@ -188,7 +188,7 @@ bool sourceable(const Token& t) {
 // Whether `a` then `b` print so that the compiler lexes them back as the same two tokens: a
 // joint punctuation character is glued to what follows, which must then be punctuation other
 // than an apostrophe, or, after an apostrophe, the name of a lifetime.
-bool glues_back(const Token& a, const Token& b) {
+inline bool glues_back(const Token& a, const Token& b) {
   if (a.kind != TokenKind::Punct || !a.joint()) return true;
   if (a.is_punct('\'')) return b.kind == TokenKind::Ident && !b.is_raw_ident();
   return b.kind == TokenKind::Punct && !b.is_punct('\'');

@@ -1,6 +1,6 @@
 // The core's array: element lifetimes are balanced, inserting a run that lies in the array
-// itself copies what was there before, growth is amortised, and a copy that throws leaves the
-// array as it was.
+// itself copies what was there before, growth is amortised (room made ahead of appends too),
+// and a copy that throws leaves the array as it was.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -96,10 +96,13 @@ TEST(Vec, EraseAssignResizeAndCopyKeepElementsBalanced) {
   EXPECT_EQ(numbers, (Vec<std::uint32_t>{1, 1}));
 }
 
-TEST(Vec, GrowsGeometricallyByPushAndResize) {
+TEST(Vec, GrowsGeometricallyByPushResizeAndRoom) {
   Vec<int> pushed;
   Vec<int> resized;
-  int moves_pushed = 0, moves_resized = 0;
+  // Room made one element at a time, and a buffer grown to be overwritten, as the encoder's.
+  Vec<int> roomed;
+  Vec<int> overwritten;
+  int moves_pushed = 0, moves_resized = 0, moves_roomed = 0, moves_overwritten = 0;
   for (int i = 0; i < 100000; ++i) {
     const int* before = pushed.data();
     pushed.push_back(i);
@@ -107,10 +110,23 @@ TEST(Vec, GrowsGeometricallyByPushAndResize) {
     before = resized.data();
     resized.resize(resized.size() + 1);
     moves_resized += resized.data() != before;
+    before = roomed.data();
+    roomed.make_room(1);
+    ASSERT_TRUE(roomed.has_room());
+    roomed.emplace_back_in_room(i);
+    moves_roomed += roomed.data() != before;
+    before = overwritten.data();
+    overwritten.resize_for_overwrite(overwritten.size() + 1);
+    overwritten.back() = i;
+    moves_overwritten += overwritten.data() != before;
   }
   EXPECT_LT(moves_pushed, 40);
   EXPECT_LT(moves_resized, 40);
+  EXPECT_LT(moves_roomed, 40);
+  EXPECT_LT(moves_overwritten, 40);
   EXPECT_EQ(pushed[99999], 99999);
+  EXPECT_EQ(roomed, pushed);
+  EXPECT_EQ(overwritten, pushed);
 }
 
 TEST(Vec, ACopyThatThrowsLeavesTheArrayAsItWas) {

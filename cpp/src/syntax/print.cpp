@@ -70,7 +70,7 @@ class Printer {
       const std::size_t doubled = 2 * out_.capacity();
       out_.reserve(doubled > out_.size() + n ? doubled : out_.size() + n);
     }
-    for (std::size_t k = 0; k < n; ++k) out_.push_back(first[k]);
+    for (std::size_t k = 0; k < n; ++k) out_.emplace_back_in_room(first[k]);
   }
 
   const Token* input_;

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "util/hints.h"
 #include "util/fault.h"
+#include "util/hints.h"
 
 namespace plovis {
 

@@ -66,10 +66,7 @@ class Printer {
   void append(TokenId begin, TokenId end) {
     const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
     const std::size_t n = end - begin;
-    if (out_.capacity() - out_.size() < n) {
-      const std::size_t doubled = 2 * out_.capacity();
-      out_.reserve(doubled > out_.size() + n ? doubled : out_.size() + n);
-    }
+    out_.make_room(n);
     for (std::size_t k = 0; k < n; ++k) out_.emplace_back_in_room(first[k]);
   }
 

@@ -22,8 +22,8 @@
 #include <initializer_list>
 
 #include "syntax/tree.h"
-#include "util/hints.h"
 #include "token/token.h"
+#include "util/hints.h"
 #include "util/optional.h"
 #include "util/str.h"
 #include "util/vec.h"

@@ -9,6 +9,7 @@
 #include "parse_harness.h"
 #include "std_text.h"
 #include "syntax/parse/cursor.h"
+#include "syntax/parse/parse_support.h"
 #include "syntax/print.h"
 #include "token/text.h"
 #include "util/vec.h"
@@ -342,6 +343,26 @@ TEST(Tree, ReservedKeywordsAreExactlyTheLanguages) {
                                 "union", "macro_rules", "raw", "safe", "default", "auto",
                                 "abstracts", "continues", "$crate"}) {
     EXPECT_FALSE(is_reserved_keyword(word)) << word;
+  }
+}
+
+// The other two sets the parser looks words up in, and the words near them: the lookup must
+// find exactly these, whatever shares a slot or a first and last character with them.
+TEST(Tree, PathAndEditionKeywordsAreExactlyTheseWords) {
+  struct Case {
+    std::string_view word;
+    bool path;
+    bool edition;
+  };
+  for (const Case c : {Case{"self", true, false}, {"Self", true, false}, {"super", true, false},
+                       {"crate", true, false}, {"$crate", true, false}, {"async", false, true},
+                       {"await", false, true}, {"dyn", false, true}, {"try", false, true},
+                       {"$crat", false, false}, {"crates", false, false}, {"sels", false, false},
+                       {"sElf", false, false}, {"supper", false, false}, {"asynd", false, false},
+                       {"dn", false, false}, {"tr", false, false}, {"gen", false, false},
+                       {"union", false, false}, {"", false, false}, {"_", false, false}}) {
+    EXPECT_EQ(is_path_keyword(c.word), c.path) << c.word;
+    EXPECT_EQ(is_edition_keyword(c.word), c.edition) << c.word;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "syntax/parse/cursor.h"
 
-#include <initializer_list>
+#include "syntax/parse/keywords.h"
 
 namespace plovis::syntax {
 
@@ -113,43 +113,6 @@ SyntaxError Lookahead::error() const {
   return cursor_.error(std::move(message));
 }
 
-namespace {
-
-bool is_one_of(Str text, std::initializer_list<Str> words) {
-  for (Str w : words) {
-    if (w == text) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-// Strict and reserved keywords. Called for nearly every identifier the parser looks at, so the
-// first character picks the few words to compare against.
-bool is_reserved_keyword(Str text) {
-  if (text.size() < 2 || text.size() > 8) return false;
-  switch (text[0]) {
-    case 'S': return text == "Self";
-    case 'a': return is_one_of(text, {"abstract", "as", "async", "await"});
-    case 'b': return is_one_of(text, {"become", "box", "break"});
-    case 'c': return is_one_of(text, {"const", "continue", "crate"});
-    case 'd': return is_one_of(text, {"do", "dyn"});
-    case 'e': return is_one_of(text, {"else", "enum", "extern"});
-    case 'f': return is_one_of(text, {"false", "final", "fn", "for"});
-    case 'i': return is_one_of(text, {"if", "impl", "in"});
-    case 'l': return is_one_of(text, {"let", "loop"});
-    case 'm': return is_one_of(text, {"macro", "match", "mod", "move", "mut"});
-    case 'o': return text == "override";
-    case 'p': return is_one_of(text, {"priv", "pub"});
-    case 'r': return is_one_of(text, {"ref", "return"});
-    case 's': return is_one_of(text, {"self", "static", "struct", "super"});
-    case 't': return is_one_of(text, {"trait", "true", "try", "type", "typeof"});
-    case 'u': return is_one_of(text, {"unsafe", "unsized", "use"});
-    case 'v': return text == "virtual";
-    case 'w': return is_one_of(text, {"where", "while"});
-    case 'y': return text == "yield";
-    default: return false;
-  }
-}
+bool is_reserved_keyword(Str text) { return (keywords::classes_of(text) & keywords::kReserved) != 0; }
 
 }  // namespace plovis::syntax

@@ -1,20 +1,18 @@
 // Lookahead helpers shared by every part of the parser; see parse_support.h.
 #include "syntax/parse/parse_support.h"
 
+#include "syntax/parse/keywords.h"
+
 namespace plovis::syntax {
 
-bool is_path_keyword(Str text) {
-  return text == "self" || text == "Self" || text == "super" || text == "crate" ||
-         text == "$crate";
-}
+bool is_path_keyword(Str text) { return (keywords::classes_of(text) & keywords::kPath) != 0; }
 
-bool is_edition_keyword(Str text) {
-  return text == "async" || text == "await" || text == "dyn" || text == "try";
-}
+bool is_edition_keyword(Str text) { return (keywords::classes_of(text) & keywords::kEdition) != 0; }
 
 bool is_path_segment_ident(const Token& t) {
   if (!t.is_ident() || t.text == "_") return false;
-  return is_path_keyword(t.text) || !is_reserved_keyword(t.text);
+  const std::uint8_t classes = keywords::classes_of(t.text.view());
+  return (classes & keywords::kPath) != 0 || (classes & keywords::kReserved) == 0;
 }
 
 bool peek_op_at(const Cursor& c, std::uint32_t n, Str op) {

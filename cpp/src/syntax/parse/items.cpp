@@ -7,6 +7,7 @@
 #include "util/str.h"
 
 #include "syntax/parse/items_internal.h"
+#include "syntax/parse/keywords.h"
 #include "syntax/parse/parse_support.h"
 
 namespace plovis::syntax {
@@ -70,11 +71,11 @@ bool peek_item_start_at(Cursor c) {
   }
   if (t == nullptr) return false;
   if (!t->is_ident()) return false;
+  // Asked at every statement: one lookup answers for all but the words tested below.
+  const std::uint8_t classes = keywords::classes_of(t->text.view());
+  if ((classes & keywords::kItem) != 0) return true;
+  if (classes == 0) return false;
   const Str kw = t->text;
-  if (kw == "pub" || kw == "fn" || kw == "struct" || kw == "enum" || kw == "type" || kw == "mod" ||
-      kw == "use" || kw == "trait" || kw == "impl" || kw == "extern") {
-    return true;
-  }
   if (kw == "static") {
     const Token* n = c.peek(1);
     return c.peek_keyword("mut", 1) || (is_item_name_token(n) && n->text != "async");

@@ -1,7 +1,8 @@
 // The words the parser tells identifiers apart by: Rust's strict and reserved keywords, the
-// keywords that may be path segments, and the words that became keywords after Rust 2015.
+// keywords that may be path segments, the words that became keywords after Rust 2015, and
+// the words that start an item.
 // Nearly every identifier parsed is looked up here, most of them more than once, so a lookup
-// is one slot of a perfect hash and, on a hit, one compare of at most eight characters.
+// is one slot of a perfect hash and, on a hit, one compare of at most eleven characters.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,11 @@ enum Class : std::uint8_t {
   kReserved = 1,  // a strict or reserved keyword of Rust 2018 and later
   kPath = 2,      // `self`, `Self`, `super`, `crate`, `$crate`
   kEdition = 4,   // `async`, `await`, `dyn`, `try`
+  // Always the start of an item where a statement or an item may start (`fn`, `pub`, `impl`).
+  kItem = 8,
+  // No keyword, but read as one in some places: `union`, `auto`, `default`, `safe`,
+  // `macro_rules`.
+  kContextual = 16,
 };
 
 namespace detail {
@@ -24,29 +30,30 @@ struct Word {
   std::uint8_t classes;
 };
 
+constexpr std::uint8_t kR = kReserved;
 constexpr std::uint8_t kRP = kReserved | kPath;
 constexpr std::uint8_t kRE = kReserved | kEdition;
+constexpr std::uint8_t kRI = kReserved | kItem;
 
 // `Self`, `self`, `super` and `crate` are reserved and path keywords at once; the edition
 // keywords are reserved in later editions.
 constexpr Word kWords[] = {
-    {"Self", kRP},       {"abstract", kReserved}, {"as", kReserved},      {"async", kRE},
-    {"await", kRE},      {"become", kReserved},   {"box", kReserved},     {"break", kReserved},
-    {"const", kReserved}, {"continue", kReserved}, {"crate", kRP},        {"do", kReserved},
-    {"dyn", kRE},        {"else", kReserved},     {"enum", kReserved},    {"extern", kReserved},
-    {"false", kReserved}, {"final", kReserved},   {"fn", kReserved},      {"for", kReserved},
-    {"if", kReserved},   {"impl", kReserved},     {"in", kReserved},      {"let", kReserved},
-    {"loop", kReserved}, {"macro", kReserved},    {"match", kReserved},   {"mod", kReserved},
-    {"move", kReserved}, {"mut", kReserved},      {"override", kReserved}, {"priv", kReserved},
-    {"pub", kReserved},  {"ref", kReserved},      {"return", kReserved},  {"self", kRP},
-    {"static", kReserved}, {"struct", kReserved}, {"super", kRP},         {"trait", kReserved},
-    {"true", kReserved}, {"try", kRE},            {"type", kReserved},    {"typeof", kReserved},
-    {"unsafe", kReserved}, {"unsized", kReserved}, {"use", kReserved},    {"virtual", kReserved},
-    {"where", kReserved}, {"while", kReserved},   {"yield", kReserved},   {"$crate", kPath},
+    {"Self", kRP},     {"abstract", kR}, {"as", kR},        {"async", kRE},  {"await", kRE},
+    {"become", kR},    {"box", kR},      {"break", kR},     {"const", kR},   {"continue", kR},
+    {"crate", kRP},    {"do", kR},       {"dyn", kRE},      {"else", kR},    {"enum", kRI},
+    {"extern", kRI},   {"false", kR},    {"final", kR},     {"fn", kRI},     {"for", kR},
+    {"if", kR},        {"impl", kRI},    {"in", kR},        {"let", kR},     {"loop", kR},
+    {"macro", kR},     {"match", kR},    {"mod", kRI},      {"move", kR},    {"mut", kR},
+    {"override", kR},  {"priv", kR},     {"pub", kRI},      {"ref", kR},     {"return", kR},
+    {"self", kRP},     {"static", kR},   {"struct", kRI},   {"super", kRP},  {"trait", kRI},
+    {"true", kR},      {"try", kRE},     {"type", kRI},     {"typeof", kR},  {"unsafe", kR},
+    {"unsized", kR},   {"use", kRI},     {"virtual", kR},   {"where", kR},   {"while", kR},
+    {"yield", kR},     {"$crate", kPath}, {"union", kContextual}, {"auto", kContextual},
+    {"default", kContextual}, {"safe", kContextual}, {"macro_rules", kContextual},
 };
 
 constexpr std::size_t kMinSize = 2;
-constexpr std::size_t kMaxSize = 8;
+constexpr std::size_t kMaxSize = 11;
 constexpr unsigned kSlotBits = 7;
 
 // The first, middle and last characters and the length, multiplied into the top bits. The
@@ -56,7 +63,7 @@ constexpr std::uint32_t slot_of(const char* p, std::size_t n) {
                             std::uint32_t{static_cast<unsigned char>(p[n / 2])} << 8 |
                             std::uint32_t{static_cast<unsigned char>(p[n - 1])} << 16 |
                             static_cast<std::uint32_t>(n) << 24;
-  return (key * 0x72c6285bu) >> (32 - kSlotBits);
+  return (key * 0x1ceecfcbu) >> (32 - kSlotBits);
 }
 
 constexpr std::size_t length(const char* s) {

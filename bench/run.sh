@@ -3,7 +3,8 @@
 # bench/out/results.md, with the raw numbers in bench/out/results.json):
 #   - the compiler's macro-expansion pass on the generated benchmark crates under plovis, an
 #     identity macro, a token-walk macro and a syn-based macro, in instructions (callgrind) and
-#     time (-Z time-passes), with macros built by default and with opt-level 3;
+#     time (-Z time-passes), with macros built by default and with opt-level 3; the largest
+#     crate's bound in instructions also without incremental compilation;
 #   - the clean build of each macro crate with its dependencies, CPU and wall seconds at -j 2;
 #   - Google Benchmark on the C++ core (lex, wire, parse, expand, print, the whole call, and
 #     the growth on one large body and on a trait of many methods).

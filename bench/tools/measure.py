@@ -43,6 +43,9 @@ PROFILES = {
 }
 EXPAND_FN = "<rustc_expand::expand::MacroExpander>::expand_crate"
 PARSE_FN = "rustc_interface::passes::parse"
+# What the bound on the expansion is made of, measured once more without incremental
+# compilation.
+BOUND_MACROS = ("plovis", "tokenwalk", "native", "expanded")
 
 
 def log(*a):
@@ -124,12 +127,13 @@ def replay(rec, launcher=(), extra=(), **kw):
 STOP_AFTER_EXPANSION = ["-Zunpretty=expanded"]
 
 
-def callgrind(rec, key, reuse=False):
+def callgrind(rec, key, reuse=False, incremental=True):
     out = os.path.join(OUT, "callgrind", f"{key}.out")
     os.makedirs(os.path.dirname(out), exist_ok=True)
     if not (reuse and os.path.exists(out)):
+        env = None if incremental else dict(os.environ, BENCH_NO_INCREMENTAL="1")
         replay(rec, ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}"],
-               STOP_AFTER_EXPANSION, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+               STOP_AFTER_EXPANSION, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
     text = run(["callgrind_annotate", "--inclusive=yes", "--threshold=100", out],
                capture_output=True, text=True).stdout
     costs = {}
@@ -292,8 +296,17 @@ def main():
         with futures.ThreadPoolExecutor(a.jobs) as pool:
             fut = {pool.submit(callgrind, rec, f"{m}-{s[0]}x{s[1]}.{p}", a.reuse_callgrind): (s, m, p)
                    for rec, s, m, p in jobs}
+            # The largest crate's bound once more without incremental compilation, under which
+            # the compiler gives the macro's call-site spans no parent to track.
+            fut.update({pool.submit(callgrind, rec, f"{m}-{s[0]}x{s[1]}.{p}.noinc", a.reuse_callgrind,
+                                    False): (s, m, p + " noinc")
+                        for rec, s, m, p in jobs
+                        if s == sizes[-1] and p in ("default", "-") and m in BOUND_MACROS})
             for f in futures.as_completed(fut):
                 cg[fut[f]] = f.result()
+    results["noinc"] = [{"size": f"{s[0]}x{s[1]}", "macro": m, "expand_ir": c.get("expand"),
+                         "parse_ir": c.get("parse")}
+                        for (s, m, p), c in cg.items() if p.endswith(" noinc")]
     for rec, s, m, p in jobs:
         log(f"time-passes {m} ({p}) {s[0]}x{s[1]}")
         t = time_passes(rec, a.reps)
@@ -405,6 +418,16 @@ def report(r, sizes):
                          f"{show(bound)}: {'met' if pl[e] <= bound else 'NOT met'} ({pl[e] / bound:.2f} of the bound)")
             lines.append(f"- {unit}: plovis {show(pl[e])} <= 0.45 x syn {show(sy[e])} = {show(0.45 * sy[e])}: "
                          f"{'met' if pl[e] <= 0.45 * sy[e] else 'NOT met'} ({pl[e] / sy[e]:.2f} x syn)")
+        ni = {x["macro"]: x for x in r.get("noinc", []) if x["size"] == big}
+        if all(ni.get(k, {}).get("expand_ir") and ni.get(k, {}).get("parse_ir") for k in BOUND_MACROS):
+            pl_n, tw_n = ni["plovis"]["expand_ir"], ni["tokenwalk"]["expand_ir"]
+            extra = (ni["expanded"]["expand_ir"] + ni["expanded"]["parse_ir"]) - \
+                    (ni["native"]["expand_ir"] + ni["native"]["parse_ir"])
+            bound = 1.15 * tw_n + extra
+            lines.append(f"- instructions, incremental compilation off (the compiler then tracks no parent "
+                         f"of the call-site spans the macro's own tokens carry): plovis {fmt_ir(pl_n)} <= "
+                         f"1.15 x tokenwalk {fmt_ir(tw_n)} + extra {fmt_ir(extra)} = {fmt_ir(bound)}: "
+                         f"{'met' if pl_n <= bound else 'NOT met'} ({pl_n / bound:.2f} of the bound)")
         lines.append("")
     if r["builds"]:
         b = {(x["macro"], x["profile"]): x for x in r["builds"]}

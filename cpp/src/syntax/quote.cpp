@@ -10,28 +10,29 @@ inline bool is_quote_delimiter(char c) {
 
 // Lexes `t`, adding its tokens to the tree at `span`; their ids go to `out`.
 void lex(Tree& tree, Str t, Span span, Vec<TokenId>& out) {
-  auto add = [&](Token token) { out.push_back(tree.add_token(std::move(token))); };
+  // Each token is made straight into add_token's parameter: a lambda taking it would move it
+  // once more.
   std::size_t i = 0;
   while (i < t.size()) {
     const char c = t[i];
     if (is_quote_space(c)) {
       ++i;
     } else if (c == '\'' && i + 1 < t.size() && is_ascii_ident_start(t[i + 1])) {
-      add(make_punct('\'', Spacing::Joint, span));
+      out.push_back(tree.add_token(make_punct('\'', Spacing::Joint, span)));
       std::size_t j = i + 1;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      add(make_ident(t.substr(i + 1, j - i - 1), span));
+      out.push_back(tree.add_token(make_ident(t.substr(i + 1, j - i - 1), span)));
       i = j;
     } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      add(make_ident(t.substr(i, j - i), span));
+      out.push_back(tree.add_token(make_ident(t.substr(i, j - i), span)));
       i = j;
     } else if (const Delimiter d = delimiter_opened_by(c); d != Delimiter::None) {
-      add(make_open(d, span));
+      out.push_back(tree.add_token(make_open(d, span)));
       ++i;
     } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
-      add(make_close(d, span));
+      out.push_back(tree.add_token(make_close(d, span)));
       ++i;
     } else {
       // A run of punctuation: each character but the last is joint to the next.
@@ -41,7 +42,8 @@ void lex(Tree& tree, Str t, Span span, Vec<TokenId>& out) {
         ++j;
       }
       for (std::size_t k = i; k < j; ++k) {
-        add(make_punct(t[k], k + 1 < j ? Spacing::Joint : Spacing::Alone, span));
+        const Spacing spacing = k + 1 < j ? Spacing::Joint : Spacing::Alone;
+        out.push_back(tree.add_token(make_punct(t[k], spacing, span)));
       }
       i = j;
     }

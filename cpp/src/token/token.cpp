@@ -14,7 +14,7 @@ Token make_punct(char c, Spacing spacing, Span span) {
   Token t;
   t.kind = TokenKind::Punct;
   t.spacing = spacing;
-  t.text = Str(&c, 1);
+  t.text.set_char(c);
   t.span = span;
   return t;
 }

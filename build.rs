@@ -138,6 +138,8 @@ struct Toolchain {
     // The target asks for the static C runtime (`-C target-feature=+crt-static`): MSVC objects
     // must then be compiled against it too.
     static_crt: bool,
+    // An ELF target on Linux, where calls into the C and C++ runtime can skip the PLT.
+    linux: bool,
     extra_flags: Vec<String>,
 }
 
@@ -169,6 +171,7 @@ impl Toolchain {
             msvc,
             gcc,
             static_crt,
+            linux: target.contains("linux"),
             extra_flags,
         }
     }
@@ -194,6 +197,12 @@ impl Toolchain {
             // compiler may then assume no other definition replaces a function of the core
             // (1.5M of the 200x10 crate's 1,574M expansion instructions, 2026-12-31).
             cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w", "-fvisibility=hidden"]);
+            if self.linux {
+                // The core calls memcpy, memcmp and the allocator through the GOT directly
+                // rather than through a PLT stub each time (0.8M of the 200x10 crate's 1,564M
+                // expansion instructions, 2026-12-31).
+                cmd.arg("-fno-plt");
+            }
             if let Some(major) = self.gcc {
                 cmd.args(GCC_PASSES_OFF).args(GCC_PASSES_ON);
                 if major >= GCC_12 {

@@ -199,7 +199,7 @@ impl Toolchain {
             cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w", "-fvisibility=hidden"]);
             if self.linux {
                 // The core calls memcpy, memcmp and the allocator through the GOT directly
-                // rather than through a PLT stub each time (0.8M of the 200x10 crate's 1,564M
+                // rather than through a PLT stub each time (0.9M of the 200x10 crate's 1,565M
                 // expansion instructions, 2026-12-31).
                 cmd.arg("-fno-plt");
             }

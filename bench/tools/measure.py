@@ -150,18 +150,28 @@ def callgrind(rec, key, reuse=False, incremental=True):
     return costs
 
 
-def time_passes(rec, reps):
-    runs = {"expand": [], "parse": []}
-    for _ in range(reps):
-        p = replay(rec, (), ["-Ztime-passes"] + STOP_AFTER_EXPANSION,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-        for line in p.stderr.splitlines():
-            m = re.match(r"time:\s+([\d.]+);.*\t(\S+)$", line)
-            if m and m.group(2) == "macro_expand_crate":
-                runs["expand"].append(float(m.group(1)))
-            elif m and m.group(2) == "parse_crate":
-                runs["parse"].append(float(m.group(1)))
-    return {k: statistics.median(v) for k, v in runs.items() if v}
+def time_pass(rec, runs):
+    """One `-Z time-passes` run of `rec`: its expansion and parse seconds go to `runs`."""
+    p = replay(rec, (), ["-Ztime-passes"] + STOP_AFTER_EXPANSION,
+               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    for line in p.stderr.splitlines():
+        m = re.match(r"time:\s+([\d.]+);.*\t(\S+)$", line)
+        if m and m.group(2) == "macro_expand_crate":
+            runs["expand"].append(float(m.group(1)))
+        elif m and m.group(2) == "parse_crate":
+            runs["parse"].append(float(m.group(1)))
+
+
+def time_passes(recs, reps):
+    """The median seconds of each record's passes. The records take turns, one run each a
+    round, so that a change in the machine's speed during the measurement falls on all of them
+    alike rather than on the ones measured while it lasted."""
+    runs = [{"expand": [], "parse": []} for _ in recs]
+    for i in range(reps):
+        log(f"time-passes, round {i + 1} of {reps}")
+        for rec, r in zip(recs, runs):
+            time_pass(rec, r)
+    return [{k: statistics.median(v) for k, v in r.items() if v} for r in runs]
 
 
 def clean_build(crate, profile, reps, jobs=2):
@@ -307,9 +317,8 @@ def main():
     results["noinc"] = [{"size": f"{s[0]}x{s[1]}", "macro": m, "expand_ir": c.get("expand"),
                          "parse_ir": c.get("parse")}
                         for (s, m, p), c in cg.items() if p.endswith(" noinc")]
-    for rec, s, m, p in jobs:
-        log(f"time-passes {m} ({p}) {s[0]}x{s[1]}")
-        t = time_passes(rec, a.reps)
+    times = time_passes([rec for rec, _, _, _ in jobs], a.reps)
+    for (rec, s, m, p), t in zip(jobs, times):
         c = cg.get((s, m, p), {})
         results["rows"].append({"size": f"{s[0]}x{s[1]}", "macro": m, "profile": p,
                                 "expand_ir": c.get("expand"), "parse_ir": c.get("parse"),

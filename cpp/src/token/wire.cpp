@@ -363,8 +363,11 @@ class RunsByAddress {
     const Run& run = runs_[seen];
     const std::uint32_t size = run.end - run.begin;
     if (out.size() - begin < size) return nullptr;
-    for (std::uint32_t k = 1; k < size; ++k) {
-      if (out[begin + k] != out[run.begin + k]) return nullptr;
+    // The rest of the addresses in one compare: a run found again is nearly always the same
+    // tokens, a dozen or more of them.
+    if (size > 1 && std::memcmp(out.data() + begin + 1, out.data() + run.begin + 1,
+                                (size - 1) * sizeof(const Token*)) != 0) {
+      return nullptr;
     }
     // The same tokens end well here too; the run at `begin` is that long unless the tokens
     // after it go on to a later end.

@@ -375,6 +375,15 @@ def machine():
     return f"{cpu}, {os.cpu_count()} cores, {platform.system()} {platform.release()}, {rustc}"
 
 
+def expansion_bound(tw, nat, exp, e, p):
+    """The extra cost of re-reading the larger expanded code (what the hand-expanded crate costs
+    more than the native one in parsing and expansion together, both without macros) and the
+    bound on plovis's pass, 1.15 x the token walk plus that: rows keyed by `e` (expansion) and
+    `p` (parse)."""
+    extra = (exp[e] + exp[p]) - (nat[e] + nat[p])
+    return extra, 1.15 * tw[e] + extra
+
+
 def report(r, sizes):
     rows = {(x["size"], x["macro"], x["profile"]): x for x in r["rows"]}
     lines = [f"Measured {r['date']} on {r['machine']}; plovis at {r.get('plovis', '?')}.", ""]
@@ -418,10 +427,7 @@ def report(r, sizes):
             e, p = f"expand_{key}", f"parse_{key}"
             if not all(x.get(e) is not None and x.get(p) is not None for x in (pl, tw, sy, nat, exp)):
                 continue
-            # Re-reading the larger expanded code: what the hand-expanded crate costs more than
-            # the native one in parsing and expansion together, both without macros.
-            extra = (exp[e] + exp[p]) - (nat[e] + nat[p])
-            bound = 1.15 * tw[e] + extra
+            extra, bound = expansion_bound(tw, nat, exp, e, p)
             show = fmt_ir if key == "ir" else (lambda v: f"{v * 1e3:.1f} ms")
             lines.append(f"- {unit}: plovis {show(pl[e])} <= 1.15 x tokenwalk {show(tw[e])} + extra {show(extra)} = "
                          f"{show(bound)}: {'met' if pl[e] <= bound else 'NOT met'} ({pl[e] / bound:.2f} of the bound)")
@@ -430,9 +436,8 @@ def report(r, sizes):
         ni = {x["macro"]: x for x in r.get("noinc", []) if x["size"] == big}
         if all(ni.get(k, {}).get("expand_ir") and ni.get(k, {}).get("parse_ir") for k in BOUND_MACROS):
             pl_n, tw_n = ni["plovis"]["expand_ir"], ni["tokenwalk"]["expand_ir"]
-            extra = (ni["expanded"]["expand_ir"] + ni["expanded"]["parse_ir"]) - \
-                    (ni["native"]["expand_ir"] + ni["native"]["parse_ir"])
-            bound = 1.15 * tw_n + extra
+            extra, bound = expansion_bound(ni["tokenwalk"], ni["native"], ni["expanded"], "expand_ir",
+                                           "parse_ir")
             lines.append(f"- instructions, incremental compilation off (the compiler then tracks no parent "
                          f"of the call-site spans the macro's own tokens carry): plovis {fmt_ir(pl_n)} <= "
                          f"1.15 x tokenwalk {fmt_ir(tw_n)} + extra {fmt_ir(extra)} = {fmt_ir(bound)}: "

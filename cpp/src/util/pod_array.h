@@ -61,8 +61,8 @@ class PodArray {
     if (capacity > capacity_) grow_to(capacity);
   }
   void push_back(const T& value) {
-    if (size_ == capacity_) grow_to(std::size_t{size_} + 1);
-    data_[size_++] = value;
+    if (!has_room(1)) grow_to(std::size_t{size_} + 1);
+    push_back_in_room(value);
   }
   // Whether `count` more records fit without growing. With room made sure of, the `_in_room`
   // forms append with no call in them at all, so that a small function built on them saves
@@ -71,6 +71,7 @@ class PodArray {
   void push_back_in_room(const T& value) { data_[size_++] = value; }
   std::uint32_t append_in_room(const T* first, std::uint32_t count) {
     const std::uint32_t at = size_;
+    // A plain loop: runs are a handful of records, shorter than a call to memcpy.
     T* out = data_ + at;
     for (std::uint32_t k = 0; k < count; ++k) out[k] = first[k];
     size_ += count;
@@ -78,13 +79,8 @@ class PodArray {
   }
   // Appends `count` records; returns the index of the first.
   std::uint32_t append(const T* first, std::uint32_t count) {
-    const std::uint32_t at = size_;
-    if (capacity_ - size_ < count) grow_to(std::size_t{size_} + count);
-    // A plain loop: runs are a handful of records, shorter than a call to memcpy.
-    T* out = data_ + at;
-    for (std::uint32_t k = 0; k < count; ++k) out[k] = first[k];
-    size_ += count;
-    return at;
+    if (!has_room(count)) grow_to(std::size_t{size_} + count);
+    return append_in_room(first, count);
   }
   // Makes room for `count` more records, left as they are, and returns the first of them.
   T* extend(std::uint32_t count) {

@@ -106,9 +106,8 @@ class Vec {
   // enough for the compiler to inline.
   template <typename... Args>
   T& emplace_back(Args&&... args) {
-    if (size_ == capacity_) return emplace_back_grown(std::forward<Args>(args)...);
-    ::new (static_cast<void*>(begin_ + size_)) T(std::forward<Args>(args)...);
-    return begin_[size_++];
+    if (!has_room()) return emplace_back_grown(std::forward<Args>(args)...);
+    return emplace_back_in_room(std::forward<Args>(args)...);
   }
   // Whether one more element fits without growing; with that made sure of, the `_in_room`
   // form appends with no call in it, so that a small function built on it saves no registers.

@@ -113,6 +113,6 @@ SyntaxError Lookahead::error() const {
   return cursor_.error(std::move(message));
 }
 
-bool is_reserved_keyword(Str text) { return (keywords::classes_of(text) & keywords::kReserved) != 0; }
+bool is_reserved_keyword(Str text) { return keywords::is(text, keywords::kReserved); }
 
 }  // namespace plovis::syntax

@@ -71,7 +71,8 @@ bool peek_item_start_at(Cursor c) {
   }
   if (t == nullptr) return false;
   if (!t->is_ident()) return false;
-  // Asked at every statement: one lookup answers for all but the words tested below.
+  // Asked at every statement: one lookup answers for all but the words tested below, which
+  // are all in the table, as reserved or contextual words.
   const std::uint8_t classes = keywords::classes_of(t->text.view());
   if ((classes & keywords::kItem) != 0) return true;
   if (classes == 0) return false;

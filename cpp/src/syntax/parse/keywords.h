@@ -19,7 +19,7 @@ enum Class : std::uint8_t {
   // Always the start of an item where a statement or an item may start (`fn`, `pub`, `impl`).
   kItem = 8,
   // No keyword, but read as one in some places: `union`, `auto`, `default`, `safe`,
-  // `macro_rules`.
+  // `macro_rules`. In the table so that a word with no class is none the parser looks for.
   kContextual = 16,
 };
 
@@ -113,5 +113,8 @@ inline std::uint8_t classes_of(Str text) {
   }
   return slot.classes;
 }
+
+// Whether `text` is a word of class `c`.
+inline bool is(Str text, Class c) { return (classes_of(text) & c) != 0; }
 
 }  // namespace plovis::syntax::keywords

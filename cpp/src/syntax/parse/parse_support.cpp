@@ -5,9 +5,9 @@
 
 namespace plovis::syntax {
 
-bool is_path_keyword(Str text) { return (keywords::classes_of(text) & keywords::kPath) != 0; }
+bool is_path_keyword(Str text) { return keywords::is(text, keywords::kPath); }
 
-bool is_edition_keyword(Str text) { return (keywords::classes_of(text) & keywords::kEdition) != 0; }
+bool is_edition_keyword(Str text) { return keywords::is(text, keywords::kEdition); }
 
 bool is_path_segment_ident(const Token& t) {
   if (!t.is_ident() || t.text == "_") return false;

@@ -5,7 +5,8 @@
 #     identity macro, a token-walk macro and a syn-based macro, in instructions (callgrind) and
 #     time (-Z time-passes), with macros built by default and with opt-level 3; the largest
 #     crate's bound in instructions also without incremental compilation;
-#   - the clean build of each macro crate with its dependencies, CPU and wall seconds at -j 2;
+#   - the clean build of each macro crate with its dependencies, CPU and wall seconds with
+#     cargo's default jobs and at -j 2, the macros taking turns;
 #   - Google Benchmark on the C++ core (lex, wire, parse, expand, print, the whole call, and
 #     the growth on one large body and on a trait of many methods).
 #

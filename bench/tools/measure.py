@@ -174,26 +174,44 @@ def time_passes(recs, reps):
     return [{k: statistics.median(v) for k, v in r.items() if v} for r in runs]
 
 
-def clean_build(crate, profile, reps, jobs=2):
-    """CPU and wall seconds of a clean `cargo check` of a consumer of the macro, -j `jobs`."""
-    cpu, wall = [], []
+# The clean builds' parallelism: cargo's own default (a job per core), and two jobs.
+BUILD_JOBS = {"default": [], "-j 2": ["-j", "2"]}
+
+
+def clean_build(crate, profile, jobs):
+    """CPU and wall seconds of one clean `cargo check` of a consumer of the macro."""
     # The consumer names the macro by path, and cargo compiles path dependencies incrementally,
     # which a user's build of a macro from a registry never is (its build script alone takes
     # twice as long so). Incremental compilation is off here to build it as users do.
     env = dict(os.environ, CARGO_INCREMENTAL="0")
-    for _ in range(reps):
-        target = tempfile.mkdtemp(prefix="bench-clean-")
-        try:
-            tfile = os.path.join(target, "time")
-            run(["/usr/bin/time", "-f", "%e %U %S", "-o", tfile, "cargo", "check", "-q", "-j",
-                 str(jobs), "--manifest-path", os.path.join(crate, "Cargo.toml"),
-                 "--target-dir", os.path.join(target, "t")] + PROFILES[profile], env=env)
-            e, u, s = map(float, open(tfile).read().split()[-3:])
-            wall.append(e)
-            cpu.append(u + s)
-        finally:
-            shutil.rmtree(target, ignore_errors=True)
-    return {"cpu": statistics.median(cpu), "wall": statistics.median(wall)}
+    target = tempfile.mkdtemp(prefix="bench-clean-")
+    try:
+        tfile = os.path.join(target, "time")
+        run(["/usr/bin/time", "-f", "%e %U %S", "-o", tfile, "cargo", "check", "-q"] +
+            BUILD_JOBS[jobs] + ["--manifest-path", os.path.join(crate, "Cargo.toml"),
+                                "--target-dir", os.path.join(target, "t")] + PROFILES[profile],
+            env=env)
+        e, u, s = map(float, open(tfile).read().split()[-3:])
+        return u + s, e
+    finally:
+        shutil.rmtree(target, ignore_errors=True)
+
+
+def clean_builds(crates, profile, jobs, reps):
+    """Clean builds of each consumer in `crates` (macro -> crate), in rounds of one build each,
+    as the time-passes runs are: each macro's CPU and wall seconds of every round, in order, and
+    their medians."""
+    runs = {m: {"cpu_runs": [], "wall_runs": []} for m in crates}
+    for i in range(reps):
+        log(f"clean builds ({profile}, jobs {jobs}), round {i + 1} of {reps}")
+        for macro, crate in crates.items():
+            cpu, wall = clean_build(crate, profile, jobs)
+            runs[macro]["cpu_runs"].append(cpu)
+            runs[macro]["wall_runs"].append(wall)
+    for r in runs.values():
+        r["cpu"] = statistics.median(r["cpu_runs"])
+        r["wall"] = statistics.median(r["wall_runs"])
+    return runs
 
 
 # ---- plovis as committed, and the C++ core's own optimisation level
@@ -247,6 +265,59 @@ def fmt_ir(v):
 
 def ratio(a, b):
     return f"{a / b:.2f}" if a is not None and b else "n/a"
+
+
+def paired(runs, base):
+    """The median of the round-by-round ratios of `runs` to `base`, and their range."""
+    rs = sorted(x / y for x, y in zip(runs, base) if y)
+    return statistics.median(rs), rs[0], rs[-1]
+
+
+def build_report(builds):
+    """The clean-build tables, one per parallelism, and the build targets against syn."""
+    # Results written before the builds ran at both parallelisms ran at -j 2 only.
+    b = {(x["macro"], x["profile"], x.get("jobs", "-j 2")): x for x in builds}
+    lines = ["Clean build of each macro crate with its dependencies (a `cargo check` of a crate "
+             "that only depends on it, fresh target directory, incremental compilation off as for "
+             "a dependency from a registry). The macros take turns, one build each a round; the "
+             "seconds are medians, and \"paired\" is the median of the per-round ratios to syn, "
+             "with their range.", ""]
+    targets = []
+    for jobs in BUILD_JOBS:
+        rows = [(m, p) for m, p, j in b if j == jobs]
+        if not rows:
+            continue
+        lines.append(f"| macro | macros built | jobs | CPU s | ×syn | paired | wall s | ×syn | paired |")
+        lines.append("|---|---|---|---:|---:|---:|---:|---:|---:|")
+        for mac, p in rows:
+            x, sy = b[(mac, p, jobs)], b.get(("synwalk", p, jobs), {})
+            cells = []
+            for k in ("cpu", "wall"):
+                pr = "n/a"
+                if sy and x.get(f"{k}_runs") and mac != "synwalk":
+                    med, lo, hi = paired(x[f"{k}_runs"], sy[f"{k}_runs"])
+                    pr = f"{med:.2f} ({lo:.2f}-{hi:.2f})"
+                cells.append(f"{x[k]:.2f} | {ratio(x[k], sy.get(k))} | {pr}")
+            lines.append(f"| {mac} | {p} | {jobs} | {cells[0]} | {cells[1]} |")
+        lines.append("")
+        pl, sy = b.get(("plovis", "default", jobs)), b.get(("synwalk", "default", jobs))
+        if pl and sy:
+            for k, what in (("cpu", "CPU"), ("wall", "wall")):
+                if pl.get(f"{k}_runs") and sy.get(f"{k}_runs"):
+                    med, lo, hi = paired(pl[f"{k}_runs"], sy[f"{k}_runs"])
+                    verdict = "met" if med < 1 else "NOT met"
+                    how = f"paired {med:.2f} x syn ({lo:.2f} to {hi:.2f})"
+                else:
+                    verdict = "met" if pl[k] < sy[k] else "NOT met"
+                    how = "medians only"
+                targets.append(f"- {what}, jobs {jobs}: plovis {pl[k]:.2f} s, syn {sy[k]:.2f} s; "
+                               f"{how}: {verdict}")
+    if targets:
+        lines.append("Target: plovis's clean build below syn's, side by side:")
+        lines.append("")
+        lines += targets
+        lines.append("")
+    return lines
 
 
 def main():
@@ -325,12 +396,11 @@ def main():
                                 "expand_s": t.get("expand"), "parse_s": t.get("parse")})
     save(a, results)
     if not a.skip_builds:
-        for macro, path in macros.items():
-            crate = consumer(macro, path)
-            for profile in PROFILES:
-                log(f"clean build of {macro} ({profile})")
-                b = clean_build(crate, profile, a.build_reps)
-                results["builds"].append({"macro": macro, "profile": profile, **b})
+        crates = {macro: consumer(macro, path) for macro, path in macros.items()}
+        for profile in PROFILES:
+            for jobs in BUILD_JOBS:
+                for macro, b in clean_builds(crates, profile, jobs, a.build_reps).items():
+                    results["builds"].append({"macro": macro, "profile": profile, "jobs": jobs, **b})
                 save(a, results)
     if a.gbench_build:
         log("Google Benchmark")
@@ -444,26 +514,7 @@ def report(r, sizes):
                          f"{'met' if pl_n <= bound else 'NOT met'} ({pl_n / bound:.2f} of the bound)")
         lines.append("")
     if r["builds"]:
-        b = {(x["macro"], x["profile"]): x for x in r["builds"]}
-        lines.append("Clean build of each macro crate with its dependencies (a `cargo check` of a crate "
-                     "that only depends on it, fresh target directory, -j 2, incremental compilation off "
-                     "as for a dependency from a registry; median). Ratios are to syn.")
-        lines.append("")
-        lines.append("| macro | macros built | CPU s | ×syn | wall s (-j 2) | ×syn |")
-        lines.append("|---|---|---:|---:|---:|---:|")
-        for p in PROFILES:
-            sy = b.get(("synwalk", p), {})
-            for mac in [k for k, _ in b if _ == p]:
-                x = b[(mac, p)]
-                lines.append(f"| {mac} | {p} | {x['cpu']:.2f} | {ratio(x['cpu'], sy.get('cpu'))} | "
-                             f"{x['wall']:.2f} | {ratio(x['wall'], sy.get('wall'))} |")
-        pl, sy = b.get(("plovis", "default")), b.get(("synwalk", "default"))
-        if pl and sy:
-            lines.append("")
-            lines.append(f"Target: plovis clean build below syn's: CPU {pl['cpu']:.2f} s vs {sy['cpu']:.2f} s "
-                         f"({'met' if pl['cpu'] < sy['cpu'] else 'NOT met'}), wall at -j 2 {pl['wall']:.2f} s vs "
-                         f"{sy['wall']:.2f} s ({'met' if pl['wall'] < sy['wall'] else 'NOT met'}).")
-        lines.append("")
+        lines += build_report(r["builds"])
     if r.get("gbench"):
         lines.append("Core throughput (Google Benchmark, build-bench, Release):")
         lines.append("")

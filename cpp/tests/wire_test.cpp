@@ -268,8 +268,8 @@ TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
   // a run that would end on a joint character, and runs too short to pay.
   const plovis::Vec<plovis::Vec<Token>> by_value = {
       {ident("a"), ident("b"), punct('$', Spacing::Joint), ident("x")},
-      {ident("a"), ident("b"), ident("c")},
-      {punct('<', Spacing::Joint), punct('\'', Spacing::Joint), ident("a"), ident("b")},
+      {ident("a"), ident("b")},
+      {punct('<', Spacing::Joint), punct('\'', Spacing::Joint), ident("a")},
   };
   for (const plovis::Vec<Token>& tokens : by_value) {
     plovis::Vec<std::uint8_t> b = wire::encode_output(tokens, input_);
@@ -309,7 +309,7 @@ TEST_F(WireOutput, CallSiteGroupsGoInsideSourceText) {
       {{ident("a"), ident("b"), ident("c"), ident("d"), open(Delimiter::Paren), ident("e"),
         punct(':', Spacing::Joint), close(Delimiter::Paren)},
        "a b c d "},
-      {{ident("a"), ident("b"), ident("c"), open(Delimiter::None), ident("d"), ident("e"),
+      {{ident("a"), ident("b"), open(Delimiter::None), ident("d"), ident("e"),
         close(Delimiter::None)},
        nullptr},
   };

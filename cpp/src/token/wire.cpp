@@ -138,8 +138,10 @@ std::uint32_t unchanged_group_size(const PointedTokens& out, std::uint32_t begin
 }
 
 // Runs of call-site tokens shorter than this go token by token: a SOURCE costs the compiler
-// a lexer run and the shim two more calls into it.
-constexpr std::uint32_t kMinSourceRun = 4;
+// a lexer run and the shim two more calls into it. On the 200x10 benchmark crate's expansion
+// (2026-12-31), runs from 3 tokens cost 1,557.9M instructions, from 2 1,563.2M, from 4
+// 1,561.9M and from 7 1,572.3M.
+constexpr std::uint32_t kMinSourceRun = 3;
 
 using detail::punct_char;
 

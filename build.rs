@@ -47,12 +47,16 @@ const MSVC_OPT: &str = "/O1";
 
 // GCC only: -O1 passes that cost the compile more than they give the expansion. Measured on
 // 2026-12-24 with g++ 12 (callgrind instruction counts of the compiler on the two units, and of
-// rustc's expansion of the 20x10 benchmark crate): these sixteen and the one below cut the
+// rustc's expansion of the 20x10 benchmark crate): these first sixteen and the one below cut the
 // compile's work by 17.5 % (18.84G to 15.54G instructions) and add 0.35 % to the expansion
 // (171.9M to 172.5M).
 // Also turning off the loop optimiser would save 2.7 % more for a third more expansion cost;
 // the dominator pass, loop header copying, branch probabilities, block reordering and
-// scalar replacement of aggregates each pay for themselves.
+// scalar replacement of aggregates each pay for themselves. Measured again on 2026-12-31,
+// on the two units of the lean core: points-to analysis costs 5.0 % of the compile (15.11G to
+// 14.36G instructions) for 0.1 % of the core's work on the 200x10 crate (300.2M to 300.4M);
+// of the other -O1 passes none saves more than 0.7 % of the compile without costing the
+// expansion more than that.
 const GCC_PASSES_OFF: &[&str] = &[
     "-fno-tree-fre",
     "-fno-tree-ccp",
@@ -70,6 +74,7 @@ const GCC_PASSES_OFF: &[&str] = &[
     "-fno-combine-stack-adjustments",
     "-fno-compare-elim",
     "-fno-auto-inc-dec",
+    "-fno-tree-pta",
 ];
 
 // The same for a pass that GCC 12 added: an older GCC refuses a flag it does not know. The

@@ -171,7 +171,9 @@ def time_passes(recs, reps):
         log(f"time-passes, round {i + 1} of {reps}")
         for rec, r in zip(recs, runs):
             time_pass(rec, r)
-    return [{k: statistics.median(v) for k, v in r.items() if v} for r in runs]
+    # The medians, and each round's seconds in order, for ratios taken round by round.
+    return [{**{k: statistics.median(v) for k, v in r.items() if v},
+             **{f"{k}_runs": v for k, v in r.items() if v}} for r in runs]
 
 
 # The clean builds' parallelism: cargo's own default (a job per core), and two jobs.
@@ -393,7 +395,9 @@ def main():
         c = cg.get((s, m, p), {})
         results["rows"].append({"size": f"{s[0]}x{s[1]}", "macro": m, "profile": p,
                                 "expand_ir": c.get("expand"), "parse_ir": c.get("parse"),
-                                "expand_s": t.get("expand"), "parse_s": t.get("parse")})
+                                "expand_s": t.get("expand"), "parse_s": t.get("parse"),
+                                "expand_s_runs": t.get("expand_runs"),
+                                "parse_s_runs": t.get("parse_runs")})
     save(a, results)
     if not a.skip_builds:
         crates = {macro: consumer(macro, path) for macro, path in macros.items()}
@@ -499,10 +503,26 @@ def report(r, sizes):
                 continue
             extra, bound = expansion_bound(tw, nat, exp, e, p)
             show = fmt_ir if key == "ir" else (lambda v: f"{v * 1e3:.1f} ms")
+            of_bound, of_syn = pl[e] / bound, pl[e] / sy[e]
+            paired_bound = paired_syn = ""
+            if key == "s" and all(x.get(f"{e}_runs") and x.get(f"{p}_runs") for x in (pl, tw, sy, nat, exp)):
+                # Seconds move with the machine: the ratios of each round, whose runs came one
+                # after another, decide, and the medians' ratios are shown beside them.
+                rounds = zip(pl[f"{e}_runs"], tw[f"{e}_runs"], sy[f"{e}_runs"], nat[f"{e}_runs"],
+                             nat[f"{p}_runs"], exp[f"{e}_runs"], exp[f"{p}_runs"])
+                to_bound, to_syn = [], []
+                for pl_r, tw_r, sy_r, nat_e, nat_p, exp_e, exp_p in rounds:
+                    to_bound.append(pl_r / (1.15 * tw_r + (exp_e + exp_p) - (nat_e + nat_p)))
+                    to_syn.append(pl_r / sy_r)
+                of_bound, lo, hi = paired(to_bound, [1] * len(to_bound))
+                paired_bound = f"; paired, round by round, {of_bound:.2f} ({lo:.2f} to {hi:.2f})"
+                of_syn, lo, hi = paired(to_syn, [1] * len(to_syn))
+                paired_syn = f"; paired, round by round, {of_syn:.2f} x syn ({lo:.2f} to {hi:.2f})"
             lines.append(f"- {unit}: plovis {show(pl[e])} <= 1.15 x tokenwalk {show(tw[e])} + extra {show(extra)} = "
-                         f"{show(bound)}: {'met' if pl[e] <= bound else 'NOT met'} ({pl[e] / bound:.2f} of the bound)")
+                         f"{show(bound)}: {'met' if of_bound <= 1 else 'NOT met'} ({pl[e] / bound:.2f} of the bound"
+                         f"{paired_bound})")
             lines.append(f"- {unit}: plovis {show(pl[e])} <= 0.45 x syn {show(sy[e])} = {show(0.45 * sy[e])}: "
-                         f"{'met' if pl[e] <= 0.45 * sy[e] else 'NOT met'} ({pl[e] / sy[e]:.2f} x syn)")
+                         f"{'met' if of_syn <= 0.45 else 'NOT met'} ({pl[e] / sy[e]:.2f} x syn{paired_syn})")
         ni = {x["macro"]: x for x in r.get("noinc", []) if x["size"] == big}
         if all(ni.get(k, {}).get("expand_ir") and ni.get(k, {}).get("parse_ir") for k in BOUND_MACROS):
             pl_n, tw_n = ni["plovis"]["expand_ir"], ni["tokenwalk"]["expand_ir"]

@@ -154,12 +154,16 @@ def time_pass(rec, runs):
     """One `-Z time-passes` run of `rec`: its expansion and parse seconds go to `runs`."""
     p = replay(rec, (), ["-Ztime-passes"] + STOP_AFTER_EXPANSION,
                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    seen = {"expand": None, "parse": None}
     for line in p.stderr.splitlines():
         m = re.match(r"time:\s+([\d.]+);.*\t(\S+)$", line)
         if m and m.group(2) == "macro_expand_crate":
-            runs["expand"].append(float(m.group(1)))
+            seen["expand"] = float(m.group(1))
         elif m and m.group(2) == "parse_crate":
-            runs["parse"].append(float(m.group(1)))
+            seen["parse"] = float(m.group(1))
+    # A pass the run did not report is None in its round, so that the rounds stay aligned.
+    for k, v in seen.items():
+        runs[k].append(v)
 
 
 def time_passes(recs, reps):
@@ -172,8 +176,10 @@ def time_passes(recs, reps):
         for rec, r in zip(recs, runs):
             time_pass(rec, r)
     # The medians, and each round's seconds in order, for ratios taken round by round.
-    return [{**{k: statistics.median(v) for k, v in r.items() if v},
-             **{f"{k}_runs": v for k, v in r.items() if v}} for r in runs]
+    return [{**{k: statistics.median(x for x in v if x is not None)
+                for k, v in r.items() if any(x is not None for x in v)},
+             **{f"{k}_runs": v for k, v in r.items() if any(x is not None for x in v)}}
+            for r in runs]
 
 
 # The clean builds' parallelism: cargo's own default (a job per core), and two jobs.
@@ -512,12 +518,15 @@ def report(r, sizes):
                              nat[f"{p}_runs"], exp[f"{e}_runs"], exp[f"{p}_runs"])
                 to_bound, to_syn = [], []
                 for pl_r, tw_r, sy_r, nat_e, nat_p, exp_e, exp_p in rounds:
+                    if None in (pl_r, tw_r, sy_r, nat_e, nat_p, exp_e, exp_p):
+                        continue
                     to_bound.append(pl_r / (1.15 * tw_r + (exp_e + exp_p) - (nat_e + nat_p)))
                     to_syn.append(pl_r / sy_r)
-                of_bound, lo, hi = paired(to_bound, [1] * len(to_bound))
-                paired_bound = f"; paired, round by round, {of_bound:.2f} ({lo:.2f} to {hi:.2f})"
-                of_syn, lo, hi = paired(to_syn, [1] * len(to_syn))
-                paired_syn = f"; paired, round by round, {of_syn:.2f} x syn ({lo:.2f} to {hi:.2f})"
+                if to_bound:
+                    of_bound, lo, hi = paired(to_bound, [1] * len(to_bound))
+                    paired_bound = f"; paired, round by round, {of_bound:.2f} ({lo:.2f} to {hi:.2f})"
+                    of_syn, lo, hi = paired(to_syn, [1] * len(to_syn))
+                    paired_syn = f"; paired, round by round, {of_syn:.2f} x syn ({lo:.2f} to {hi:.2f})"
             lines.append(f"- {unit}: plovis {show(pl[e])} <= 1.15 x tokenwalk {show(tw[e])} + extra {show(extra)} = "
                          f"{show(bound)}: {'met' if of_bound <= 1 else 'NOT met'} ({pl[e] / bound:.2f} of the bound"
                          f"{paired_bound})")

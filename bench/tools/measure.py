@@ -275,10 +275,14 @@ def ratio(a, b):
     return f"{a / b:.2f}" if a is not None and b else "n/a"
 
 
+def median_range(values):
+    """The median of `values`, and their smallest and largest."""
+    return statistics.median(values), min(values), max(values)
+
+
 def paired(runs, base):
     """The median of the round-by-round ratios of `runs` to `base`, and their range."""
-    rs = sorted(x / y for x, y in zip(runs, base) if y)
-    return statistics.median(rs), rs[0], rs[-1]
+    return median_range([x / y for x, y in zip(runs, base) if y])
 
 
 def build_report(builds):
@@ -295,7 +299,7 @@ def build_report(builds):
         rows = [(m, p) for m, p, j in b if j == jobs]
         if not rows:
             continue
-        lines.append(f"| macro | macros built | jobs | CPU s | ×syn | paired | wall s | ×syn | paired |")
+        lines.append("| macro | macros built | jobs | CPU s | ×syn | paired | wall s | ×syn | paired |")
         lines.append("|---|---|---|---:|---:|---:|---:|---:|---:|")
         for mac, p in rows:
             x, sy = b[(mac, p, jobs)], b.get(("synwalk", p, jobs), {})
@@ -523,9 +527,9 @@ def report(r, sizes):
                     to_bound.append(pl_r / (1.15 * tw_r + (exp_e + exp_p) - (nat_e + nat_p)))
                     to_syn.append(pl_r / sy_r)
                 if to_bound:
-                    of_bound, lo, hi = paired(to_bound, [1] * len(to_bound))
+                    of_bound, lo, hi = median_range(to_bound)
                     paired_bound = f"; paired, round by round, {of_bound:.2f} ({lo:.2f} to {hi:.2f})"
-                    of_syn, lo, hi = paired(to_syn, [1] * len(to_syn))
+                    of_syn, lo, hi = median_range(to_syn)
                     paired_syn = f"; paired, round by round, {of_syn:.2f} x syn ({lo:.2f} to {hi:.2f})"
             lines.append(f"- {unit}: plovis {show(pl[e])} <= 1.15 x tokenwalk {show(tw[e])} + extra {show(extra)} = "
                          f"{show(bound)}: {'met' if of_bound <= 1 else 'NOT met'} ({pl[e] / bound:.2f} of the bound"

@@ -55,8 +55,8 @@ const MSVC_OPT: &str = "/O1";
 // scalar replacement of aggregates each pay for themselves. Measured again on 2026-12-31,
 // on the two units of the lean core: points-to analysis costs 5.0 % of the compile (15.11G to
 // 14.36G instructions) for 0.1 % of the core's work on the 200x10 crate (300.2M to 300.4M);
-// of the other -O1 passes none saves more than 0.7 % of the compile without costing the
-// expansion more than that.
+// of twelve other -O1 passes measured then (bench/RESULTS.md), none saves more than 0.7 % of
+// the compile without costing the expansion more than that.
 const GCC_PASSES_OFF: &[&str] = &[
     "-fno-tree-fre",
     "-fno-tree-ccp",

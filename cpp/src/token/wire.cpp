@@ -495,8 +495,18 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
     w.byte(kSourceAgain);
     w.varint(number);
   };
+  // The input's tokens by address: one printed from the input itself is that token.
+  const auto input_first = reinterpret_cast<std::uintptr_t>(input.tokens().data());
+  const std::uintptr_t input_bytes = std::uintptr_t{input.size()} * sizeof(Token);
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
+    // The input's own leaf, printed where it was: a REF, without looking its origin up. (Its
+    // span is the input's, never the call site, so it starts no run.)
+    if (reinterpret_cast<std::uintptr_t>(&t) - input_first < input_bytes && !t.is_open() &&
+        !t.is_close()) {
+      refs.add(w, t.origin);
+      continue;
+    }
     w.room(Writer::kRecord);
     // Only call-site tokens can start a run.
     if (t.span == Span::call_site()) {

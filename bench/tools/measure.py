@@ -150,8 +150,34 @@ def callgrind(rec, key, reuse=False, incremental=True):
     return costs
 
 
-def time_pass(rec, runs):
-    """One `-Z time-passes` run of `rec`: its expansion and parse seconds go to `runs`."""
+def in_rounds(what, items, reps, measure):
+    """Measures each of `items` once a round for `reps` rounds, so that a change in the
+    machine's speed during the measurement falls on all of them alike rather than on the ones
+    measured while it lasted. For each item, every quantity `measure` returns, by round."""
+    runs = [{} for _ in items]
+    for i in range(reps):
+        log(f"{what}, round {i + 1} of {reps}")
+        for item, r in zip(items, runs):
+            for k, v in measure(item).items():
+                r.setdefault(k, []).append(v)
+    return runs
+
+
+def summary(runs):
+    """Each quantity's median over the rounds that gave it, and its values by round, None
+    where a round gave none (as `<quantity>_runs`, for ratios taken round by round)."""
+    out = {}
+    for k, v in runs.items():
+        got = [x for x in v if x is not None]
+        if got:
+            out[k] = statistics.median(got)
+            out[f"{k}_runs"] = v
+    return out
+
+
+def time_pass(rec):
+    """One `-Z time-passes` run of `rec`: its expansion and parse seconds, None for a pass it
+    did not report."""
     p = replay(rec, (), ["-Ztime-passes"] + STOP_AFTER_EXPANSION,
                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
     seen = {"expand": None, "parse": None}
@@ -161,25 +187,12 @@ def time_pass(rec, runs):
             seen["expand"] = float(m.group(1))
         elif m and m.group(2) == "parse_crate":
             seen["parse"] = float(m.group(1))
-    # A pass the run did not report is None in its round, so that the rounds stay aligned.
-    for k, v in seen.items():
-        runs[k].append(v)
+    return seen
 
 
 def time_passes(recs, reps):
-    """The median seconds of each record's passes. The records take turns, one run each a
-    round, so that a change in the machine's speed during the measurement falls on all of them
-    alike rather than on the ones measured while it lasted."""
-    runs = [{"expand": [], "parse": []} for _ in recs]
-    for i in range(reps):
-        log(f"time-passes, round {i + 1} of {reps}")
-        for rec, r in zip(recs, runs):
-            time_pass(rec, r)
-    # The medians, and each round's seconds in order, for ratios taken round by round.
-    return [{**{k: statistics.median(x for x in v if x is not None)
-                for k, v in r.items() if any(x is not None for x in v)},
-             **{f"{k}_runs": v for k, v in r.items() if any(x is not None for x in v)}}
-            for r in runs]
+    """The seconds of each record's passes, in rounds."""
+    return [summary(r) for r in in_rounds("time-passes", recs, reps, time_pass)]
 
 
 # The clean builds' parallelism: cargo's own default (a job per core), and two jobs.
@@ -200,26 +213,17 @@ def clean_build(crate, profile, jobs):
                                 "--target-dir", os.path.join(target, "t")] + PROFILES[profile],
             env=env)
         e, u, s = map(float, open(tfile).read().split()[-3:])
-        return u + s, e
+        return {"cpu": u + s, "wall": e}
     finally:
         shutil.rmtree(target, ignore_errors=True)
 
 
 def clean_builds(crates, profile, jobs, reps):
-    """Clean builds of each consumer in `crates` (macro -> crate), in rounds of one build each,
-    as the time-passes runs are: each macro's CPU and wall seconds of every round, in order, and
-    their medians."""
-    runs = {m: {"cpu_runs": [], "wall_runs": []} for m in crates}
-    for i in range(reps):
-        log(f"clean builds ({profile}, jobs {jobs}), round {i + 1} of {reps}")
-        for macro, crate in crates.items():
-            cpu, wall = clean_build(crate, profile, jobs)
-            runs[macro]["cpu_runs"].append(cpu)
-            runs[macro]["wall_runs"].append(wall)
-    for r in runs.values():
-        r["cpu"] = statistics.median(r["cpu_runs"])
-        r["wall"] = statistics.median(r["wall_runs"])
-    return runs
+    """Clean builds of each consumer in `crates` (macro -> crate), in rounds: each macro's CPU
+    and wall seconds."""
+    runs = in_rounds(f"clean builds ({profile}, jobs {jobs})", list(crates.values()), reps,
+                     lambda crate: clean_build(crate, profile, jobs))
+    return {macro: summary(r) for macro, r in zip(crates, runs)}
 
 
 # ---- plovis as committed, and the C++ core's own optimisation level

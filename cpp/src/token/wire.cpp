@@ -500,8 +500,9 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
   const std::uintptr_t input_bytes = std::uintptr_t{input.size()} * sizeof(Token);
   for (std::uint32_t i = 0; i < out.size(); ++i) {
     const Token& t = out[i];
-    // The input's own leaf, printed where it was: a REF, without looking its origin up. (Its
-    // span is the input's, never the call site, so it starts no run.)
+    // A leaf of the input printed from the input itself: a REF, without looking its origin
+    // up. (Its span is the input's, never the call site, so it starts no run.) A leaf printed
+    // from a copy is told by its origin below.
     if (reinterpret_cast<std::uintptr_t>(&t) - input_first < input_bytes && !t.is_open() &&
         !t.is_close()) {
       refs.add(w, t.origin);
@@ -547,9 +548,6 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
     } else if (t.kind == TokenKind::Close) {
       refs.flush(w);
       w.byte(kClose);
-    } else if (at != TokenBuffer::npos && &input[at] == &t) {
-      // The input's own token, printed where it was.
-      refs.add(w, t.origin);
     } else if (at != TokenBuffer::npos && input[at].kind == t.kind && input[at].text == t.text &&
                input[at].spacing == t.spacing) {
       if (input[at].span == t.span) {

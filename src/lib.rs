@@ -1128,6 +1128,19 @@ fn join(
     if pieces.len() == first_piece {
         return stream_of(trees, first);
     }
+    // One piece and trees after it (a generated text, then the user's tokens): the trees go
+    // onto the piece in one call, rather than into a stream of their own and a second call
+    // that joins the two.
+    if pieces.len() == first_piece + 1 && trees.len() > first {
+        if let Some(mut stream) = pieces.pop() {
+            stream.extend(Tail {
+                trees,
+                first,
+                moved: None,
+            });
+            return stream;
+        }
+    }
     if trees.len() > first {
         pieces.push(stream_of(trees, first));
     }

@@ -490,7 +490,8 @@ pub fn plovis(args: TokenStream, item: TokenStream) -> TokenStream {
     if answer.is_empty() {
         return internal_error("the expander gave no answer");
     }
-    let output = rebuild(&answer, &input).unwrap_or_else(|detail| internal_error(&detail));
+    let output = rebuild(&answer, &input.spans, &mut input.trees)
+        .unwrap_or_else(|detail| internal_error(&detail));
     release(&mut input.trees);
     output
 }
@@ -519,6 +520,7 @@ const IDENT_AGAIN: u8 = 11;
 const REF_RUN: u8 = 12;
 const SOURCE_ONCE: u8 = 13;
 const SOURCE_LAST: u8 = 14;
+const REF_MOVE: u8 = 15;
 
 type Sink = unsafe extern "C" fn(context: *mut c_void, data: *const u8, size: usize);
 
@@ -912,15 +914,20 @@ impl Spans<'_> {
     }
 }
 
-/// Rebuilds the core's answer as the compiler's tokens.
-fn rebuild(answer: &[u8], input: &Input) -> Result<TokenStream, String> {
+/// Rebuilds the core's answer as the compiler's tokens, from the input's `spans` and its
+/// trees, the `origins`; a group the answer moves is taken out of them.
+fn rebuild(
+    answer: &[u8],
+    spans: &[Span],
+    origins: &mut [TokenTree],
+) -> Result<TokenStream, String> {
     // `Ident::new` and `Literal`'s parser reject bad text by panicking; a fault in the core
     // must come out as an error message, not as a panicking macro. One guard around the whole
     // loop is as safe as one per token and far cheaper unoptimised; `current` tells which
     // text was refused.
     let mut current = "";
     match catch_unwind(AssertUnwindSafe(|| {
-        rebuild_guarded(answer, input, &mut current)
+        rebuild_guarded(answer, spans, origins, &mut current)
     })) {
         Ok(result) => result,
         Err(_) => Err(format!(
@@ -932,7 +939,8 @@ fn rebuild(answer: &[u8], input: &Input) -> Result<TokenStream, String> {
 
 fn rebuild_guarded<'a>(
     answer: &'a [u8],
-    input: &Input,
+    spans: &[Span],
+    origins: &mut [TokenTree],
     current: &mut &'a str,
 ) -> Result<TokenStream, String> {
     let mut r = Reader {
@@ -942,11 +950,10 @@ fn rebuild_guarded<'a>(
     };
     // No lookup meets (0, 0): equal handles are answered before the last span is looked at.
     let mut spans = Spans {
-        spans: &input.spans,
+        spans,
         last: (0, 0, Span::call_site()),
         unknown: None,
     };
-    let origins: &[TokenTree] = &input.trees;
     // The output is built in pieces: trees, and whole streams from SOURCE records. `trees`
     // holds the trees of every open group not yet turned into a stream, `pieces` the streams;
     // each open group knows where its own begin in both, and its delimiter and span.
@@ -968,6 +975,19 @@ fn rebuild_guarded<'a>(
                     return Err(format!("the answer refers to unknown input token {origin}"));
                 }
                 origins[origin].clone()
+            }
+            REF_MOVE => {
+                let origin = r.varint() as usize;
+                if origin >= origins.len() {
+                    return Err(format!("the answer refers to unknown input token {origin}"));
+                }
+                // No later record refers to it: the compiler's own group, not a copy, which
+                // would be a call into the compiler. A punctuation mark takes its place.
+                if !matches!(origins[origin], TokenTree::Group(_)) {
+                    return Err(format!("the answer moves input token {origin}, not a group"));
+                }
+                let stand_in = TokenTree::Punct(Punct::new('#', Spacing::Alone));
+                std::mem::replace(&mut origins[origin], stand_in)
             }
             REF_RUN => {
                 let first = r.varint() as usize;

@@ -144,9 +144,11 @@ class WireOutput : public ::testing::Test {
 TEST_F(WireOutput, UnchangedTokensAndGroupsGoByReference) {
   const plovis::Vec<Token>& in = input_.tokens();
   plovis::Vec<std::uint8_t> bytes = wire::encode_output(in, input_);
-  // `fn`, `f`, `()` and the brace group: four trees of consecutive origins, one run.
+  // `fn`, `f` and `()`: three trees of consecutive origins, one run. The brace group is a
+  // record of its own, its only use, so the shim may hand over the compiler's tree.
   Bytes expected;
-  expected.tag(wire::kRefRun).varint(in[0].origin).varint(4).tag(wire::kEnd);
+  expected.tag(wire::kRefRun).varint(in[0].origin).varint(3);
+  expected.tag(wire::kRefMove).varint(in[4].origin).tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
 
   plovis::Vec<Token> out = decode(bytes);
@@ -168,7 +170,7 @@ TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
   expected.tag(wire::kRefRun).varint(out[0].origin).varint(3);
   // The brace group holds a change, so it is rebuilt; `(a)` beside it is not.
   expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::Brace)).span(input_[brace].group_span);
-  expected.tag(wire::kRef).varint(group_a.origin);
+  expected.tag(wire::kRefMove).varint(group_a.origin);
   expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::Paren)).span(group_b.group_span);
   expected.tag(wire::kIdent).text("z").span(out[find("b")].span);
   expected.tag(wire::kClose);
@@ -191,6 +193,33 @@ TEST_F(WireOutput, AChangedTokenRebuildsOnlyTheGroupsAroundIt) {
     const bool rebuilt_group = !by_reference && (out[i].is_open() || out[i].is_close());
     EXPECT_EQ(back[i].span, rebuilt_group ? out[i].group_span : out[i].span) << i;
   }
+}
+
+TEST_F(WireOutput, OnlyTheLastUseOfAGroupMovesIt) {
+  // `(a)` twice, then `()` twice: the first is moved at its second use; the empty group, which
+  // costs nothing to copy, goes in runs with the leaf before it.
+  const std::uint32_t a = find("a") - 1;
+  const std::uint32_t empty = find("f") + 1;
+  plovis::Vec<Token> out;
+  for (int k = 0; k < 2; ++k) {
+    for (std::uint32_t i = a; i <= input_.match(a); ++i) out.push_back(input_[i]);
+  }
+  for (int k = 0; k < 2; ++k) {
+    out.push_back(input_[empty - 1]);
+    out.push_back(input_[empty]);
+    out.push_back(input_[empty + 1]);
+  }
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, input_);
+  Bytes expected;
+  expected.tag(wire::kRef).varint(input_[a].origin);
+  expected.tag(wire::kRefMove).varint(input_[a].origin);
+  for (int k = 0; k < 2; ++k) expected.tag(wire::kRefRun).varint(input_[empty - 1].origin).varint(2);
+  expected.tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+
+  plovis::Vec<Token> back = decode(bytes);
+  ASSERT_EQ(back.size(), out.size());
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 }
 
 TEST_F(WireOutput, GeneratedTokensGoByValue) {
@@ -360,6 +389,12 @@ TEST_F(WireOutput, MalformedAnswersAreRejected) {
       {"source used after it was used once", Bytes().tag(kSourceOnce).text("a b c d").tag(kSourceAgain).varint(0).tag(kEnd)},
       {"run past the last origin", Bytes().tag(kRefRun).varint(input_[0].origin).varint(999).tag(kEnd)},
       {"run of one", Bytes().tag(kRefRun).varint(input_[0].origin).varint(1).tag(kEnd)},
+      {"group used after its move",
+       Bytes().tag(kRefMove).varint(input_[find("a") - 1].origin).tag(kRef).varint(input_[find("a") - 1].origin).tag(kEnd)},
+      {"group moved twice",
+       Bytes().tag(kRefMove).varint(input_[find("a") - 1].origin).tag(kRefMove).varint(input_[find("a") - 1].origin).tag(kEnd)},
+      {"leaf moved", Bytes().tag(kRefMove).varint(input_[find("a")].origin).tag(kEnd)},
+      {"empty group moved", Bytes().tag(kRefMove).varint(input_[find("f") + 1].origin).tag(kEnd)},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(wire::decode_output(c.bytes.b.data(), c.bytes.b.size(), input_).has_value()) << c.what;

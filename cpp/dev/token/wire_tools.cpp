@@ -92,6 +92,8 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
   Vec<Vec<Token>> sources;
   // The text of each IDENT record, in order, for IDENT_AGAIN.
   Vec<Str> idents;
+  // By input position, the groups a REF_MOVE has handed over: no record may use them again.
+  Vec<std::uint8_t> moved(input.size(), 0);
   for (;;) {
     std::uint8_t tag;
     if (!r.byte(tag)) return plovis::nullopt;
@@ -125,7 +127,7 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
         for (std::uint32_t k = 0; k < count; ++k) {
           if (origin + k < origin) return plovis::nullopt;
           const std::uint32_t at = input.position_of_origin(origin + k);
-          if (at == TokenBuffer::npos) return plovis::nullopt;
+          if (at == TokenBuffer::npos || moved[at]) return plovis::nullopt;
           // As REF: a group's tokens as they are, a leaf without its origin.
           if (input[at].kind == TokenKind::Open) {
             for (std::uint32_t j = at; j <= input.match(at); ++j) out.push_back(input[j]);
@@ -137,13 +139,19 @@ plovis::Optional<Vec<Token>> decode_output(const std::uint8_t* data, std::size_t
         continue;
       }
       case kRef:
+      case kRefMove:
       case kRefRespan: {
         std::uint32_t origin;
         if (!r.varint(origin)) return plovis::nullopt;
         std::uint32_t at = input.position_of_origin(origin);
-        if (at == TokenBuffer::npos) return plovis::nullopt;
+        if (at == TokenBuffer::npos || moved[at]) return plovis::nullopt;
+        // Only a group with contents is moved, as the shim has it.
+        if (tag == kRefMove) {
+          if (input[at].kind != TokenKind::Open || input.match(at) == at + 1) return plovis::nullopt;
+          moved[at] = 1;
+        }
         if (input[at].kind == TokenKind::Open) {
-          if (tag != kRef) return plovis::nullopt;
+          if (tag == kRefRespan) return plovis::nullopt;
           for (std::uint32_t k = at; k <= input.match(at); ++k) out.push_back(input[k]);
           continue;
         }

@@ -397,6 +397,37 @@ class RunsByAddress {
   Vec<Run> runs_;
 };
 
+// Where the latest REF record of each input group is, by the group's position in the input: each
+// becomes a REF_MOVE at the end.
+class LastGroupRefs {
+ public:
+  void add(std::uint32_t at, std::size_t offset) {
+    const std::size_t hash = position_hash(at);
+    const std::uint32_t seen = table_.find(hash, [&](std::uint32_t n) { return refs_[n].at == at; });
+    if (seen != KeyTable::kNone) {
+      refs_[seen].offset = offset;
+      return;
+    }
+    refs_.push_back({at, offset});
+    table_.add(hash, [&](std::uint32_t n) { return position_hash(refs_[n].at); });
+  }
+
+  void mark_moves(Vec<std::uint8_t>& bytes) const {
+    for (const Ref& ref : refs_) bytes[ref.offset] = kRefMove;
+  }
+
+ private:
+  struct Ref {
+    std::uint32_t at;
+    std::size_t offset;
+  };
+  static std::size_t position_hash(std::uint32_t at) {
+    return static_cast<std::size_t>((std::uint64_t{at} * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+  KeyTable table_;
+  Vec<Ref> refs_;
+};
+
 // REF records of consecutive origins, held back while the run goes on and written as one.
 class RefRuns {
  public:
@@ -490,6 +521,7 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
   String text;
   // By SOURCE number, where the tag of its latest use is: made the ONCE or LAST form at the end.
   Vec<std::size_t> last_use;
+  LastGroupRefs group_refs;
   const auto source_again = [&](std::uint32_t number) {
     last_use[number] = w.offset();
     w.byte(kSourceAgain);
@@ -537,8 +569,16 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
     const std::uint32_t at = t.origin == kNoOrigin ? TokenBuffer::npos : input.position_of_origin(t.origin);
     if (t.kind == TokenKind::Open) {
       if (const std::uint32_t size = unchanged_group_size(out, i, input, at); size != 0) {
-        refs.add(w, t.origin);
         i += size - 1;
+        // An empty group costs the shim nothing to copy: it may go in a run.
+        if (size == 2) {
+          refs.add(w, t.origin);
+          continue;
+        }
+        refs.flush(w);
+        group_refs.add(at, w.offset());
+        w.byte(kRef);
+        w.varint(t.origin);
         continue;
       }
       refs.flush(w);
@@ -578,6 +618,7 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
   w.byte(kEnd);
   w.finish();
   for (const std::size_t at : last_use) bytes[at] = bytes[at] == kSource ? kSourceOnce : kSourceLast;
+  group_refs.mark_moves(bytes);
   return bytes;
 }
 

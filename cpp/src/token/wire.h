@@ -17,6 +17,7 @@
 // Core to shim:
 //   message := record* END
 //   record  := REF origin                 clone the input tree unchanged (a group whole)
+//            | REF_MOVE origin             REF of a group not empty, for the last time
 //            | REF_RUN origin count        REF origin, origin + 1, ... (count of them, >= 2)
 //            | REF_RESPAN origin span      clone an input leaf and give it `span`
 //            | IDENT len bytes span | PUNCT_ALONE char span | PUNCT_JOINT char span
@@ -38,7 +39,10 @@
 // makes again (`'life0`, `__self`, `Box`, each at the user's tokens) is made once by the shim
 // and copied with another span after that. The ONCE and LAST forms let the shim hand over the
 // lexed tokens at their last use instead of keeping a copy; REF_RUN spares a record for each
-// of a run of input trees that the answer keeps in their order.
+// of a run of input trees that the answer keeps in their order. Likewise REF_MOVE lets the
+// shim hand over the compiler's own group instead of a copy, which would cost a call into the
+// compiler: no record refers to that origin after it. An input group with contents is always
+// a record of its own, REF or REF_MOVE, never part of a REF_RUN.
 // Delimiter bytes: 0 parenthesis, 1 brace, 2 bracket, 3 invisible.
 #pragma once
 
@@ -69,6 +73,7 @@ enum Tag : std::uint8_t {
   kRefRun = 12,
   kSourceOnce = 13,
   kSourceLast = 14,
+  kRefMove = 15,
 };
 
 struct Input {

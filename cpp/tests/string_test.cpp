@@ -28,9 +28,11 @@ TEST(String, BuildsMessagesAndDigits) {
   const String quoted = "expected `" + String("fn") + "`";
   EXPECT_EQ(quoted, "expected `fn`");
   EXPECT_EQ(std::string(quoted), "expected `fn`");
-  EXPECT_EQ(decimal(0), "0");
-  EXPECT_EQ(decimal(42), "42");
-  EXPECT_EQ(decimal(SIZE_MAX), std::to_string(SIZE_MAX));
+  EXPECT_EQ(Numbered("life", 0).view(), "life0");
+  EXPECT_EQ(Numbered("__arg", 42).view(), "__arg42");
+  EXPECT_EQ(Numbered("", SIZE_MAX).view(), Str(std::to_string(SIZE_MAX).c_str()));
+  // A prefix too long for the room is cut; the digits are whole.
+  EXPECT_EQ(Numbered("abcdefghijklmnopqrstuvwxyz0123456789", 7).view(), "abcdefghijklmnopqrstuvwxyz01234" "7");
   String empty;
   EXPECT_NE(empty.data(), nullptr);
   EXPECT_EQ(empty, "");

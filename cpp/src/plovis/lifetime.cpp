@@ -113,7 +113,7 @@ NodeId CollectLifetimes::next_lifetime(Span span) {
     return false;
   };
   while (taken(next_)) ++next_;
-  const NodeId lifetime = syntax::make_lifetime(tree_, "life" + decimal(next_++), span);
+  const NodeId lifetime = syntax::make_lifetime(tree_, Numbered("life", next_++).view(), span);
   elided_lifetimes.push_back(lifetime);
   return lifetime;
 }

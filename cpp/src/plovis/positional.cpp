@@ -19,7 +19,7 @@ Span first_span_of(const syntax::Tree& tree, syntax::NodeId pattern) {
 }
 
 Token positional_arg(const syntax::Tree& tree, std::size_t index, syntax::NodeId pattern) {
-  return make_ident("__arg" + decimal(index),
+  return make_ident(Numbered("__arg", index).view(),
                     first_span_of(tree, pattern).resolved_at(Span::mixed_site()));
 }
 

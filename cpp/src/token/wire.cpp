@@ -408,6 +408,8 @@ class LastGroupRefs {
       refs_[seen].offset = offset;
       return;
     }
+    // Room for an ordinary answer's groups at once, rather than growing from one.
+    if (refs_.empty()) refs_.reserve(32);
     refs_.push_back({at, offset});
     table_.add(hash, [&](std::uint32_t n) { return position_hash(refs_[n].at); });
   }

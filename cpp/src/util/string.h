@@ -74,15 +74,28 @@ inline String operator+(String a, char b) { return std::move(a += b); }
 inline String operator+(Str a, const String& b) { return std::move(String(a).append(b)); }
 inline String operator+(const char* a, const String& b) { return std::move(String(a).append(b)); }
 
-// The decimal digits of `value`.
-inline String decimal(std::size_t value) {
-  char digits[24];
-  std::size_t n = sizeof digits;
-  do {
-    digits[--n] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  return String(digits + n, sizeof digits - n);
-}
+// A short prefix and the decimal digits of `value` (`life0`, `__arg12`), held in place: the
+// names the expander numbers are made for every method, and a String would allocate twice.
+class Numbered {
+ public:
+  Numbered(Str prefix, std::size_t value) {
+    char digits[20];
+    std::size_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    // A prefix that would not fit is cut, never written past the end.
+    const std::size_t kept = prefix.size() < sizeof text_ - n ? prefix.size() : sizeof text_ - n;
+    std::memcpy(text_, prefix.data(), kept);
+    size_ = kept;
+    while (n != 0) text_[size_++] = digits[--n];
+  }
+  Str view() const { return Str(text_, size_); }
+
+ private:
+  char text_[32];
+  std::size_t size_;
+};
 
 }  // namespace plovis

@@ -37,9 +37,11 @@ class Shared {
   syntax::NodeId plovis_param();
   // `name` as a path segment without arguments.
   syntax::NodeId segment(Str name);
-  // `::core::<module>::<name>`, `last_arguments` on the last segment.
+  // `::core::<module>::<name>`, `last_arguments` on the last segment; the leading `::` is
+  // reported at `leading_at` when there is one.
   syntax::NodeId core_path(Str module, Str name,
-                           Optional<syntax::NodeId> last_arguments = nullopt);
+                           Optional<syntax::NodeId> last_arguments = nullopt,
+                           Optional<Span> leading_at = nullopt);
   // `::core::marker::Send` or `::core::marker::Sync` as a trait bound.
   syntax::NodeId auto_trait_bound(bound::InferredBound bound);
   // `Self` as a type.

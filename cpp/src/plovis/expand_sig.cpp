@@ -50,13 +50,14 @@ void append_predicates(Shared& s, Vec<Child>& sig_children, const Predicates& pr
   if (predicates.empty()) return;
   Tree& t = s.tree();
   const std::size_t at = syntax::find_role(sig_children, Role::WhereClause);
+  const auto more = static_cast<std::uint32_t>(2 * predicates.size());
   Vec<Child> children;
   if (at != syntax::kNoChild) {
-    children = t.copy_children(sig_children[at].ref);
+    children = t.copy_children(sig_children[at].ref, more);
   } else {
+    children.reserve(1 + more);
     children.push_back(Child::token(s.token("where"), Role::WhereToken));
   }
-  children.reserve(children.size() + 2 * predicates.size());
   for (const Child& predicate : predicates) {
     if (children.back().role == Role::Predicates) {
       children.push_back(Child::token(s.token(","), Role::Sep));
@@ -78,47 +79,52 @@ void add_lifetime_params(Shared& s, NodeId sig, const Vec<Child>& params) {
   Tree& t = s.tree();
   const syntax::SignatureView v(t, sig);
   const NodeId generics = v.generics();
-  Vec<Child> children;
-  children.reserve(t.children(generics).size() + 2 * params.size() + 3);
-  if (!t.has(generics, Role::Lt)) {
-    children.push_back(Child::token(add_punct(t, '<', t.token(v.ident()).span), Role::Lt));
-  }
-  for (const Child& c : t.children(generics)) children.push_back(c);
-  if (syntax::find_role(children, Role::Gt) == syntax::kNoChild) {
-    children.push_back(Child::token(add_punct(t, '>', t.token(v.open()).group_span), Role::Gt));
-  }
-  // The position of the first parameter after the last lifetime one, if any follows it.
-  std::size_t items = 0;
-  std::size_t after_lifetimes = syntax::kNoChild;
-  for (std::size_t i = 0; i < children.size(); ++i) {
-    if (children[i].role != Role::Params) continue;
+  // The tokens first: the written list is read in place below, and nothing may add to the
+  // tree's children while it is.
+  const bool has_lt = t.has(generics, Role::Lt);
+  const bool has_gt = t.has(generics, Role::Gt);
+  const Child lt = has_lt ? Child{} : Child::token(add_punct(t, '<', t.token(v.ident()).span), Role::Lt);
+  const Child gt = has_gt ? Child{} : Child::token(add_punct(t, '>', t.token(v.open()).group_span), Role::Gt);
+  const Child comma = Child::token(s.token(","), Role::Sep);
+  const syntax::Children written = t.children(generics);
+  // The written parameters, the position of the `>`, and that of the first parameter after
+  // the last lifetime one, if any follows it.
+  std::uint32_t items = 0;
+  std::uint32_t gt_at = written.size();
+  std::uint32_t after_lifetimes = written.size();
+  for (std::uint32_t i = 0; i < written.size(); ++i) {
+    if (written[i].role == Role::Gt && gt_at == written.size()) gt_at = i;
+    if (written[i].role != Role::Params) continue;
     ++items;
-    if (t.kind(children[i].ref) == Kind::LifetimeParam) {
-      after_lifetimes = syntax::kNoChild;
-    } else if (after_lifetimes == syntax::kNoChild) {
+    if (t.kind(written[i].ref) == Kind::LifetimeParam) {
+      after_lifetimes = written.size();
+    } else if (after_lifetimes == written.size()) {
       after_lifetimes = i;
     }
   }
-  const Child comma = Child::token(s.token(","), Role::Sep);
-  Vec<Child> run;
-  run.reserve(2 * params.size());
-  if (after_lifetimes == syntax::kNoChild) {
+  const bool last = after_lifetimes == written.size();
+  const std::uint32_t at = last ? gt_at : after_lifetimes;
+  Vec<Child> children;
+  children.reserve(written.size() + 2 * params.size() + 2);
+  if (!has_lt) children.push_back(lt);
+  for (std::uint32_t i = 0; i < at; ++i) children.push_back(written[i]);
+  if (last) {
     // Last: after a separating comma unless the list is empty or already ends in one.
-    const std::size_t gt = syntax::find_role(children, Role::Gt);
     for (const Child& param : params) {
-      if (!run.empty() || (items != 0 && children[gt - 1].role != Role::Sep)) run.push_back(comma);
-      run.push_back(param);
+      if (&param != params.begin() || (items != 0 && children.back().role != Role::Sep)) {
+        children.push_back(comma);
+      }
+      children.push_back(param);
     }
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(gt), run.begin(), run.end());
   } else {
     // Before the first other parameter: each new one takes a comma of its own.
     for (const Child& param : params) {
-      run.push_back(param);
-      run.push_back(comma);
+      children.push_back(param);
+      children.push_back(comma);
     }
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(after_lifetimes), run.begin(),
-                    run.end());
   }
+  for (std::uint32_t i = at; i < written.size(); ++i) children.push_back(written[i]);
+  if (!has_gt) children.push_back(gt);
   t.set_children(generics, children);
 }
 
@@ -395,20 +401,22 @@ Vec<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
 void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send, Predicates& predicates) {
   Tree& t = s.tree();
-  Vec<Child> predicate = {
+  // `Self`, `:`, two auto traits each with its `+`, `'plovis`.
+  Child predicate[7] = {
       Child::node(s.self_type(), Role::BoundedTy),
       Child::token(s.token(":"), Role::Colon),
   };
+  std::uint32_t count = 2;
   // Only a default body is compiled against the trait's `Self`; impls know their type.
   if (!maybe_send && context.is_trait && has_default) {
     for (InferredBound candidate : candidate_bounds(t, sig)) {
       if (bound::has_bound(*context.tree, context.item, candidate)) continue;
-      predicate.push_back(Child::node(s.auto_trait_bound(candidate), Role::Bounds));
-      predicate.push_back(Child::token(s.token("+"), Role::Sep));
+      predicate[count++] = Child::node(s.auto_trait_bound(candidate), Role::Bounds);
+      predicate[count++] = Child::token(s.token("+"), Role::Sep);
     }
   }
-  predicate.push_back(Child::node(s.plovis_lifetime(kCallSite), Role::Bounds));
-  predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate), Role::Predicates));
+  predicate[count++] = Child::node(s.plovis_lifetime(kCallSite), Role::Bounds);
+  predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate, count), Role::Predicates));
 }
 
 // Arguments the body moves into the future are taken by value under a plain name: `mut` and
@@ -497,26 +505,16 @@ NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send, bool written
       Child::node(angle_args(s, t.add_node(Kind::TraitObjectType, object, count)), Role::Arguments),
   };
   const Child box = Child::node(t.add_node(Kind::PathSegment, box_segment, 2), Role::Segments);
-  const NodeId pin = s.core_path("pin", "Pin", angle_args(s, make_path_type(t, t.add_node(Kind::Path, &box, 1))));
-  if (!written) return make_path_type(t, pin);
-  Vec<TokenId> tokens;
-  syntax::append_token_ids(t, output, tokens);
-  if (tokens.empty()) return make_path_type(t, pin);
-  const Span first = t.token(tokens.front()).span;
-  const Span last = t.token(tokens.back()).span;
-  Vec<Child> path = t.copy_children(pin);
-  for (Child& c : path) {
-    if (c.role == Role::LeadingColon) c.ref = relocated(t, c.ref, first);
-  }
-  Child& segment = path.back();
-  Vec<Child> segment_children = t.copy_children(segment.ref);
-  Child& args = segment_children[syntax::find_role(segment_children, Role::Arguments)];
-  Vec<Child> args_children = t.copy_children(args.ref);
-  Child& gt = args_children[syntax::find_role(args_children, Role::Gt)];
-  gt.ref = relocated(t, gt.ref, last);
-  args.ref = t.add_node(Kind::AngleBracketedArgs, args_children);
-  segment.ref = t.add_node(Kind::PathSegment, segment_children);
-  return make_path_type(t, t.add_node(Kind::Path, path));
+  const NodeId box_type = make_path_type(t, t.add_node(Kind::Path, &box, 1));
+  const Optional<TokenId> first = written ? syntax::first_token(t, output) : nullopt;
+  if (!first) return make_path_type(t, s.core_path("pin", "Pin", angle_args(s, box_type)));
+  const Child pin_args[] = {
+      Child::token(s.token("<"), Role::Lt),
+      Child::node(box_type, Role::Args),
+      Child::token(relocated(t, s.token(">"), t.token(*syntax::last_token(t, output)).span), Role::Gt),
+  };
+  return make_path_type(t, s.core_path("pin", "Pin", t.add_node(Kind::AngleBracketedArgs, pin_args, 3),
+                                       t.token(*first).span));
 }
 
 // The method is no longer `async`; `fn` takes the keyword's place for diagnostics. The written

@@ -136,7 +136,7 @@ void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
     visit_lifetime_slot(parent, static_cast<std::uint32_t>(written - tree_.children(parent).begin()));
     return;
   }
-  Vec<Child> children = tree_.copy_children(parent);
+  Vec<Child> children = tree_.copy_children(parent, 1);
   const std::size_t amp = syntax::find_role(children, Role::Amp);
   const NodeId lifetime = next_lifetime(tree_.token(children[amp].ref).span);
   children.insert(children.begin() + static_cast<std::ptrdiff_t>(amp) + 1,

@@ -131,9 +131,10 @@ void replace_in_path(Tree& tree, NodeId path, bool apart) {
   if (segments == 1) {
     const Child* ident = tree.find(first, Role::Ident);
     if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref, apart)) {
-      Vec<Child> children = tree.copy_children(first);
-      children[static_cast<std::size_t>(ident - tree.children(first).begin())].ref = *renamed;
-      tree.set_children(first, children);
+      const auto index = static_cast<std::uint32_t>(ident - tree.children(first).begin());
+      Child child = tree.children(first)[index];
+      child.ref = *renamed;
+      tree.set_child(first, index, child);
     }
   }
   // The walk below adds nodes, which may move the path's list: it is read by position.

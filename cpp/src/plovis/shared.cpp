@@ -46,8 +46,8 @@ NodeId Shared::segment(Str name) {
   return node;
 }
 
-NodeId Shared::core_path(Str module, Str name,
-                         Optional<NodeId> last_arguments) {
+NodeId Shared::core_path(Str module, Str name, Optional<NodeId> last_arguments,
+                         Optional<Span> leading_at) {
   if (colon2_[0] == colon2_[1]) {
     Vec<Child> colon2;
     templates_.append("::", Span::call_site(), Role::None, colon2);
@@ -62,8 +62,17 @@ NodeId Shared::core_path(Str module, Str name,
   } else {
     last = segment(name);
   }
+  TokenId leading[2] = {colon2_[0], colon2_[1]};
+  if (leading_at) {
+    // Copies of the shared tokens, their names resolved as before.
+    for (TokenId& id : leading) {
+      Token token = tree().token(id);
+      token.span = token.span.located_at(*leading_at);
+      id = tree().add_token(std::move(token));
+    }
+  }
   const Child children[] = {
-      Child::token(colon2_[0], Role::LeadingColon), Child::token(colon2_[1], Role::LeadingColon),
+      Child::token(leading[0], Role::LeadingColon), Child::token(leading[1], Role::LeadingColon),
       Child::node(segment("core"), Role::Segments), Child::token(colon2_[0], Role::Sep),
       Child::token(colon2_[1], Role::Sep),          Child::node(segment(module), Role::Segments),
       Child::token(colon2_[0], Role::Sep),          Child::token(colon2_[1], Role::Sep),

@@ -1,5 +1,7 @@
 #include "syntax/tree.h"
 
+#include <cstring>
+
 #include "util/fault.h"
 
 namespace plovis::syntax {
@@ -70,6 +72,15 @@ NodeId Tree::add_node_grown(Kind kind, const Child* first, std::uint32_t count) 
   const std::uint32_t at = children_.append(first, count);
   nodes_.push_back(Node{at, count, kind});
   return static_cast<NodeId>(nodes_.size() - 1);
+}
+
+void Tree::set_child(NodeId n, std::uint32_t index, Child child) {
+  const Node node = nodes_[n];
+  // The room first: the range copied is in the arena that may grow for it.
+  Child* copy = children_.extend(node.count);
+  std::memcpy(copy, children_.data() + node.first, std::size_t{node.count} * sizeof(Child));
+  copy[index] = child;
+  nodes_[n].first = static_cast<std::uint32_t>(copy - children_.data());
 }
 
 void Tree::set_children(NodeId n, const Vec<Child>& children) {

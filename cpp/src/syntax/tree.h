@@ -143,10 +143,16 @@ class Tree {
   }
   // Gives `n` a new child range (the old one is left unused).
   void set_children(NodeId n, const Vec<Child>& children);
+  // Gives `n` a new child range that is its old one with `child` at `index`.
+  void set_child(NodeId n, std::uint32_t index, Child child);
   void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
-  Vec<Child> copy_children(NodeId n) const {
+  // With room for `more` children after them, for an edit that adds some.
+  Vec<Child> copy_children(NodeId n, std::uint32_t more = 0) const {
     Children c = children(n);
-    return Vec<Child>(c.begin(), c.end());
+    Vec<Child> copy;
+    copy.reserve(c.size() + more);
+    copy.insert(copy.end(), c.begin(), c.end());
+    return copy;
   }
 
   void reserve(std::uint32_t nodes, std::uint32_t children) {

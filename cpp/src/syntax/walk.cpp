@@ -33,6 +33,26 @@ Optional<TokenId> first_token(const Tree& tree, NodeId node) {
   return nullopt;
 }
 
+Optional<TokenId> last_token(const Tree& tree, NodeId node) {
+  const Children children = tree.children(node);
+  for (const Child* c = children.end(); c != children.begin();) {
+    --c;
+    switch (c->what) {
+      case ChildKind::Token:
+        return c->ref;
+      case ChildKind::Tree: {
+        // A token tree ends with its group's close.
+        const TokenBuffer& input = tree.input();
+        return input[c->ref].is_open() ? input.match(c->ref) : c->ref;
+      }
+      case ChildKind::Node:
+        if (Optional<TokenId> t = last_token(tree, c->ref)) return t;
+        break;
+    }
+  }
+  return nullopt;
+}
+
 bool contains_ident(const Tree& tree, const Child& child, Str name) {
   switch (child.what) {
     case ChildKind::Token:
@@ -82,9 +102,7 @@ void remove_role(Vec<Child>& children, Role role) {
 }
 
 void replace_child(Tree& tree, NodeId parent, std::uint32_t index, Child child) {
-  Vec<Child> children = tree.copy_children(parent);
-  children[index] = child;
-  tree.set_children(parent, children);
+  tree.set_child(parent, index, child);
 }
 
 }  // namespace plovis::syntax

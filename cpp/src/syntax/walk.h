@@ -22,8 +22,9 @@ inline constexpr std::size_t kNoChild = static_cast<std::size_t>(-1);
 void append_token_ids(const Tree& tree, const Child& child, Vec<TokenId>& out);
 void append_token_ids(const Tree& tree, NodeId node, Vec<TokenId>& out);
 
-// The first token a node prints, if it prints any.
+// The first and the last token a node prints, if it prints any.
 Optional<TokenId> first_token(const Tree& tree, NodeId node);
+Optional<TokenId> last_token(const Tree& tree, NodeId node);
 
 // Whether the identifier `name` stands anywhere in a child or a node, at any depth; stops at
 // the first.

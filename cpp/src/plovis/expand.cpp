@@ -47,16 +47,14 @@ class MethodAttributes {
 
 // Appends the attributes `attrs[0, count)` after the method's last outer attribute.
 void append_attributes(Tree& t, NodeId method, const NodeId* attrs, std::size_t count) {
-  Vec<Child> children;
-  children.reserve(t.children(method).size() + count);
-  for (const Child& c : t.children(method)) children.push_back(c);
-  std::size_t at = 0;
+  const syntax::Children children = t.children(method);
+  std::uint32_t at = 0;
   while (at < children.size() && children[at].role == Role::Attrs) ++at;
+  // One or two of them: each goes into the tree's arena, no list of its own.
   for (std::size_t i = 0; i < count; ++i) {
-    children.insert(children.begin() + static_cast<std::ptrdiff_t>(at + i),
-                    Child::node(attrs[i], Role::Attrs));
+    const Child attr = Child::node(attrs[i], Role::Attrs);
+    t.insert_children(method, at + static_cast<std::uint32_t>(i), &attr, 1);
   }
-  t.set_children(method, children);
 }
 
 // A trait method: `#[must_use]` first, since a future dropped unawaited does nothing, then the
@@ -134,6 +132,12 @@ bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
 // Takes a method's own `#[plovis(?Send)]` out of its attributes: whether it had one. Any other
 // argument is the item attribute's error, at the method's attribute.
 Result<bool> take_method_attribute(Tree& t, NodeId method) {
+  // Nearly no method has one: a look before the list is copied.
+  bool any = false;
+  for (const Child& c : t.children(method)) {
+    any = any || (c.role == Role::Attrs && c.is_node() && is_plovis_attribute(t, c.ref));
+  }
+  if (!any) return false;
   Vec<Child> children = t.copy_children(method);
   bool found = false;
   for (std::size_t i = 0; i < children.size();) {

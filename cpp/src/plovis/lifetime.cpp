@@ -136,12 +136,12 @@ void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
     visit_lifetime_slot(parent, static_cast<std::uint32_t>(written - tree_.children(parent).begin()));
     return;
   }
-  Vec<Child> children = tree_.copy_children(parent, 1);
-  const std::size_t amp = syntax::find_role(children, Role::Amp);
-  const NodeId lifetime = next_lifetime(tree_.token(children[amp].ref).span);
-  children.insert(children.begin() + static_cast<std::ptrdiff_t>(amp) + 1,
-                  Child::node(lifetime, Role::Lifetime));
-  tree_.set_children(parent, children);
+  // Read before the lifetime is made, which may move the tree's lists.
+  const Child* amp = tree_.find(parent, Role::Amp);
+  const auto after_amp = static_cast<std::uint32_t>(amp - tree_.children(parent).begin()) + 1;
+  const Span amp_span = tree_.token(amp->ref).span;
+  const Child lifetime = Child::node(next_lifetime(amp_span), Role::Lifetime);
+  tree_.insert_children(parent, after_amp, &lifetime, 1);
 }
 
 void CollectLifetimes::visit_receiver(NodeId receiver) {

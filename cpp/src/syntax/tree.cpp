@@ -83,6 +83,18 @@ void Tree::set_child(NodeId n, std::uint32_t index, Child child) {
   nodes_[n].first = static_cast<std::uint32_t>(copy - children_.data());
 }
 
+void Tree::insert_children(NodeId n, std::uint32_t at, const Child* items, std::uint32_t count) {
+  const Node node = nodes_[n];
+  // As in set_child, the room first. `items` is never in the arena.
+  Child* copy = children_.extend(node.count + count);
+  const Child* old = children_.data() + node.first;
+  std::memcpy(copy, old, std::size_t{at} * sizeof(Child));
+  std::memcpy(copy + at, items, std::size_t{count} * sizeof(Child));
+  std::memcpy(copy + at + count, old + at, std::size_t{node.count - at} * sizeof(Child));
+  nodes_[n].first = static_cast<std::uint32_t>(copy - children_.data());
+  nodes_[n].count = node.count + count;
+}
+
 void Tree::set_children(NodeId n, const Vec<Child>& children) {
   const auto count = static_cast<std::uint32_t>(children.size());
   nodes_[n].first = append_children(children.data(), count);

@@ -19,9 +19,11 @@ using syntax::Tree;
 // (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
 bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<String>& names) {
   if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
-    const syntax::PathView path(tree, tree.required_node(n, syntax::Role::Path));
-    const Vec<NodeId> segments = path.segments();
-    if (segments.size() == 2 && tree.token(path.segment_ident(segments[0])).text == "Self") {
+    const NodeId path_node = tree.required_node(n, syntax::Role::Path);
+    const syntax::PathView path(tree, path_node);
+    NodeId segments[2];
+    if (tree.first_nodes(path_node, syntax::Role::Segments, segments, 2) == 2 &&
+        tree.token(path.segment_ident(segments[0])).text == "Self") {
       const TokenText& name = tree.token(path.segment_ident(segments[1])).text;
       for (const String& n : names) {
         if (name == n) return true;

@@ -144,9 +144,9 @@ void replace_statements(Tree& t, NodeId block, const Vec<Child>& tokens) {
 // when it has none. The future's output is the generated tail, which stands for it, so a value
 // that cannot be returned from there (a borrow of a local) is reported at the user's tail.
 Span tail_span(const Tree& t, NodeId block) {
-  const Vec<NodeId> stmts = syntax::BlockView(t, block).stmts();
-  if (!stmts.empty() && t.kind(stmts.back()) == Kind::ExprStmt && !t.has(stmts.back(), Role::Semi)) {
-    const Optional<NodeId> expr = t.node(stmts.back(), Role::Expr);
+  const Optional<NodeId> last = t.last_node(block, Role::Stmts);
+  if (last && t.kind(*last) == Kind::ExprStmt && !t.has(*last, Role::Semi)) {
+    const Optional<NodeId> expr = t.node(*last, Role::Expr);
     if (const Optional<TokenId> first = expr ? syntax::first_token(t, *expr) : nullopt) {
       return t.token(*first).span;
     }

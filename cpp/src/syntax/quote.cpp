@@ -8,8 +8,10 @@ inline bool is_quote_delimiter(char c) {
   return c == '(' || c == ')' || c == '{' || c == '}' || c == '[' || c == ']';
 }
 
-// Lexes `t`, adding its tokens to the tree at `span`; their ids go to `out`.
-void lex(Tree& tree, Str t, Span span, Vec<TokenId>& out) {
+// Lexes `t`, adding its tokens to the tree at `span`, one after another: their ids are
+// consecutive, from the id the tree gives its next token. Returns how many it added.
+std::uint32_t lex(Tree& tree, Str t, Span span) {
+  std::uint32_t count = 0;
   // Each token is made straight into add_token's parameter: a lambda taking it would move it
   // once more.
   std::size_t i = 0;
@@ -18,21 +20,26 @@ void lex(Tree& tree, Str t, Span span, Vec<TokenId>& out) {
     if (is_quote_space(c)) {
       ++i;
     } else if (c == '\'' && i + 1 < t.size() && is_ascii_ident_start(t[i + 1])) {
-      out.push_back(tree.add_token(make_punct('\'', Spacing::Joint, span)));
+      tree.add_token(make_punct('\'', Spacing::Joint, span));
+      ++count;
       std::size_t j = i + 1;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      out.push_back(tree.add_token(make_ident(t.substr(i + 1, j - i - 1), span)));
+      tree.add_token(make_ident(t.substr(i + 1, j - i - 1), span));
+      ++count;
       i = j;
     } else if (is_ascii_ident_start(c)) {
       std::size_t j = i;
       while (j < t.size() && is_ascii_ident_continue(t[j])) ++j;
-      out.push_back(tree.add_token(make_ident(t.substr(i, j - i), span)));
+      tree.add_token(make_ident(t.substr(i, j - i), span));
+      ++count;
       i = j;
     } else if (const Delimiter d = delimiter_opened_by(c); d != Delimiter::None) {
-      out.push_back(tree.add_token(make_open(d, span)));
+      tree.add_token(make_open(d, span));
+      ++count;
       ++i;
     } else if (const Delimiter d = delimiter_closed_by(c); d != Delimiter::None) {
-      out.push_back(tree.add_token(make_close(d, span)));
+      tree.add_token(make_close(d, span));
+      ++count;
       ++i;
     } else {
       // A run of punctuation: each character but the last is joint to the next.
@@ -43,11 +50,18 @@ void lex(Tree& tree, Str t, Span span, Vec<TokenId>& out) {
       }
       for (std::size_t k = i; k < j; ++k) {
         const Spacing spacing = k + 1 < j ? Spacing::Joint : Spacing::Alone;
-        out.push_back(tree.add_token(make_punct(t[k], spacing, span)));
+        tree.add_token(make_punct(t[k], spacing, span));
+        ++count;
       }
       i = j;
     }
   }
+  return count;
+}
+
+// The id the tree gives the next token it adds.
+TokenId next_token_id(const Tree& tree) {
+  return static_cast<TokenId>(tree.input().size() + tree.generated().size());
 }
 
 // Fibonacci hashing of the address: the top `bits` bits of its product with 2^64 / phi.
@@ -88,7 +102,10 @@ const Templates::Entry& Templates::added(Str tmpl) {
   e.text = tmpl.data();
   e.size = static_cast<std::uint32_t>(tmpl.size());
   e.first = static_cast<std::uint32_t>(ids_.size());
-  lex(tree_, tmpl, Span::call_site(), ids_);
+  const TokenId first = next_token_id(tree_);
+  const std::uint32_t count = lex(tree_, tmpl, Span::call_site());
+  ids_.make_room(count);
+  for (std::uint32_t k = 0; k < count; ++k) ids_.emplace_back_in_room(first + k);
   e.count = static_cast<std::uint32_t>(ids_.size()) - e.first;
   ++used_;
   return e;
@@ -117,9 +134,10 @@ Quote& Quote::text(Str t) {
     templates_->append(t, span_, role_, out_);
     return *this;
   }
-  Vec<TokenId> ids;
-  lex(tree_, t, span_, ids);
-  for (TokenId id : ids) out_.push_back(Child::token(id, role_));
+  const TokenId first = next_token_id(tree_);
+  const std::uint32_t count = lex(tree_, t, span_);
+  out_.make_room(count);
+  for (std::uint32_t k = 0; k < count; ++k) out_.emplace_back_in_room(Child::token(first + k, role_));
   return *this;
 }
 

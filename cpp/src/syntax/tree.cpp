@@ -52,6 +52,25 @@ Vec<NodeId> Tree::nodes(NodeId n, Role role) const {
   return out;
 }
 
+std::uint32_t Tree::first_nodes(NodeId n, Role role, NodeId* first, std::uint32_t max) const {
+  std::uint32_t count = 0;
+  for (const Child& c : children(n)) {
+    if (c.role != role || !c.is_node()) continue;
+    if (count < max) first[count] = c.ref;
+    ++count;
+  }
+  return count;
+}
+
+Optional<NodeId> Tree::last_node(NodeId n, Role role) const {
+  const Children c = children(n);
+  for (const Child* p = c.end(); p != c.begin();) {
+    --p;
+    if (p->role == role && p->is_node()) return p->ref;
+  }
+  return nullopt;
+}
+
 std::uint32_t Tree::append_children(const Child* first, std::uint32_t count) {
   return children_.append(first, count);
 }

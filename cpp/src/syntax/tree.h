@@ -135,6 +135,10 @@ class Tree {
   }
   // Every child node with `role`, in order (the items of a list).
   Vec<NodeId> nodes(NodeId n, Role role) const;
+  // The same without a list: how many there are, with the first `max` of them in `first`, and
+  // the last of them.
+  std::uint32_t first_nodes(NodeId n, Role role, NodeId* first, std::uint32_t max) const;
+  Optional<NodeId> last_node(NodeId n, Role role) const;
 
   // A new node with the given children; its id.
   NodeId add_node(Kind kind, const Child* first, std::uint32_t count);

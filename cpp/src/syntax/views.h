@@ -77,9 +77,9 @@ class PathView {
   // The identifier when the path is one segment without `::` or arguments.
   Optional<TokenId> single_ident() const {
     if (has_leading_colon()) return nullopt;
-    const Vec<NodeId> s = segments();
-    if (s.size() != 1 || segment_arguments(s[0])) return nullopt;
-    return segment_ident(s[0]);
+    NodeId segment;
+    if (t_.first_nodes(n_, Role::Segments, &segment, 1) != 1 || segment_arguments(segment)) return nullopt;
+    return segment_ident(segment);
   }
   bool is_ident(Str name) const {
     const Optional<TokenId> t = single_ident();

@@ -244,6 +244,12 @@ def plovis_snapshot(rev, dst):
     archive = subprocess.run(["git", "-C", ROOT, "archive", "--format=tar", rev] + PLOVIS_FILES,
                              check=True, capture_output=True).stdout
     subprocess.run(["tar", "-x", "-C", dst], input=archive, check=True)
+    # The archive gives each file its commit's time, which may be older than what cargo built
+    # from the snapshot before (of a later revision, say): cargo would keep that build. Files
+    # as new as the extraction make it build this one.
+    for folder, _, files in os.walk(dst):
+        for name in files:
+            os.utime(os.path.join(folder, name))
     with open(os.path.join(dst, "Cargo.toml"), "a") as f:
         f.write("\n[workspace]\n")
     with open(stamp, "w") as f:

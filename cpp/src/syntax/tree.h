@@ -150,7 +150,7 @@ class Tree {
   // Gives `n` a new child range that is its old one with `child` at `index`.
   void set_child(NodeId n, std::uint32_t index, Child child);
   // Gives `n` a new child range that is its old one with `items[0, count)` before the child
-  // at `at` (or at the end).
+  // at `at` (or at the end). `items` must not be in the tree's own lists, which may move.
   void insert_children(NodeId n, std::uint32_t at, const Child* items, std::uint32_t count);
   void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
   // With room for `more` children after them, for an edit that adds some.

@@ -397,37 +397,31 @@ class RunsByAddress {
   Vec<Run> runs_;
 };
 
-// Where the latest REF record of each input group is, by the group's position in the input: each
-// becomes a REF_MOVE at the end.
+// The REF records of input groups, in the order written: the latest of each group becomes a
+// REF_MOVE at the end.
 class LastGroupRefs {
  public:
   void add(std::uint32_t at, std::size_t offset) {
-    const std::size_t hash = position_hash(at);
-    const std::uint32_t seen = table_.find(hash, [&](std::uint32_t n) { return refs_[n].at == at; });
-    if (seen != KeyTable::kNone) {
-      refs_[seen].offset = offset;
-      return;
-    }
-    // Room for an ordinary answer's groups at once, rather than growing from one.
-    if (refs_.empty()) refs_.reserve(32);
-    refs_.push_back({at, offset});
-    table_.add(hash, [&](std::uint32_t n) { return position_hash(refs_[n].at); });
+    refs_.push_back(at);
+    refs_.push_back(offset);
   }
 
-  void mark_moves(Vec<std::uint8_t>& bytes) const {
-    for (const Ref& ref : refs_) bytes[ref.offset] = kRefMove;
+  void mark_moves(Vec<std::uint8_t>& bytes, std::uint32_t input_size) const {
+    if (refs_.empty()) return;
+    // By input position, whether a later REF of that group was seen.
+    Vec<std::uint8_t> seen;
+    seen.resize(input_size);
+    for (std::size_t k = refs_.size(); k != 0; k -= 2) {
+      const std::size_t at = refs_[k - 2];
+      if (seen[at] != 0) continue;
+      seen[at] = 1;
+      bytes[refs_[k - 1]] = kRefMove;
+    }
   }
 
  private:
-  struct Ref {
-    std::uint32_t at;
-    std::size_t offset;
-  };
-  static std::size_t position_hash(std::uint32_t at) {
-    return static_cast<std::size_t>((std::uint64_t{at} * 0x9E3779B97F4A7C15ull) >> 32);
-  }
-  KeyTable table_;
-  Vec<Ref> refs_;
+  // Pairs, flat: the group's position in the input, then its record's offset.
+  Vec<std::size_t> refs_;
 };
 
 // REF records of consecutive origins, held back while the run goes on and written as one.
@@ -620,7 +614,7 @@ Vec<std::uint8_t> encode_output(const PodArray<const Token*>& addresses, const T
   w.byte(kEnd);
   w.finish();
   for (const std::size_t at : last_use) bytes[at] = bytes[at] == kSource ? kSourceOnce : kSourceLast;
-  group_refs.mark_moves(bytes);
+  group_refs.mark_moves(bytes, input.size());
   return bytes;
 }
 

@@ -348,6 +348,8 @@ class TextTable {
 // The SOURCE runs written so far, by the address of their first token. The expander's quotes
 // share one token for each call-site token of a template, so a template used again gives the
 // same addresses: such a run is found by comparing addresses instead of building its text.
+// Several runs may start at the same token (every `::core::…` path starts at the shared
+// `core`), and each of them is kept.
 class RunsByAddress {
  public:
   struct Run {
@@ -359,37 +361,30 @@ class RunsByAddress {
   // An earlier run with the same tokens as the longest run at `begin`, if there is one.
   const Run* find(const PodArray<const Token*>& out, std::uint32_t begin) const {
     const Token* first = out[begin];
-    const std::uint32_t seen =
-        table_.find(address_hash(first), [&](std::uint32_t n) { return out[runs_[n].begin] == first; });
-    if (seen == KeyTable::kNone) return nullptr;
-    const Run& run = runs_[seen];
-    const std::uint32_t size = run.end - run.begin;
-    if (out.size() - begin < size) return nullptr;
-    // The rest of the addresses in one compare: a run found again is nearly always the same
-    // tokens, a dozen or more of them.
-    if (size > 1 && std::memcmp(out.data() + begin + 1, out.data() + run.begin + 1,
-                                (size - 1) * sizeof(const Token*)) != 0) {
-      return nullptr;
-    }
-    // The same tokens end well here too; the run at `begin` is that long unless the tokens
-    // after it go on to a later end.
     const PointedTokens pointed(out);
-    if (scan_run(pointed, begin, begin + size).end != begin + size) return nullptr;
-    return &run;
+    const std::uint32_t seen = table_.find(address_hash(first), [&](std::uint32_t n) {
+      const Run& run = runs_[n];
+      if (out[run.begin] != first) return false;
+      const std::uint32_t size = run.end - run.begin;
+      if (out.size() - begin < size) return false;
+      // The rest of the addresses in one compare: a run found again is nearly always the
+      // same tokens, a dozen or more of them.
+      if (size > 1 && std::memcmp(out.data() + begin + 1, out.data() + run.begin + 1,
+                                  (size - 1) * sizeof(const Token*)) != 0) {
+        return false;
+      }
+      // The same tokens end well here too; the run at `begin` is that long unless the tokens
+      // after it go on to a later end.
+      return scan_run(pointed, begin, begin + size).end == begin + size;
+    });
+    return seen == KeyTable::kNone ? nullptr : &runs_[seen];
   }
 
-  // The run at `run.begin`, in place of any earlier one with the same first token.
+  // A run that `find` did not know.
   void add(const PodArray<const Token*>& out, Run run) {
-    const Token* first = out[run.begin];
-    const std::size_t hash = address_hash(first);
-    const std::uint32_t seen =
-        table_.find(hash, [&](std::uint32_t n) { return out[runs_[n].begin] == first; });
-    if (seen != KeyTable::kNone) {
-      runs_[seen] = run;
-      return;
-    }
     runs_.push_back(run);
-    table_.add(hash, [&](std::uint32_t n) { return address_hash(out[runs_[n].begin]); });
+    table_.add(address_hash(out[run.begin]),
+               [&](std::uint32_t n) { return address_hash(out[runs_[n].begin]); });
   }
 
  private:

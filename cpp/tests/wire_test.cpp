@@ -222,6 +222,31 @@ TEST_F(WireOutput, OnlyTheLastUseOfAGroupMovesIt) {
   for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
 }
 
+TEST_F(WireOutput, RunsFromOneSharedTokenAreToldApart) {
+  // Two runs that start at the same token object, as every `::core::` path starts at the one
+  // shared `core`, each used again by the same tokens: each again is its own text's.
+  const Span c = Span::call_site();
+  const Token shared = make_ident("core", c);
+  const Token pin[] = {make_punct(':', Spacing::Joint, c), make_punct(':', Spacing::Alone, c),
+                       make_ident("pin", c)};
+  const Token marker[] = {make_punct(':', Spacing::Joint, c), make_punct(':', Spacing::Alone, c),
+                          make_ident("marker", c)};
+  const Token& user = input_[find("a")];
+  plovis::PodArray<const Token*> out;
+  for (const Token* rest : {pin, marker, pin, marker}) {
+    out.push_back(&shared);
+    for (int k = 0; k < 3; ++k) out.push_back(&rest[k]);
+    out.push_back(&user);
+  }
+  plovis::Vec<std::uint8_t> bytes = wire::encode_output(out, input_);
+  Bytes expected;
+  expected.tag(wire::kSource).text("core :: pin ").tag(wire::kRef).varint(user.origin);
+  expected.tag(wire::kSource).text("core :: marker ").tag(wire::kRef).varint(user.origin);
+  expected.tag(wire::kSourceLast).varint(0).tag(wire::kRef).varint(user.origin);
+  expected.tag(wire::kSourceLast).varint(1).tag(wire::kRef).varint(user.origin).tag(wire::kEnd);
+  EXPECT_EQ(bytes, expected.b);
+}
+
 TEST_F(WireOutput, GeneratedTokensGoByValue) {
   Span s = Span::mixed_site();
   plovis::Vec<Token> out = {make_ident("x", s), make_punct('-', Spacing::Joint, s),

@@ -349,7 +349,7 @@ class TextTable {
 // share one token for each call-site token of a template, so a template used again gives the
 // same addresses: such a run is found by comparing addresses instead of building its text.
 // Several runs may start at the same token (every `::core::…` path starts at the shared
-// `core`), and each of them is kept.
+// `core`), and a few of them are kept for each.
 class RunsByAddress {
  public:
   struct Run {
@@ -380,14 +380,30 @@ class RunsByAddress {
     return seen == KeyTable::kNone ? nullptr : &runs_[seen];
   }
 
-  // A run that `find` did not know.
+  // A run that `find` did not know. Past kPerToken runs at one token, the run takes the place
+  // of one of them, so that no search goes through many.
   void add(const PodArray<const Token*>& out, Run run) {
+    const Token* first = out[run.begin];
+    const std::size_t hash = address_hash(first);
+    std::uint32_t same = 0;
+    std::uint32_t latest = KeyTable::kNone;
+    table_.find(hash, [&](std::uint32_t n) {
+      if (out[runs_[n].begin] == first) {
+        ++same;
+        latest = n;
+      }
+      return false;
+    });
+    if (same >= kPerToken) {
+      runs_[latest] = run;
+      return;
+    }
     runs_.push_back(run);
-    table_.add(address_hash(out[run.begin]),
-               [&](std::uint32_t n) { return address_hash(out[runs_[n].begin]); });
+    table_.add(hash, [&](std::uint32_t n) { return address_hash(out[runs_[n].begin]); });
   }
 
  private:
+  static constexpr std::uint32_t kPerToken = 8;
   KeyTable table_;
   Vec<Run> runs_;
 };

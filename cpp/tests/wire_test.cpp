@@ -130,6 +130,12 @@ class WireOutput : public ::testing::Test {
     EXPECT_TRUE(out.has_value());
     return out ? *out : plovis::Vec<Token>{};
   }
+  // Decodes `bytes` and expects `out` back, token for token.
+  void expect_decodes_to(const plovis::Vec<std::uint8_t>& bytes, const plovis::Vec<Token>& out) {
+    plovis::Vec<Token> back = decode(bytes);
+    ASSERT_EQ(back.size(), out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+  }
   // Index of the identifier `name` in the input.
   std::uint32_t find(const char* name) const {
     for (std::uint32_t i = 0; i < input_.size(); ++i) {
@@ -217,9 +223,7 @@ TEST_F(WireOutput, OnlyTheLastUseOfAGroupMovesIt) {
   expected.tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
 
-  plovis::Vec<Token> back = decode(bytes);
-  ASSERT_EQ(back.size(), out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+  expect_decodes_to(bytes, out);
 }
 
 TEST_F(WireOutput, RunsFromOneSharedTokenAreToldApart) {
@@ -260,9 +264,7 @@ TEST_F(WireOutput, GeneratedTokensGoByValue) {
   expected.tag(wire::kOpen).tag(static_cast<std::uint8_t>(Delimiter::None)).span(s).tag(wire::kClose);
   expected.tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
-  plovis::Vec<Token> back = decode(bytes);
-  ASSERT_EQ(back.size(), out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+  expect_decodes_to(bytes, out);
 }
 
 // An identifier the answer makes again goes by the number of its first IDENT record, with its
@@ -280,9 +282,7 @@ TEST_F(WireOutput, AnIdentifierMadeAgainGoesByNumber) {
   expected.tag(wire::kIdent).text("r#type").span(s1).tag(wire::kIdentAgain).varint(2).span(s2);
   expected.tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
-  plovis::Vec<Token> back = decode(bytes);
-  ASSERT_EQ(back.size(), out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+  expect_decodes_to(bytes, out);
 
   // A number no IDENT record has yet is malformed.
   Bytes ahead;
@@ -314,9 +314,7 @@ TEST_F(WireOutput, CallSiteRunsGoAsSourceTextOnce) {
   // no copy for later.
   expected.tag(wire::kSourceLast).varint(0).tag(wire::kEnd);
   EXPECT_EQ(bytes, expected.b);
-  plovis::Vec<Token> back = decode(bytes);
-  ASSERT_EQ(back.size(), out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_TRUE(same_token(back[i], out[i])) << i;
+  expect_decodes_to(bytes, out);
 
   // Not as text: a joint character before an identifier other than a lifetime's name (`$x`),
   // a run that would end on a joint character, and runs too short to pay.

@@ -73,6 +73,9 @@ class Shared {
   Optional<bool> input_names_self_local_;
 };
 
+// A copy of the generated token `id` reported at `at`, its names resolved as before.
+syntax::TokenId relocated(syntax::Tree& tree, syntax::TokenId id, Span at);
+
 // The tree's shared code from the context when it is for `tree`, or else `fallback`.
 inline Shared& shared_for(const Context& context, Shared& fallback) {
   return context.shared != nullptr && &context.shared->tree() == &fallback.tree() ? *context.shared

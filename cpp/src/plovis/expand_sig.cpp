@@ -466,13 +466,6 @@ void simplify_arguments(Tree& t, NodeId sig) {
   }
 }
 
-// A copy of the generated token `id` reported at `at`, its names resolved as before.
-TokenId relocated(Tree& t, TokenId id, Span at) {
-  Token token = t.token(id);
-  token.span = token.span.located_at(at);
-  return t.add_token(std::move(token));
-}
-
 // `::core::pin::Pin<Box<dyn ::core::future::Future<Output = T> [+ ::core::marker::Send] + 'plovis>>`
 // When the user wrote `T`, the type's first `::` and last `>` are reported at its first and
 // last token, so that the compiler's span for the whole type, which runs from the one to the

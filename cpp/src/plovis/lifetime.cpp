@@ -137,9 +137,9 @@ void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
     return;
   }
   // Read before the lifetime is made, which may move the tree's lists.
+  const Span amp_span = tree_.token(tree_.required_token(parent, Role::Amp)).span;
   const Child* amp = tree_.find(parent, Role::Amp);
   const auto after_amp = static_cast<std::uint32_t>(amp - tree_.children(parent).begin()) + 1;
-  const Span amp_span = tree_.token(amp->ref).span;
   const Child lifetime = Child::node(next_lifetime(amp_span), Role::Lifetime);
   tree_.insert_children(parent, after_amp, &lifetime, 1);
 }

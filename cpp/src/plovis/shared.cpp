@@ -64,12 +64,7 @@ NodeId Shared::core_path(Str module, Str name, Optional<NodeId> last_arguments,
   }
   TokenId leading[2] = {colon2_[0], colon2_[1]};
   if (leading_at) {
-    // Copies of the shared tokens, their names resolved as before.
-    for (TokenId& id : leading) {
-      Token token = tree().token(id);
-      token.span = token.span.located_at(*leading_at);
-      id = tree().add_token(std::move(token));
-    }
+    for (TokenId& id : leading) id = relocated(tree(), id, *leading_at);
   }
   const Child children[] = {
       Child::token(leading[0], Role::LeadingColon), Child::token(leading[1], Role::LeadingColon),
@@ -108,6 +103,12 @@ NodeId Shared::unit_type() {
     unit_type_ = tree().add_node(Kind::TupleType, children);
   }
   return unit_type_;
+}
+
+TokenId relocated(syntax::Tree& tree, TokenId id, Span at) {
+  Token token = tree.token(id);
+  token.span = token.span.located_at(at);
+  return tree.add_token(std::move(token));
 }
 
 bool Shared::input_names_self_local() {

@@ -95,6 +95,7 @@ NodeId Tree::add_node_grown(Kind kind, const Child* first, std::uint32_t count) 
 
 void Tree::set_child(NodeId n, std::uint32_t index, Child child) {
   const Node node = nodes_[n];
+  if (index >= node.count) throw Fault("syntax tree: a ", kind_name(node.kind), " edited past its children");
   // The room first: the range copied is in the arena that may grow for it.
   Child* copy = children_.extend(node.count);
   std::memcpy(copy, children_.data() + node.first, std::size_t{node.count} * sizeof(Child));
@@ -104,6 +105,7 @@ void Tree::set_child(NodeId n, std::uint32_t index, Child child) {
 
 void Tree::insert_children(NodeId n, std::uint32_t at, const Child* items, std::uint32_t count) {
   const Node node = nodes_[n];
+  if (at > node.count) throw Fault("syntax tree: a ", kind_name(node.kind), " edited past its children");
   // As in set_child, the room first. `items` is never in the arena.
   Child* copy = children_.extend(node.count + count);
   const Child* old = children_.data() + node.first;

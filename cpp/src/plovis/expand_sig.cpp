@@ -180,11 +180,14 @@ bool mentions_type_param(const Tree& t, NodeId n, Str name) {
   return false;
 }
 
-NodeId angle_args(Shared& s, NodeId arg) {
+// `<arg>`; the `>` is reported at `closing_at` when there is one.
+NodeId angle_args(Shared& s, NodeId arg, Optional<Span> closing_at = nullopt) {
+  const TokenId lt = s.token("<");
+  const TokenId gt = closing_at ? relocated(s.tree(), s.token(">"), *closing_at) : s.token(">");
   const Child children[] = {
-      Child::token(s.token("<"), Role::Lt),
+      Child::token(lt, Role::Lt),
       Child::node(arg, Role::Args),
-      Child::token(s.token(">"), Role::Gt),
+      Child::token(gt, Role::Gt),
   };
   return s.tree().add_node(Kind::AngleBracketedArgs, children, 3);
 }
@@ -499,15 +502,14 @@ NodeId boxed_future_type(Shared& s, NodeId output, bool maybe_send, bool written
   };
   const Child box = Child::node(t.add_node(Kind::PathSegment, box_segment, 2), Role::Segments);
   const NodeId box_type = make_path_type(t, t.add_node(Kind::Path, &box, 1));
-  const Optional<TokenId> first = written ? syntax::first_token(t, output) : nullopt;
-  if (!first) return make_path_type(t, s.core_path("pin", "Pin", angle_args(s, box_type)));
-  const Child pin_args[] = {
-      Child::token(s.token("<"), Role::Lt),
-      Child::node(box_type, Role::Args),
-      Child::token(relocated(t, s.token(">"), t.token(*syntax::last_token(t, output)).span), Role::Gt),
-  };
-  return make_path_type(t, s.core_path("pin", "Pin", t.add_node(Kind::AngleBracketedArgs, pin_args, 3),
-                                       t.token(*first).span));
+  Optional<Span> first_at;
+  Optional<Span> last_at;
+  if (const Optional<TokenId> first = written ? syntax::first_token(t, output) : nullopt) {
+    // A type with a first token has a last one.
+    first_at = t.token(*first).span;
+    last_at = t.token(*syntax::last_token(t, output)).span;
+  }
+  return make_path_type(t, s.core_path("pin", "Pin", angle_args(s, box_type, last_at), first_at));
 }
 
 // The method is no longer `async`; `fn` takes the keyword's place for diagnostics. The written

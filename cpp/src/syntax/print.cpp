@@ -1,5 +1,7 @@
 #include "syntax/print.h"
 
+#include <algorithm>
+
 namespace plovis::syntax {
 
 namespace {
@@ -37,7 +39,7 @@ class Printer {
  public:
   Printer(const Tree& tree, Vec<Token>& out)
       : input_(tree.input().tokens().data()),
-        generated_(tree.generated().data()),
+        generated_(tree.generated()),
         input_size_(tree.input().size()),
         out_(out) {}
   Printer(const Printer&) = delete;
@@ -67,14 +69,21 @@ class Printer {
 
  private:
   void append(TokenId begin, TokenId end) {
-    const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
-    const std::size_t n = end - begin;
+    if (begin < input_size_) return copy(input_ + begin, end - begin);
+    // A run of generated tokens may span their blocks.
+    for (TokenId at = begin - input_size_, last = end - input_size_; at != last;) {
+      const std::uint32_t n = std::min(last - at, generated_.contiguous_from(at));
+      copy(&generated_[at], n);
+      at += n;
+    }
+  }
+  void copy(const Token* first, std::size_t n) {
     out_.make_room(n);
     for (std::size_t k = 0; k < n; ++k) out_.emplace_back_in_room(first[k]);
   }
 
   const Token* input_;
-  const Token* generated_;
+  const GeneratedTokens& generated_;
   const TokenId input_size_;
   Vec<Token>& out_;
 };
@@ -99,11 +108,11 @@ void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
   // Addresses need no runs: each token's is written as its child is met.
   const TokenBuffer& input = tree.input();
   const Token* const input_tokens = input.tokens().data();
-  const Token* const generated = tree.generated().data();
+  const GeneratedTokens& generated = tree.generated();
   const TokenId input_size = input.size();
   for_each_leaf(tree, tree.children(node), [&](const Child& child) {
     if (child.ref >= input_size) {
-      *out.extend(1) = generated + (child.ref - input_size);
+      *out.extend(1) = &generated[child.ref - input_size];
       return;
     }
     // A whole token tree of the input is its tokens through the group's close.

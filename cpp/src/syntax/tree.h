@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "syntax/generated_tokens.h"
 #include "token/token_buffer.h"
 #include "util/hints.h"
 #include "util/optional.h"
@@ -124,14 +125,15 @@ class Tree {
 
   const TokenBuffer& input() const { return *input_; }
 
-  // Token ids below the input's size name input tokens; the rest name generated tokens.
+  // Token ids below the input's size name input tokens; the rest name generated tokens. The
+  // reference stays valid while tokens and nodes are added.
   const Token& token(TokenId id) const {
     return id < input_->size() ? (*input_)[id] : generated_[id - input_->size()];
   }
   bool is_input_token(TokenId id) const { return id < input_->size(); }
   TokenId add_token(Token token);
   // The generated tokens, in id order from input().size() (the printer copies runs of them).
-  const Vec<Token>& generated() const { return generated_; }
+  const GeneratedTokens& generated() const { return generated_; }
 
   std::uint32_t node_count() const { return static_cast<std::uint32_t>(nodes_.size()); }
   Kind kind(NodeId n) const { return nodes_[n].kind; }
@@ -224,12 +226,11 @@ class Tree {
   // Appends children to the arena; the index of the first.
   std::uint32_t append_children(const Child* first, std::uint32_t count);
   [[noreturn]] void missing_child(NodeId n, Role role) const;
-  // add_node and add_token when an arena has to grow first.
+  // add_node when an arena has to grow first.
   PLOVIS_COLD NodeId add_node_grown(Kind kind, const Child* first, std::uint32_t count);
-  PLOVIS_COLD TokenId add_token_grown(Token token);
 
   const TokenBuffer* input_;
-  Vec<Token> generated_;
+  GeneratedTokens generated_;
   PodArray<Node> nodes_;
   PodArray<Child> children_;
 };

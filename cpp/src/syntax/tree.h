@@ -107,11 +107,8 @@ class Children {
   bool empty() const { return count_ == 0; }
   Child operator[](std::uint32_t i) const { return (*arena_)[first_ + i]; }
   Child front() const { return (*arena_)[first_]; }
-  Child back() const { return (*arena_)[first_ + count_ - 1]; }
   // The run without its first `n` children.
   Children after(std::uint32_t n) const { return {*arena_, first_ + n, count_ - n}; }
-  // The run without its last `n` children.
-  Children before_last(std::uint32_t n) const { return {*arena_, first_, count_ - n}; }
 
  private:
   const PodArray<Child>* arena_;

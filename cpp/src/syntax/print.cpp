@@ -19,7 +19,8 @@ void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
       stack.pop_back();
       continue;
     }
-    const Child child = rest.pop_front();
+    const Child child = rest.front();
+    rest = rest.after(1);
     if (child.what == ChildKind::Node) {
       // A copy goes on the stack: `rest` itself, its address never taken, stays in registers.
       if (!rest.empty()) stack.push_back(rest);

@@ -107,11 +107,8 @@ class Children {
   bool empty() const { return count_ == 0; }
   Child operator[](std::uint32_t i) const { return (*arena_)[first_ + i]; }
   Child front() const { return (*arena_)[first_]; }
-  // The first child, which the run then no longer holds.
-  Child pop_front() {
-    --count_;
-    return (*arena_)[first_++];
-  }
+  // The run without its first `n` children.
+  Children after(std::uint32_t n) const { return {*arena_, first_ + n, count_ - n}; }
 
  private:
   const PodArray<Child>* arena_;

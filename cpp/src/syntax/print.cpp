@@ -9,22 +9,21 @@ namespace {
 // Calls `leaf` for each child under `rest` that is no node (a token or a whole token tree), in
 // order, without recursing: nodes are entered through an explicit stack.
 template <typename Leaf>
-void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
+void for_each_leaf(const Tree& tree, ChildRange rest, Leaf&& leaf) {
   // The rest of each node being printed, the innermost last.
-  Vec<Children> stack;
+  Vec<ChildRange> stack;
   for (;;) {
-    if (rest.empty()) {
+    if (rest.first == rest.end) {
       if (stack.empty()) break;
       rest = stack.back();
       stack.pop_back();
       continue;
     }
-    const Child child = rest.front();
-    rest = rest.after(1);
+    const Child child = tree.child_at(rest.first++);
     if (child.what == ChildKind::Node) {
       // A copy goes on the stack: `rest` itself, its address never taken, stays in registers.
-      if (!rest.empty()) stack.push_back(rest);
-      rest = tree.children(child.ref);
+      if (rest.first != rest.end) stack.push_back(rest);
+      rest = tree.range(child.ref);
       continue;
     }
     leaf(child);
@@ -93,7 +92,7 @@ class Printer {
 void print(const Tree& tree, const Child& child, Vec<Token>& out) {
   Printer(tree, out).run(tree, [&](auto&& leaf) {
     if (child.is_node()) {
-      for_each_leaf(tree, tree.children(child.ref), leaf);
+      for_each_leaf(tree, tree.range(child.ref), leaf);
     } else {
       leaf(child);
     }
@@ -101,7 +100,7 @@ void print(const Tree& tree, const Child& child, Vec<Token>& out) {
 }
 
 void print(const Tree& tree, NodeId node, Vec<Token>& out) {
-  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.children(node), leaf); });
+  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.range(node), leaf); });
 }
 
 void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
@@ -110,7 +109,7 @@ void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
   const Token* const input_tokens = input.tokens().data();
   const GeneratedTokens& generated = tree.generated();
   const TokenId input_size = input.size();
-  for_each_leaf(tree, tree.children(node), [&](const Child& child) {
+  for_each_leaf(tree, tree.range(node), [&](const Child& child) {
     if (child.ref >= input_size) {
       *out.extend(1) = &generated[child.ref - input_size];
       return;

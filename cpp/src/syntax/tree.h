@@ -68,6 +68,13 @@ struct Node {
   Kind kind;
 };
 
+// Where a node's children lie in the tree's arena: positions, for a walk that keeps its own
+// (the printer's) and reads each child with Tree::child_at.
+struct ChildRange {
+  std::uint32_t first;
+  std::uint32_t end;
+};
+
 // A run of a node's children, for range-for. It holds positions, not addresses: each step
 // reads the child from the tree's arena as it is then, and hands it out by value, so a loop
 // whose body adds nodes (which may move the arena) still reads live children. The run is the
@@ -106,9 +113,6 @@ class Children {
   std::uint32_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   Child operator[](std::uint32_t i) const { return (*arena_)[first_ + i]; }
-  Child front() const { return (*arena_)[first_]; }
-  // The run without its first `n` children.
-  Children after(std::uint32_t n) const { return {*arena_, first_ + n, count_ - n}; }
 
  private:
   const PodArray<Child>* arena_;
@@ -139,6 +143,11 @@ class Tree {
     return {children_, node.first, node.count};
   }
   Child child(NodeId n, std::uint32_t index) const { return children_[nodes_[n].first + index]; }
+  ChildRange range(NodeId n) const {
+    const Node& node = nodes_[n];
+    return {node.first, node.first + node.count};
+  }
+  Child child_at(std::uint32_t position) const { return children_[position]; }
 
   // The position among `n`'s children of the first with `role`.
   Optional<std::uint32_t> index_of(NodeId n, Role role) const {

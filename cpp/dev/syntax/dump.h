@@ -1,5 +1,6 @@
 // A readable dump of a tree for golden tests: one line per node and per token, indented by
-// depth. Spans print as `@handle`, `@call_site` or `@mixed_site`; a span that resolves
+// depth, each child's line led by the role it fills in its parent (`Elem: PathType`,
+// `Amp: Punct "&" @2`). Spans print as `@handle`, `@call_site` or `@mixed_site`; a span that resolves
 // elsewhere than it is located prints as `@location/resolution`. A token tree child prints as
 // its tokens, one a line.
 #pragma once
@@ -14,7 +15,7 @@ std::string span_text(Span span);
 std::string token_text(const Token& token);
 
 std::string dump(const Tree& tree, NodeId node);
-// One child, at depth 0.
+// One child, at depth 0, with its role.
 std::string dump(const Tree& tree, const Child& child);
 
 }  // namespace plovis::syntax

@@ -14,8 +14,12 @@ namespace plovis::syntax {
 std::string span_text(Span span);
 std::string token_text(const Token& token);
 
-std::string dump(const Tree& tree, NodeId node);
+// Whether a dump shows each child's role: a tool that compares trees with those of a build
+// from before roles were shown leaves them out.
+enum class DumpRoles : bool { Show, Hide };
+
+std::string dump(const Tree& tree, NodeId node, DumpRoles roles = DumpRoles::Show);
 // One child, at depth 0, with its role.
-std::string dump(const Tree& tree, const Child& child);
+std::string dump(const Tree& tree, const Child& child, DumpRoles roles = DumpRoles::Show);
 
 }  // namespace plovis::syntax

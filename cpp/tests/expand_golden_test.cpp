@@ -45,7 +45,8 @@ TEST_P(Expand, MatchesGoldenFile) { testing::check_golden_file(GetParam(), run_c
 INSTANTIATE_TEST_SUITE_P(Files, Expand,
                          ::testing::Values("expand/args.txt", "expand/item_parse.txt",
                                            "expand/driver.txt", "expand/body.txt",
-                                           "expand/replace_self.txt", "expand/assoc_types.txt"));
+                                           "expand/replace_self.txt", "expand/assoc_types.txt",
+                                           "expand/body_places.txt"));
 
 }  // namespace
 }  // namespace plovis

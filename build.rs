@@ -273,7 +273,9 @@ impl Probe {
             .arg(&source)
             .stdin(Stdio::null())
             .output()
-            .unwrap_or_else(|e| no_compiler(target, &format!("`{}`: {e}", compiler.path().display())));
+            .unwrap_or_else(|e| {
+                no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
+            });
         if !output.status.success() {
             panic!(
                 "plovis needs a C++17 compiler to build its expander, and `{}` could not \
@@ -294,9 +296,14 @@ impl Probe {
                 (rest.is_empty() || rest.starts_with(' ')).then(|| rest.trim())
             })
         };
-        let other_compiler = ["__clang__", "__INTEL_COMPILER", "__INTEL_LLVM_COMPILER", "__NVCOMPILER"]
-            .iter()
-            .any(|name| value(name).is_some());
+        let other_compiler = [
+            "__clang__",
+            "__INTEL_COMPILER",
+            "__INTEL_LLVM_COMPILER",
+            "__NVCOMPILER",
+        ]
+        .iter()
+        .any(|name| value(name).is_some());
         let gcc = match value("__GNUC__") {
             Some(major) if !other_compiler => Some(major.parse().unwrap_or(0)),
             _ => None,
@@ -340,7 +347,10 @@ fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: 
                 println!("cargo:rustc-link-lib=static={name}");
             }
         }
-        _ => println!("cargo:rustc-link-lib={}", shared_runtime(target, probe.library)),
+        _ => println!(
+            "cargo:rustc-link-lib={}",
+            shared_runtime(target, probe.library)
+        ),
     }
 }
 

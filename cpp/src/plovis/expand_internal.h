@@ -82,6 +82,13 @@ inline Shared& shared_for(const Context& context, Shared& fallback) {
                                                                                 : fallback;
 }
 
+// `#[cfg_attr(doc, doc = "...")]`: a paragraph for the end of the method's documentation that
+// gives its signature as written (read before it is rewritten) and whether its future is
+// `Send`. Nothing for a `#[doc(hidden)]` method, nor for an impl method without docs of its
+// own, which shows the trait method's.
+Optional<syntax::NodeId> written_signature_note(syntax::Tree& tree, syntax::NodeId method,
+                                                bool in_impl, bool maybe_send);
+
 namespace detail {
 
 // `#[name]`, or `#[name args]` with `args` as written (a delimited group, or nothing), every

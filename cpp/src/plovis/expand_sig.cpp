@@ -158,9 +158,10 @@ void lifetimes_first(Tree& t, NodeId generics) {
 // Every lifetime a method's generated names must not take: those the item declares, and those
 // the signature declares, on the method or in a `for<...>` binder.
 void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes& lifetimes) {
+  const Kind kind = t.kind(n);
   for (const Child& c : t.children(n)) {
     // A lifetime an item inside a constant declares is that item's own.
-    if (!syntax::type_walk_enters(t, n, c)) continue;
+    if (!syntax::type_walk_enters(t, kind, c)) continue;
     if (t.kind(c.ref) == Kind::LifetimeParam) {
       lifetimes.take(syntax::LifetimeView(t, t.required_node(c.ref, Role::Lifetime)).name());
     }
@@ -175,8 +176,9 @@ bool mentions_type_param(const Tree& t, NodeId n, Str name) {
     const Optional<NodeId> first = t.node(n, Role::Segments);
     if (first && t.token(t.required_token(*first, Role::Ident)).text == name) return true;
   }
+  const Kind kind = t.kind(n);
   for (const Child& c : t.children(n)) {
-    if (syntax::type_walk_enters(t, n, c) && mentions_type_param(t, c.ref, name)) return true;
+    if (syntax::type_walk_enters(t, kind, c) && mentions_type_param(t, c.ref, name)) return true;
   }
   return false;
 }

@@ -78,9 +78,10 @@ void capture_plovis(Tree& tree, NodeId n) {
       break;
   }
   // Constants and the items in them are left alone (syntax/places.h).
+  const Kind kind = tree.kind(n);
   for (std::uint32_t i = 0; i < tree.children(n).size(); ++i) {
     const Child c = tree.children(n)[i];
-    if (syntax::type_walk_enters(tree, n, c)) capture_plovis(tree, c.ref);
+    if (syntax::type_walk_enters(tree, kind, c)) capture_plovis(tree, c.ref);
   }
 }
 
@@ -154,7 +155,7 @@ void CollectLifetimes::visit_type(NodeId n) {
     Child c = tree_.children(n)[i];
     // A lifetime in a constant, or in an item inside one, is not the method's: `&u8` in
     // `[u8; size_of::<&u8>()]` stays elided, as the compiler refuses a named one there.
-    if (!syntax::type_walk_enters(tree_, n, c)) continue;
+    if (!syntax::type_walk_enters(tree_, kind, c)) continue;
     if (kind == Kind::AngleBracketedArgs && c.role == Role::Args &&
         tree_.kind(c.ref) == Kind::Lifetime) {
       visit_lifetime_slot(n, i);

@@ -168,7 +168,7 @@ void replace_in(Tree& tree, NodeId n, bool apart) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(n)[i];
     if (c.is_node()) {
-      if (syntax::place_of(tree, n, c) != syntax::Place::Const) replace_in(tree, c.ref, apart);
+      if (syntax::place_of(tree, kind, c) != syntax::Place::Const) replace_in(tree, c.ref, apart);
     } else if (c.is_token() && is_self(tree.token(c.ref))) {
       if (renamed.empty()) renamed = tree.copy_children(n);
       renamed[i].ref = *renamed_self(tree, c.ref, apart);

@@ -164,9 +164,11 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   bindings.reserve(32);
   bool has_receiver = false;
   bool apart = false;
-  // The bindings add tokens, never nodes, so the signature's list stays where it is.
+  // A copy: a binding may add nodes (an argument's `#[expect]` becomes `#[allow]`), which
+  // may move the signature's children.
+  const Vec<Child> sig_children = t.copy_children(sig);
   std::size_t inputs = 0;
-  for (const Child& input : t.children(sig)) {
+  for (const Child& input : sig_children) {
     if (input.role != Role::Inputs || !input.is_node()) continue;
     if (t.kind(input.ref) == Kind::Receiver) {
       // The signature and body are as written so far: only the input can name `__self`.

@@ -3,8 +3,11 @@
 //
 // The `cc` crate finds and runs the compiler as for every other crate with C or C++ inside:
 // `CXX`, `CXX_<target>`, `HOST_CXX`, a launcher in `CXX` ("ccache g++"), `CXXFLAGS`, `AR`,
-// MSVC's tools without a developer prompt, and cargo's jobserver (its `parallel` feature),
-// so that the core's compiles take job slots rather than crowd the rest of the build.
+// MSVC's tools without a developer prompt. The compiles themselves run in the job slots of
+// cargo's jobserver (buildscript/jobs.rs), so that they take their turn with the rest of the
+// build: `cc` does that with its `parallel` feature, but through the `jobserver` and `libc`
+// crates, which put 0.43 s before the core's compile starts in a clean build of a crate that
+// uses plovis alone (of 2.51 s, cargo --timings, 2027-01-04).
 //
 // The core is compiled as a few unity ("jumbo") translation units, each #including a run of the
 // core's files, rather than file by file: a unit pays for the headers its files share once. The
@@ -22,7 +25,10 @@ use std::env;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::Stdio;
+use std::process::{Command, Stdio};
+
+#[path = "buildscript/jobs.rs"]
+mod jobs;
 
 const CORE_DIR: &str = "cpp/src";
 const LIBRARY: &str = "plovis_core";
@@ -110,6 +116,7 @@ fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
     println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=buildscript");
     println!("cargo:rerun-if-env-changed=PLOVIS_INJECT_FAULTS");
     let target = env_var("TARGET");
     let host = env_var("HOST");
@@ -148,8 +155,7 @@ fn main() {
         // through a PLT stub each time (0.9M of the 200x10 crate's 1,565M expansion
         // instructions, 2026-12-31); ELF only.
         .use_plt(false)
-        .include(&core_dir)
-        .files(&units);
+        .include(&core_dir);
     if env::var_os("PLOVIS_INJECT_FAULTS").is_some() {
         // Tests only (tests/faults.rs): identifiers that make the core throw, to show that a
         // fault inside it reaches the user as a compile error.
@@ -185,10 +191,54 @@ fn main() {
         }
         Some(probe)
     };
+    let compiler = build
+        .try_get_compiler()
+        .unwrap_or_else(|e| no_compiler(&target, &e.to_string()));
+    for object in compile_units(&compiler, &units, &target) {
+        build.object(object);
+    }
+    // Archives the objects and tells cargo to link the archive.
     build
         .try_compile(LIBRARY)
         .unwrap_or_else(|e| panic!("plovis could not build its C++ core: {e}"));
     link_runtime(&compiler, probe.as_ref(), &target, &host);
+}
+
+/// Compiles each unit into an object beside it; returns the objects.
+fn compile_units(compiler: &cc::Tool, units: &[PathBuf], target: &str) -> Vec<PathBuf> {
+    let objects: Vec<PathBuf> = units.iter().map(|u| u.with_extension("o")).collect();
+    let commands = units
+        .iter()
+        .zip(&objects)
+        .map(|(unit, object)| {
+            let mut cmd = compiler.to_command();
+            if compiler.is_like_msvc() {
+                cmd.arg(format!("-Fo{}", object.display()));
+            } else {
+                cmd.arg("-o").arg(object);
+            }
+            cmd.arg("-c").arg(unit);
+            println!("running: {cmd:?}");
+            cmd
+        })
+        .collect::<Vec<Command>>();
+    for (unit, status) in units.iter().zip(jobs::run_all(commands)) {
+        match status {
+            Ok(status) if status.success() => {}
+            Ok(status) => panic!(
+                "plovis could not compile its C++ core ({}): the compiler exited with {status}",
+                unit.display()
+            ),
+            Err(e) if e.kind() == std::io::ErrorKind::NotFound => {
+                no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
+            }
+            Err(e) => panic!(
+                "plovis could not compile its C++ core ({}): {e}",
+                unit.display()
+            ),
+        }
+    }
+    objects
 }
 
 fn env_var(name: &str) -> String {

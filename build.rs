@@ -16,9 +16,10 @@
 //
 // Of a C++ runtime the core uses only operator new/delete and the exception runtime, which
 // every one provides under the same names. The macro takes them from the runtime's static
-// support library (libsupc++, or libc++ with libc++abi) where the compiler has one, so that
-// it loads no shared C++ library into the compiler (2.8M instructions of relocations in every
-// crate that uses it, 2027-01-04); elsewhere it links the platform's C++ library as usual.
+// support library (libsupc++, or libc++ with libc++abi) on Linux, where the compiler has one
+// that links into a shared object, so that it loads no shared C++ library into the compiler
+// (a one-method crate's expansion: 3.5M instructions instead of 6.3M, 2027-01-04); elsewhere
+// it links the platform's C++ library as usual.
 // `CXXSTDLIB` names another one, or none when empty.
 
 use std::env;
@@ -194,14 +195,22 @@ fn main() {
     let compiler = build
         .try_get_compiler()
         .unwrap_or_else(|e| no_compiler(&target, &e.to_string()));
-    for object in compile_units(&compiler, &units, &target) {
+    let objects = compile_units(&compiler, &units, &target);
+    for object in &objects {
         build.object(object);
     }
     // Archives the objects and tells cargo to link the archive.
     build
         .try_compile(LIBRARY)
         .unwrap_or_else(|e| panic!("plovis could not build its C++ core: {e}"));
-    link_runtime(&compiler, probe.as_ref(), &target, &host);
+    link_runtime(
+        &compiler,
+        probe.as_ref(),
+        &objects,
+        &out_dir,
+        &target,
+        &host,
+    );
 }
 
 /// Compiles each unit into an object beside it; returns the objects.
@@ -370,7 +379,14 @@ impl Probe {
 }
 
 /// Links what the core needs of a C++ runtime: see the top of this file.
-fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: &str) {
+fn link_runtime(
+    compiler: &cc::Tool,
+    probe: Option<&Probe>,
+    objects: &[PathBuf],
+    out_dir: &Path,
+    target: &str,
+    host: &str,
+) {
     if let Some(named) = cc_variable("CXXSTDLIB", target, host) {
         if !named.is_empty() {
             println!("cargo:rustc-link-lib={named}");
@@ -390,7 +406,11 @@ fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: 
         .map(|name| static_archive(compiler, name))
         .collect();
     match archives {
-        Some(archives) if !archives.is_empty() => {
+        Some(archives)
+            if !archives.is_empty()
+                && target.contains("linux")
+                && links_into_shared_object(compiler, objects, &archives, out_dir) =>
+        {
             for (name, archive) in support.iter().zip(&archives) {
                 let dir = archive.parent().expect("an archive's path has a directory");
                 println!("cargo:rustc-link-search=native={}", dir.display());
@@ -402,6 +422,30 @@ fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: 
             shared_runtime(target, probe.library)
         ),
     }
+}
+
+/// Whether the core's objects and the runtime's archives link into a shared object, as the
+/// proc macro is one: an archive built without position-independent code does not (Debian's
+/// do). Symbols that only the final link provides are left unresolved here.
+fn links_into_shared_object(
+    compiler: &cc::Tool,
+    objects: &[PathBuf],
+    archives: &[PathBuf],
+    out_dir: &Path,
+) -> bool {
+    compiler
+        .to_command()
+        .arg("-shared")
+        .arg("-o")
+        .arg(out_dir.join("plovis_runtime_check.so"))
+        .args(objects)
+        .args(archives)
+        .args(["-nodefaultlibs", "-Wl,--unresolved-symbols=ignore-all"])
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null())
+        .status()
+        .is_ok_and(|status| status.success())
 }
 
 /// The static archive `lib<name>.a` where the compiler's own driver would find it: it prints

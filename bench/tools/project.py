@@ -30,6 +30,7 @@ OUT = os.path.join(BENCH, "out", "project")
 DEBIAN_REGISTRY = "/usr/share/cargo/registry"
 
 VARIANTS = ["none", "syn", "plovis"]
+NAMES = {"plovis": "plovis", "plovis-before": "plovis before", "syn": "syn floor"}
 DEPENDENCY = {
     "none": "",
     "syn": 'plovis = { package = "floor-synwalk", version = "0.0.0" }\n',
@@ -45,12 +46,12 @@ pub struct Entry {
 }
 
 ATTR
-pub trait Store {
+trait Store {
     async fn get(&self, key: u32) -> Option<Entry>;
     async fn put(&mut self, entry: Entry) -> bool;
 }
 
-pub struct Memory(Vec<Entry>);
+struct Memory(Vec<Entry>);
 
 ATTR
 impl Store for Memory {
@@ -94,32 +95,47 @@ def run(cmd, **kw):
     return subprocess.run(cmd, **kw)
 
 
-def registry():
-    """A directory registry of Debian's crates, plovis as `cargo package` packs it and the syn
-    floor."""
-    reg = os.path.join(OUT, "registry")
+def registry(name, plovis_src):
+    """A directory registry of Debian's crates, plovis from `plovis_src` as `cargo package`
+    packs it, and the syn floor."""
+    reg = os.path.join(OUT, f"registry-{name}")
     shutil.rmtree(reg, ignore_errors=True)
     os.makedirs(reg)
     for entry in os.listdir(DEBIAN_REGISTRY):
         os.symlink(os.path.join(DEBIAN_REGISTRY, entry), os.path.join(reg, entry))
-    pkg = os.path.join(OUT, "package")
+    pkg = os.path.join(OUT, f"package-{name}")
     shutil.rmtree(pkg, ignore_errors=True)
     run(["cargo", "package", "--no-verify", "--allow-dirty", "--quiet", "--target-dir", pkg],
-        cwd=ROOT)
+        cwd=plovis_src)
     crate, = glob.glob(os.path.join(pkg, "package", "plovis-*.crate"))
     with tarfile.open(crate) as t:
         t.extractall(reg)
     unpacked = os.path.join(reg, os.path.basename(crate)[:-len(".crate")])
-    shutil.copytree(os.path.join(BENCH, "floors", "synwalk"), os.path.join(reg, "floor-synwalk-0.0.0"))
-    for crate_dir in (unpacked, os.path.join(reg, "floor-synwalk-0.0.0")):
+    floor = os.path.join(reg, "floor-synwalk-0.0.0")
+    shutil.copytree(os.path.join(BENCH, "floors", "synwalk"), floor)
+    for crate_dir in (unpacked, floor):
         with open(os.path.join(crate_dir, ".cargo-checksum.json"), "w") as f:
             json.dump({"files": {}, "package": None}, f)
     return reg
 
 
+def snapshot(rev):
+    """The repository at `rev`, for packing plovis as it was then (inside the repository, so
+    that cargo finds its .cargo/config.toml)."""
+    dst = os.path.join(OUT, f"src-{rev}")
+    shutil.rmtree(dst, ignore_errors=True)
+    os.makedirs(dst)
+    archive = run(["git", "-C", ROOT, "archive", "--format=tar", rev], capture_output=True).stdout
+    run(["tar", "-x", "-C", dst], input=archive)
+    with open(os.path.join(dst, "Cargo.toml"), "a") as f:
+        f.write("\n[workspace]\n")
+    return dst
+
+
 def project(variant, reg):
     """The project's variant, with cargo's sources pointed at `reg`."""
     out = os.path.join(OUT, f"app-{variant}")
+    macro = "plovis" if variant.startswith("plovis") else variant
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(os.path.join(out, "src"))
     os.makedirs(os.path.join(out, ".cargo"))
@@ -133,7 +149,7 @@ publish = false
 [dependencies]
 tokio = {{ version = "1", features = ["rt-multi-thread", "macros"] }}
 serde = {{ version = "1", features = ["derive"] }}
-{DEPENDENCY[variant]}
+{DEPENDENCY[macro]}
 [workspace]
 """)
     with open(os.path.join(out, ".cargo", "config.toml"), "w") as f:
@@ -146,7 +162,7 @@ directory = "{reg}"
 [net]
 offline = true
 """)
-    attr = "" if variant == "none" else "#[plovis::plovis]"
+    attr = "" if macro == "none" else "#[plovis::plovis]"
     with open(os.path.join(out, "src", "main.rs"), "w") as f:
         f.write(MAIN.replace("ATTR\n", f"{attr}\n" if attr else ""))
     run(["cargo", "generate-lockfile", "--quiet"], cwd=out)
@@ -179,6 +195,8 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--setups", default=";".join(SETUPS),
                     help="which setups, by name, separated by semicolons")
+    ap.add_argument("--before", default="",
+                    help="also plovis at this git revision, as the variant plovis-before")
     ap.add_argument("--json", default=os.path.join(OUT, "results.json"))
     ap.add_argument("--table", default=os.path.join(OUT, "results.md"))
     a = ap.parse_args()
@@ -187,17 +205,25 @@ def main():
         raise SystemExit(f"project: no such setup; there are: {'; '.join(SETUPS)}")
     if not os.path.isdir(DEBIAN_REGISTRY):
         raise SystemExit("project: needs Debian's crate sources in " + DEBIAN_REGISTRY)
-    reg = registry()
-    apps = {v: project(v, reg) for v in VARIANTS}
-    runs = {(s, v): [] for s in setups for v in VARIANTS}
+    reg = registry("now", ROOT)
+    variants = list(VARIANTS)
+    apps = {v: project(v, reg) for v in variants}
+    if a.before:
+        before = run(["git", "-C", ROOT, "rev-parse", "--short", a.before], capture_output=True,
+                     text=True).stdout.strip()
+        variants.append("plovis-before")
+        apps["plovis-before"] = project("plovis-before", registry("before", snapshot(before)))
+    runs = {(s, v): [] for s in setups for v in variants}
     for r in range(a.rounds):
         for s in setups:
-            order = VARIANTS[r % len(VARIANTS):] + VARIANTS[:r % len(VARIANTS)]
+            order = variants[r % len(variants):] + variants[:r % len(variants)]
             log(f"round {r + 1} of {a.rounds}: {s}, {' '.join(order)}")
             for v in order:
                 runs[(s, v)].append(clean_build(apps[v], s))
     rev = run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"], capture_output=True,
               text=True).stdout.strip()
+    if a.before:
+        rev += f", plovis-before at {before}"
     results = {"date": datetime.datetime.now().isoformat(timespec="minutes"), "plovis": rev,
                "cpus": os.cpu_count(), "load": os.getloadavg(),
                "runs": [{"setup": s, "variant": v, "builds": b} for (s, v), b in runs.items()]}
@@ -213,14 +239,16 @@ def main():
 def report(r):
     runs = {(x["setup"], x["variant"]): x["builds"] for x in r["runs"]}
     setups = list(dict.fromkeys(x["setup"] for x in r["runs"]))
+    macros = [v for v in ("plovis", "plovis-before", "syn") if (setups[0], v) in runs]
     lines = [f"Measured {r['date']}, plovis at {r['plovis']}, {r['cpus']} CPUs, load average "
              f"{r['load'][0]:.1f} at the end; {len(runs[(setups[0], 'none')])} rounds.", "",
-             "| build | no macro: wall s, CPU s | plovis adds: wall, CPU | syn floor adds: wall, CPU |",
-             "|---|---|---|---|"]
+             "| build | no macro: wall s, CPU s | " +
+             " | ".join(f"{NAMES[v]} adds: wall, CPU" for v in macros) + " |",
+             "|---|---|" + "---|" * len(macros)]
     for s in setups:
         base = runs[(s, "none")]
         cells = [f"{med(base, 'wall'):.2f}, {med(base, 'cpu'):.2f}"]
-        for v in ("plovis", "syn"):
+        for v in macros:
             cells.append(f"{diff(runs[(s, v)], base, 'wall')}, {diff(runs[(s, v)], base, 'cpu')} CPU")
         lines.append(f"| {s} | " + " | ".join(cells) + " |")
     lines.append("")

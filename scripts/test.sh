@@ -147,7 +147,8 @@ run_script ra-check
 echo
 echo "== summary"
 echo "$cpp_summary"
-cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log "$LOGS"/libcxx*.log "$LOGS"/g++-*.log 2>/dev/null |
+# A missing log (no other GCC on this machine) must not fail the pipeline under pipefail.
+{ cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log "$LOGS"/libcxx*.log "$LOGS"/g++-*.log 2>/dev/null || true; } |
   grep -E '^test result: ' || echo "cargo test: no results"
 printf '%s\n' "${script_summaries[@]}"
 echo "total: $passed passed, $failed failed, $skipped skipped"

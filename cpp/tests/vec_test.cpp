@@ -97,6 +97,7 @@ TEST(Vec, EraseAssignResizeAndCopyKeepElementsBalanced) {
 }
 
 TEST(Vec, GrowsGeometricallyByPushResizeAndRoom) {
+  if (kMoveOnGrowth) GTEST_SKIP() << "built to move on every growth";
   Vec<int> pushed;
   Vec<int> resized;
   // Room made one element at a time, and a buffer grown to be overwritten, as the encoder's.

@@ -590,6 +590,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   Vec<Child> sig_children;
   sig_children.reserve(t.children(sig).size() + 2);
   for (const Child& c : t.children(sig)) sig_children.push_back(c);
+  const Optional<Span> end = written_end(t, sig);
   WrittenOutput written = take_async_and_output(t, sig_children);
   const bool has_written = written.ty.has_value();
   // The written return type goes inside the future's type, as written.
@@ -642,6 +643,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
 
   append_predicates(s, sig_children, predicates);
   set_output(t, sig_children, written, boxed_future_type(s, *written.ty, maybe_send, has_written));
+  if (end) end_at_written(t, sig_children, !predicates.empty(), *end);
   t.set_children(sig, sig_children);
 }
 

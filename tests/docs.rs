@@ -87,6 +87,6 @@ fn rendered_methods_show_their_written_signature() {
 
 #[test]
 fn the_note_makes_no_doctest() {
-    let out = cargo(&["test", "--doc"], &target_dir().join("doctest"));
+    let out = cargo(&["test", "--doc"], &Path::new(env!("CARGO_TARGET_TMPDIR")).join("doc_page_doctest"));
     assert!(out.contains("running 0 tests"), "{out}");
 }

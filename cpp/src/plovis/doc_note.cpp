@@ -32,7 +32,9 @@ bool space_between(const Token* before_a, const Token& a, const Token& b) {
   const bool a_ends_path_sep = a.is_punct(':') && before_a != nullptr &&
                                before_a->is_punct(':') && before_a->joint();
   // `{ N + 1 }`, against `(a, b)` and `[u8; 4]`.
-  if (a.is_open() || b.is_close()) return a.is_open(Delimiter::Brace) || b.is_close() && b.delimiter == Delimiter::Brace;
+  if (a.is_open() || b.is_close()) {
+    return a.is_open(Delimiter::Brace) || (b.is_close() && b.delimiter == Delimiter::Brace);
+  }
   if (a.kind == TokenKind::Punct && a.joint()) return false;
   if (b.is_punct(',') || b.is_punct(';')) return false;
   if (b.is_punct(':')) {

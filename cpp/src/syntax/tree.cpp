@@ -31,17 +31,9 @@ const char* role_name(Role role) {
 }
 
 TokenId Tree::add_token(Token token) {
-  if (!generated_.has_room()) return add_token_grown(std::move(token));
-  generated_.emplace_back_in_room(std::move(token));
-  return input_->size() + static_cast<TokenId>(generated_.size() - 1);
-}
-
-TokenId Tree::add_token_grown(Token token) {
-  // An expansion writes about three tokens per input token; room for that at the first one
-  // spares the copies of the doubling steps (a token is 64 bytes).
-  if (generated_.capacity() == 0) generated_.reserve(4 * std::size_t{input_->size()} + 64);
+  const TokenId id = input_->size() + generated_.size();
   generated_.push_back(std::move(token));
-  return input_->size() + static_cast<TokenId>(generated_.size() - 1);
+  return id;
 }
 
 Vec<NodeId> Tree::nodes(NodeId n, Role role) const {

@@ -242,7 +242,9 @@ class Tree {
 };
 
 #ifdef PLOVIS_CHECK_ROLES
-// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`.
+// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`. The
+// tree calls it on every node it makes and every child list it gives a node, the parser's
+// (Builder::finish) and the expander's alike.
 void check_declared_roles(Kind kind, const Child* first, std::uint32_t count);
 #endif
 
@@ -262,9 +264,6 @@ class Builder {
   void push(Child child) { stack_.push_back(child); }
   // Children pushed since `cp` become a node of `kind`, pushed in their place with `role`.
   NodeId finish(Kind kind, Checkpoint cp, Role role) {
-#ifdef PLOVIS_CHECK_ROLES
-    check_declared_roles(kind, stack_.data() + cp, size() - cp);
-#endif
     const NodeId id = tree_.add_node(kind, stack_.data() + cp, size() - cp);
     stack_.resize_down(cp);
     stack_.push_back(Child::node(id, role));

@@ -302,9 +302,9 @@ void append_outlives_plovis(Shared& s, NodeId lifetime, Predicates& predicates) 
 void append_item_type_params(Shared& s, const Context& context, NodeId sig, Predicates& predicates) {
   Tree& t = s.tree();
   const Tree& item = *context.tree;
-  // A copy: when the item is this tree, the predicates added below may move its children.
-  const Vec<Child> params = item.copy_children(context.item_generics());
-  for (const Child& param : params) {
+  // When the item is this tree, the predicates added below grow it while its generics are
+  // read: the range reads them by position.
+  for (const Child& param : item.children(context.item_generics())) {
     if (param.role != Role::Params || !param.is_node() || item.kind(param.ref) != Kind::TypeParam) {
       continue;
     }

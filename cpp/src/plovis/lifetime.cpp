@@ -132,14 +132,12 @@ void CollectLifetimes::visit_lifetime_slot(NodeId parent, std::uint32_t index) {
 // The lifetime after the `&` of a reference or receiver: named when it is `'_`, made when it
 // is missing.
 void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
-  if (const Child* written = tree_.find(parent, Role::Lifetime)) {
-    visit_lifetime_slot(parent, static_cast<std::uint32_t>(written - tree_.children(parent).begin()));
+  if (const Optional<std::uint32_t> written = tree_.index_of(parent, Role::Lifetime)) {
+    visit_lifetime_slot(parent, *written);
     return;
   }
-  // Read before the lifetime is made, which may move the tree's lists.
   const Span amp_span = tree_.token(tree_.required_token(parent, Role::Amp)).span;
-  const Child* amp = tree_.find(parent, Role::Amp);
-  const auto after_amp = static_cast<std::uint32_t>(amp - tree_.children(parent).begin()) + 1;
+  const std::uint32_t after_amp = *tree_.index_of(parent, Role::Amp) + 1;
   const Child lifetime = Child::node(next_lifetime(amp_span), Role::Lifetime);
   tree_.insert_children(parent, after_amp, &lifetime, 1);
 }

@@ -129,12 +129,11 @@ void replace_in_path(Tree& tree, NodeId path, bool apart) {
     if (segments++ == 0) first = c.ref;
   }
   if (segments == 1) {
-    const Child* ident = tree.find(first, Role::Ident);
-    if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref, apart)) {
-      const auto index = static_cast<std::uint32_t>(ident - tree.children(first).begin());
-      Child child = tree.children(first)[index];
-      child.ref = *renamed;
-      tree.set_child(first, index, child);
+    const std::uint32_t index = *tree.index_of(first, Role::Ident);
+    Child ident = tree.child(first, index);
+    if (const Optional<TokenId> renamed = renamed_self(tree, ident.ref, apart)) {
+      ident.ref = *renamed;
+      tree.set_child(first, index, ident);
     }
   }
   // The walk below adds nodes, which may move the path's list: it is read by position.

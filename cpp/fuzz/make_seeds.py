@@ -132,6 +132,12 @@ LARGE_TAILS = [
 ]
 
 
+# (methods, control byte 1, tail): shapes under which the expansion once read freed memory
+# when its arrays grew mid-walk, with the arrays growing as in a release build.
+LARGE_REGRESSIONS = [(n, 4, LARGE_TAILS[0]) for n in (105, 106, 107, 108)] + [
+    (n, 0, LARGE_TAILS[1]) for n in (96, 97)]
+
+
 def inside(item):
     """The text between an item's outermost braces, or None."""
     first, last = item.find("{"), item.rfind("}")
@@ -152,6 +158,8 @@ def large_seeds():
             flags |= 0x20 if n >= 256 else 0
             flags |= ((i + j) % 4) << 6
             yield bytes([n % 256, flags]) + tail.strip().encode()
+    for n, flags, tail in LARGE_REGRESSIONS:
+        yield bytes([n % 256, flags | (0x20 if n >= 256 else 0)]) + tail.encode()
 
 
 def write_large(out):

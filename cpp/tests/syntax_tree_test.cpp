@@ -157,9 +157,9 @@ TEST(Tree, LookupsByRole) {
   const NodeId elem = b.finish(Kind::PathType, ty, Role::Elem);
   const NodeId n = b.finish(Kind::RefType, ref, Role::None);
 
-  ASSERT_NE(tree.find(n, Role::Amp), nullptr);
+  ASSERT_TRUE(tree.find(n, Role::Amp));
   EXPECT_EQ(tree.find(n, Role::Amp)->ref, 0u);
-  EXPECT_EQ(tree.find(n, Role::DynToken), nullptr);
+  EXPECT_FALSE(tree.find(n, Role::DynToken));
   EXPECT_TRUE(tree.has(n, Role::MutToken));
   EXPECT_FALSE(tree.has(n, Role::Colon));
   EXPECT_EQ(or_none(tree.token_of(n, Role::MutToken)), std::int64_t{3u});

@@ -158,9 +158,10 @@ void lifetimes_first(Tree& t, NodeId generics) {
 // Every lifetime a method's generated names must not take: those the item declares, and those
 // the signature declares, on the method or in a `for<...>` binder.
 void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes& lifetimes) {
+  const Kind kind = t.kind(n);
   for (const Child& c : t.children(n)) {
     // A lifetime an item inside a constant declares is that item's own.
-    if (!syntax::type_walk_enters(t, n, c)) continue;
+    if (!syntax::type_walk_enters(t, kind, c)) continue;
     if (t.kind(c.ref) == Kind::LifetimeParam) {
       lifetimes.take(syntax::LifetimeView(t, t.required_node(c.ref, Role::Lifetime)).name());
     }
@@ -175,8 +176,9 @@ bool mentions_type_param(const Tree& t, NodeId n, Str name) {
     const Optional<NodeId> first = t.node(n, Role::Segments);
     if (first && t.token(t.required_token(*first, Role::Ident)).text == name) return true;
   }
+  const Kind kind = t.kind(n);
   for (const Child& c : t.children(n)) {
-    if (syntax::type_walk_enters(t, n, c) && mentions_type_param(t, c.ref, name)) return true;
+    if (syntax::type_walk_enters(t, kind, c) && mentions_type_param(t, c.ref, name)) return true;
   }
   return false;
 }
@@ -303,9 +305,9 @@ void append_outlives_plovis(Shared& s, NodeId lifetime, Predicates& predicates) 
 void append_item_type_params(Shared& s, const Context& context, NodeId sig, Predicates& predicates) {
   Tree& t = s.tree();
   const Tree& item = *context.tree;
-  // A copy: when the item is this tree, the predicates added below may move its children.
-  const Vec<Child> params = item.copy_children(context.item_generics());
-  for (const Child& param : params) {
+  // When the item is this tree, the predicates added below grow it while its generics are
+  // read: the range reads them by position.
+  for (const Child& param : item.children(context.item_generics())) {
     if (param.role != Role::Params || !param.is_node() || item.kind(param.ref) != Kind::TypeParam) {
       continue;
     }

@@ -11,16 +11,17 @@ void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
   // The rest of each node being printed, the innermost last.
   Vec<Children> stack;
   for (;;) {
-    if (rest.first == rest.last) {
+    if (rest.empty()) {
       if (stack.empty()) break;
       rest = stack.back();
       stack.pop_back();
       continue;
     }
-    const Child& child = *rest.first++;
+    const Child child = rest.front();
+    rest = rest.after(1);
     if (child.what == ChildKind::Node) {
       // A copy goes on the stack: `rest` itself, its address never taken, stays in registers.
-      if (rest.first != rest.last) stack.push_back(Children{rest.first, rest.last});
+      if (!rest.empty()) stack.push_back(rest);
       rest = tree.children(child.ref);
       continue;
     }
@@ -42,13 +43,15 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  void run(const Tree& tree, const Child* first, const Child* last) {
+  // Appends the leaves that `walk` hands, one by one, to the function it is given.
+  template <typename Walk>
+  void run(const Tree& tree, Walk&& walk) {
     const TokenBuffer& input = tree.input();
     // Tokens [begin, end) of one store, all input tokens or all generated ones, not yet
     // appended.
     TokenId begin = 0;
     TokenId end = 0;
-    for_each_leaf(tree, Children{first, last}, [&](const Child& child) {
+    walk([&](const Child& child) {
       TokenId to = child.ref + 1;
       if (child.what == ChildKind::Tree && input[child.ref].is_open()) to = input.match(child.ref) + 1;
       if (child.ref == end && end != input_size_) {
@@ -79,12 +82,17 @@ class Printer {
 }  // namespace
 
 void print(const Tree& tree, const Child& child, Vec<Token>& out) {
-  Printer(tree, out).run(tree, &child, &child + 1);
+  Printer(tree, out).run(tree, [&](auto&& leaf) {
+    if (child.is_node()) {
+      for_each_leaf(tree, tree.children(child.ref), leaf);
+    } else {
+      leaf(child);
+    }
+  });
 }
 
 void print(const Tree& tree, NodeId node, Vec<Token>& out) {
-  const Children children = tree.children(node);
-  Printer(tree, out).run(tree, children.begin(), children.end());
+  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.children(node), leaf); });
 }
 
 void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {

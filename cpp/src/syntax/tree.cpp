@@ -64,9 +64,9 @@ std::uint32_t Tree::first_nodes(NodeId n, Role role, NodeId* first, std::uint32_
 
 Optional<NodeId> Tree::last_node(NodeId n, Role role) const {
   const Children c = children(n);
-  for (const Child* p = c.end(); p != c.begin();) {
-    --p;
-    if (p->role == role && p->is_node()) return p->ref;
+  for (std::uint32_t i = c.size(); i != 0;) {
+    const Child p = c[--i];
+    if (p.role == role && p.is_node()) return p.ref;
   }
   return nullopt;
 }

@@ -9,6 +9,7 @@
 // where it was, unused), so indices held by a pass stay valid across edits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "token/token_buffer.h"
@@ -66,15 +67,55 @@ struct Node {
   Kind kind;
 };
 
-// A run of children, for range-for.
-struct Children {
-  const Child* first;
-  const Child* last;
-  const Child* begin() const { return first; }
-  const Child* end() const { return last; }
-  std::uint32_t size() const { return static_cast<std::uint32_t>(last - first); }
-  bool empty() const { return first == last; }
-  const Child& operator[](std::uint32_t i) const { return first[i]; }
+// A run of a node's children, for range-for. It holds positions, not addresses: each step
+// reads the child from the tree's arena as it is then, and hands it out by value, so a loop
+// whose body adds nodes (which may move the arena) still reads live children. The run is the
+// node's as it was when taken; an edit gives the node a new run and leaves this one as it was.
+class Children {
+ public:
+  class iterator {
+   public:
+    using value_type = Child;
+    using difference_type = std::ptrdiff_t;
+    iterator(const PodArray<Child>& arena, std::uint32_t at) : arena_(&arena), at_(at) {}
+    Child operator*() const { return (*arena_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    friend bool operator==(iterator a, iterator b) { return a.at_ == b.at_; }
+    friend bool operator!=(iterator a, iterator b) { return a.at_ != b.at_; }
+    // How many children lie between two positions of one run.
+    friend std::uint32_t operator-(iterator a, iterator b) { return a.at_ - b.at_; }
+
+   private:
+    const PodArray<Child>* arena_;
+    std::uint32_t at_;
+  };
+
+  Children(const PodArray<Child>& arena, std::uint32_t first, std::uint32_t count)
+      : arena_(&arena), first_(first), count_(count) {}
+
+  iterator begin() const { return {*arena_, first_}; }
+  iterator end() const { return {*arena_, first_ + count_}; }
+  std::uint32_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Child operator[](std::uint32_t i) const { return (*arena_)[first_ + i]; }
+  Child front() const { return (*arena_)[first_]; }
+  Child back() const { return (*arena_)[first_ + count_ - 1]; }
+  // The run without its first `n` children.
+  Children after(std::uint32_t n) const { return {*arena_, first_ + n, count_ - n}; }
+  // The run without its last `n` children.
+  Children before_last(std::uint32_t n) const { return {*arena_, first_, count_ - n}; }
+
+ private:
+  const PodArray<Child>* arena_;
+  std::uint32_t first_;
+  std::uint32_t count_;
 };
 
 class Tree {
@@ -96,41 +137,51 @@ class Tree {
   Kind kind(NodeId n) const { return nodes_[n].kind; }
   Children children(NodeId n) const {
     const Node& node = nodes_[n];
-    const Child* first = children_.data() + node.first;
-    return {first, first + node.count};
+    return {children_, node.first, node.count};
   }
+  Child child(NodeId n, std::uint32_t index) const { return children_[nodes_[n].first + index]; }
 
-  // The first child with `role`, or null.
-  const Child* find(NodeId n, Role role) const {
-    for (const Child& c : children(n)) {
-      if (c.role == role) return &c;
+  // The position among `n`'s children of the first with `role`.
+  Optional<std::uint32_t> index_of(NodeId n, Role role) const {
+    const Node& node = nodes_[n];
+    for (std::uint32_t i = 0; i < node.count; ++i) {
+      if (children_[node.first + i].role == role) return i;
     }
-    return nullptr;
+    return nullopt;
   }
-  bool has(NodeId n, Role role) const { return find(n, role) != nullptr; }
+  // The first child with `role`: a copy, which no growth of the tree can leave dangling.
+  Optional<Child> find(NodeId n, Role role) const {
+    const Node& node = nodes_[n];
+    for (std::uint32_t i = 0; i < node.count; ++i) {
+      const Child c = children_[node.first + i];
+      if (c.role == role) return c;
+    }
+    return nullopt;
+  }
+  bool has(NodeId n, Role role) const { return static_cast<bool>(index_of(n, role)); }
   // The first child node with `role`.
   Optional<NodeId> node(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || !c->is_node()) return nullopt;
+    const Optional<Child> c = find(n, role);
+    if (!c || !c->is_node()) return nullopt;
     return c->ref;
   }
   // The first child token with `role`.
   Optional<TokenId> token_of(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || c->is_node()) return nullopt;
+    const Optional<Child> c = find(n, role);
+    if (!c || c->is_node()) return nullopt;
     return c->ref;
   }
   // The child node or token with `role` that the grammar always gives a node of this kind
   // (a signature's generics, a path type's path). A missing one is a fault in the core: it
   // throws, which the entry reports as an internal error, instead of reading past the tree.
   NodeId required_node(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || !c->is_node()) missing_child(n, role);
+    const Optional<Child> c = find(n, role);
+    if (!c || !c->is_node()) missing_child(n, role);
     return c->ref;
   }
   TokenId required_token(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || c->is_node()) missing_child(n, role);
+    const Optional<Child> c = find(n, role);
+    if (!c || c->is_node()) missing_child(n, role);
     return c->ref;
   }
   // Every child node with `role`, in order (the items of a list).
@@ -155,10 +206,11 @@ class Tree {
   void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
   // With room for `more` children after them, for an edit that adds some.
   Vec<Child> copy_children(NodeId n, std::uint32_t more = 0) const {
-    Children c = children(n);
+    const Node& node = nodes_[n];
     Vec<Child> copy;
-    copy.reserve(c.size() + more);
-    copy.insert(copy.end(), c.begin(), c.end());
+    copy.reserve(std::size_t{node.count} + more);
+    const Child* first = children_.data() + node.first;
+    copy.insert(copy.end(), first, first + node.count);
     return copy;
   }
 
@@ -216,14 +268,15 @@ class Builder {
   // The role of the child pushed last, for a node whose place is known only afterwards.
   void set_last_role(Role role) { stack_.back().role = role; }
   void set_role(std::uint32_t index, Role role) { stack_[index].role = role; }
-  const Child& last() const { return stack_.back(); }
+  // Copies: the stack moves as it grows.
+  Child last() const { return stack_.back(); }
   Child pop() {
     Child c = stack_.back();
     stack_.pop_back();
     return c;
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(stack_.size()); }
-  const Child& at(std::uint32_t i) const { return stack_[i]; }
+  Child at(std::uint32_t i) const { return stack_[i]; }
 
  private:
   Tree& tree_;

@@ -133,8 +133,8 @@ DocAttrs doc_attrs(const Tree& t, NodeId method) {
     const Optional<NodeId> path = syntax::AttributeView(t, c.ref).path();
     if (!path || !syntax::PathView(t, *path).is_ident("doc")) continue;
     const NodeId meta = t.required_node(c.ref, Role::Meta);
-    const Child* args = t.find(meta, Role::Args);
-    if (args != nullptr && !args->is_node() && t.token(args->ref).is_punct('=')) {
+    const Optional<Child> args = t.find(meta, Role::Args);
+    if (args && !args->is_node() && t.token(args->ref).is_punct('=')) {
       found.written = true;
     } else if (doc_list_has(t, meta, "hidden")) {
       found.hidden = true;

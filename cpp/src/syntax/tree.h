@@ -22,7 +22,7 @@
 namespace plovis::syntax {
 
 enum class Kind : std::uint8_t {
-#define PLOVIS_NODE(Family, Type, hook) Type,
+#define PLOVIS_NODE(Family, Type, roles) Type,
 #include "syntax/node_kinds.def"
   Count
 };
@@ -240,6 +240,13 @@ class Tree {
   PodArray<Node> nodes_;
   PodArray<Child> children_;
 };
+
+#ifdef PLOVIS_CHECK_ROLES
+// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`. The
+// tree calls it on every node it makes and every child list it gives a node, the parser's
+// (Builder::finish) and the expander's alike.
+void check_declared_roles(Kind kind, const Child* first, std::uint32_t count);
+#endif
 
 // Bottom-up construction. Children of the nodes being built wait on a stack; `finish` makes
 // the children pushed since a checkpoint into one node, which takes their place on the stack

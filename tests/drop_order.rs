@@ -136,6 +136,7 @@ macro_rules! both_ways {
     (@module $module:ident [$($attr:tt)*] { $($decl:tt)* } { $($def:tt)* }
         { $($name:literal => |$s:ident| $call:expr;)* }) => {
         #[allow(
+            async_fn_in_trait,
             clippy::needless_arbitrary_self_type,
             dead_code,
             unused_assignments,

@@ -335,15 +335,14 @@ impl Probe {
             .unwrap_or_else(|e| {
                 no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
             });
-        if !output.status.success() {
-            panic!(
-                "plovis needs a C++17 compiler to build its expander, and `{}` could not \
-                 preprocess a file that includes <cstddef> ({}):\n{}",
-                compiler.path().display(),
-                output.status,
-                String::from_utf8_lossy(&output.stderr)
-            );
-        }
+        assert!(
+            output.status.success(),
+            "plovis needs a C++17 compiler to build its expander, and `{}` could not \
+             preprocess a file that includes <cstddef> ({}):\n{}",
+            compiler.path().display(),
+            output.status,
+            String::from_utf8_lossy(&output.stderr)
+        );
         Probe::read(&String::from_utf8_lossy(&output.stdout))
     }
 

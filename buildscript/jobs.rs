@@ -91,7 +91,7 @@ mod posix {
                     Err(e) if e.kind() == io::ErrorKind::Interrupted => {}
                     // A pipe another make left non-blocking.
                     Err(e) if e.kind() == io::ErrorKind::WouldBlock => {
-                        thread::sleep(Duration::from_millis(5))
+                        thread::sleep(Duration::from_millis(5));
                     }
                     Err(e) => return Err(e),
                 }

@@ -9,6 +9,7 @@
 #     go into a shared object gives way to the shared C++ library;
 #   - cross-compiling (a target that is not the host, Debian's rustc-web with its BPF standard
 #     library) with CXX for the target, the wrong one for the macro, and HOST_CXX for the host;
+#   - the crate under a path with a space and non-ASCII characters;
 #   - the core compiled by the MinGW-w64 cross compiler, as a smoke test of Windows;
 #   - no C++ compiler: the build stops with what to install.
 # scripts/test.sh runs the whole Rust suite with clang++ + libc++. A check whose tool is not
@@ -135,6 +136,22 @@ EOF
   user_build "CXX=$WORK/g++-not-pic" && macro_needs | grep -q '^libstdc++\.so'
 }
 check "a static runtime that is not PIC: the shared one instead" not_pic_runtime
+
+# The crate where a user's cargo unpacks it may lie under any path: here one with a space and
+# non-ASCII characters, which no generated file may need to spell out.
+odd_path() {
+  local crate="$WORK/dépôt ünï/plovis"
+  mkdir -p "$crate" "$WORK/user/src" &&
+    git archive HEAD Cargo.toml build.rs buildscript src cpp/src | tar -x -C "$crate" &&
+    cp tests/cross/src/lib.rs "$WORK/user/src/" || return 1
+  sed "s|^plovis = .*|plovis = { path = \"$crate\" }|" tests/cross/Cargo.toml >"$WORK/user/Cargo.toml"
+  # Cargo's sources as set up for this checkout (scripts/setup.sh), if it has its own.
+  if [ -f .cargo/config.toml ]; then
+    mkdir -p "$WORK/user/.cargo" && cp .cargo/config.toml "$WORK/user/.cargo/"
+  fi
+  (cd "$WORK/user" && cargo check --target-dir "$TARGET_DIR")
+}
+check "a crate under a path with a space and non-ASCII characters" odd_path
 
 # Debian's rustc-web is a toolchain of its own (/usr/bin), with a standard library for BPF.
 cross() {

@@ -422,29 +422,42 @@ NodeId bound_at_receiver(Shared& s, InferredBound bound, NodeId receiver) {
   return t.add_node(Kind::TraitBound, &path_child, 1);
 }
 
-// `Self: <kept candidates> + 'plovis`, at the call site but for the candidates, which are at
-// the receiver.
+// `Self` as a type, reported at `at` and resolved at the call site.
+NodeId self_type_at(Shared& s, Span at) {
+  Tree& t = s.tree();
+  const Child ident = Child::token(relocated(t, s.token("Self"), at), Role::Ident);
+  const Child segment = Child::node(t.add_node(Kind::PathSegment, &ident, 1), Role::Segments);
+  const Child path = Child::node(t.add_node(Kind::Path, &segment, 1), Role::Path);
+  return t.add_node(Kind::PathType, &path, 1);
+}
+
+// `Self: <kept candidates> + 'plovis`, reported at the receiver, whose borrow or value the
+// future holds (at the method's name when there is none): "this bound might be missing in the
+// impl" and "required by this bound" point there.
 void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send, Predicates& predicates) {
   Tree& t = s.tree();
+  const syntax::SignatureView view(t, sig);
+  const Optional<NodeId> receiver = view.receiver();
+  const Span first = t.token(receiver ? *syntax::first_token(t, *receiver) : view.ident()).span;
+  const Span last = receiver ? t.token(*syntax::last_token(t, *receiver)).span : first;
   // `Self`, `:`, two auto traits each with its `+`, `'plovis`.
   Child predicate[7] = {
-      Child::node(s.self_type(), Role::BoundedTy),
-      Child::token(s.token(":"), Role::Colon),
+      Child::node(self_type_at(s, first), Role::BoundedTy),
+      Child::token(s.punct(':', first), Role::Colon),
   };
   std::uint32_t count = 2;
   // Only a default body is compiled against the trait's `Self`; impls know their type.
   if (!maybe_send && context.is_trait && has_default) {
     for (InferredBound candidate : candidate_bounds(t, sig)) {
       if (bound::has_bound(*context.tree, context.item, candidate)) continue;
-      const Optional<NodeId> receiver = syntax::SignatureView(t, sig).receiver();
       const NodeId bound = receiver ? bound_at_receiver(s, candidate, *receiver)
                                     : s.auto_trait_bound(candidate);
       predicate[count++] = Child::node(bound, Role::Bounds);
       predicate[count++] = Child::token(s.token("+"), Role::Sep);
     }
   }
-  predicate[count++] = Child::node(s.plovis_lifetime(kCallSite), Role::Bounds);
+  predicate[count++] = Child::node(s.plovis_lifetime(last), Role::Bounds);
   predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate, count), Role::Predicates));
 }
 

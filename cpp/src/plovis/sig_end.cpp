@@ -6,7 +6,7 @@
 // hygiene contexts falls back to the macro's call site: the `#[plovis]` line. So the signature
 // ends in a token of the user's span: a trailing `,` after the generated predicates, or, with
 // no where clause at all, an empty `where`. Neither names anything, so neither resolves any
-// differently for it.
+// differently for it. A generated `where` before predicates moves to the end as well.
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
 #include "syntax/print.h"
@@ -46,6 +46,12 @@ void end_at_written(Tree& t, Vec<Child>& sig_children, bool added_predicates, Sp
   const NodeId where = sig_children[at].ref;
   const Child comma = Child::token(syntax::add_punct(t, ',', end), Role::Sep);
   t.insert_children(where, static_cast<std::uint32_t>(t.children(where).size()), &comma, 1);
+  // A generated `where`, a keyword that resolves nothing, at the end too: the where clause's
+  // span is then the signature's end ("this `where` clause might not match").
+  const Child keyword = t.children(where)[0];
+  if (keyword.role == Role::WhereToken && !t.is_input_token(keyword.ref)) {
+    t.set_child(where, 0, Child::token(syntax::add_ident(t, "where", end), Role::WhereToken));
+  }
 }
 
 }  // namespace plovis::expand

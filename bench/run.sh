@@ -11,12 +11,18 @@
 #     the growth on one large body and on a trait of many methods).
 #
 #   bench/run.sh [measure.py options]      e.g. --sizes 20x10,200x10 --core-levels 0,1,2,3,s
+#   bench/run.sh --runtime [runtime.sh options]   only the run-time cost of a call (runtime.sh)
 #
 # plovis is measured as committed (git HEAD, or --rev REV); --rev worktree takes the work tree
 # as it is. Needs valgrind, cmake, Google Benchmark (libbenchmark-dev) and a Rust toolchain;
 # -Z time-passes runs on the stable compiler through RUSTC_BOOTSTRAP=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --runtime ]; then
+  shift
+  exec bash bench/runtime.sh "$@"
+fi
 
 # Crates come from the root's .cargo/config.toml (scripts/setup.sh writes it where crates.io
 # cannot be reached); the floors need syn, quote and proc-macro2 on top.

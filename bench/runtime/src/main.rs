@@ -25,7 +25,10 @@ pub struct Case {
 
 impl Case {
     fn new<F: FnMut(u64) -> u64 + 'static>(size: usize, mut call: F) -> Case {
-        Case { size, run: Box::new(move |calls| measure(calls, &mut call)) }
+        Case {
+            size,
+            run: Box::new(move |calls| measure(calls, &mut call)),
+        }
     }
 }
 
@@ -166,22 +169,52 @@ form!(by_hand, ByHand);
 form!(by_hand_rebound, ByHandRebound);
 
 const ROWS: [(&str, &str); 16] = [
-    ("`get(&self, k: u64, name: String, buf: [u8; 32])`", "`&dyn`"),
-    ("`get(&self, k: u64, name: String, buf: [u8; 32])`", "`Arc<dyn>`"),
-    ("`get(&self, k: u64, name: String, buf: [u8; 32])`", "generic"),
+    (
+        "`get(&self, k: u64, name: String, buf: [u8; 32])`",
+        "`&dyn`",
+    ),
+    (
+        "`get(&self, k: u64, name: String, buf: [u8; 32])`",
+        "`Arc<dyn>`",
+    ),
+    (
+        "`get(&self, k: u64, name: String, buf: [u8; 32])`",
+        "generic",
+    ),
     ("`copies(&self, k: u64, x: u32, buf: [u8; 32])`", "`&dyn`"),
-    ("`copies(&self, k: u64, x: u32, buf: [u8; 32])`", "`Arc<dyn>`"),
+    (
+        "`copies(&self, k: u64, x: u32, buf: [u8; 32])`",
+        "`Arc<dyn>`",
+    ),
     ("`copies(&self, k: u64, x: u32, buf: [u8; 32])`", "generic"),
     ("`strings(&self, name: String, list: Vec<u64>)`", "`&dyn`"),
-    ("`strings(&self, name: String, list: Vec<u64>)`", "`Arc<dyn>`"),
+    (
+        "`strings(&self, name: String, list: Vec<u64>)`",
+        "`Arc<dyn>`",
+    ),
     ("`strings(&self, name: String, list: Vec<u64>)`", "generic"),
     ("`set(&mut self, k: u64, v: u64)`", "`&mut dyn`"),
     ("`set(&mut self, k: u64, v: u64)`", "generic"),
-    ("`consume(self: Arc<Self>, k: u64, name: String)`", "`Arc<dyn>`"),
-    ("`consume(self: Arc<Self>, k: u64, name: String)`", "generic `Arc<T>`"),
-    ("`provided(&self, k: u64, name: String)` (default)", "`&dyn`"),
-    ("`provided(&self, k: u64, name: String)` (default)", "`Arc<dyn>`"),
-    ("`provided(&self, k: u64, name: String)` (default)", "generic"),
+    (
+        "`consume(self: Arc<Self>, k: u64, name: String)`",
+        "`Arc<dyn>`",
+    ),
+    (
+        "`consume(self: Arc<Self>, k: u64, name: String)`",
+        "generic `Arc<T>`",
+    ),
+    (
+        "`provided(&self, k: u64, name: String)` (default)",
+        "`&dyn`",
+    ),
+    (
+        "`provided(&self, k: u64, name: String)` (default)",
+        "`Arc<dyn>`",
+    ),
+    (
+        "`provided(&self, k: u64, name: String)` (default)",
+        "generic",
+    ),
 ];
 
 const FORMS: usize = 3;
@@ -214,13 +247,23 @@ fn main() {
     let calls = option(&args, "--calls", 2_000_000);
     let rounds = option(&args, "--rounds", 9) as usize;
 
-    let mut forms = [with_plovis::cases(), by_hand::cases(), by_hand_rebound::cases()];
+    let mut forms = [
+        with_plovis::cases(),
+        by_hand::cases(),
+        by_hand_rebound::cases(),
+    ];
     assert!(forms.iter().all(|f| f.len() == ROWS.len()));
 
     // A warm-up round, which also checks that the three forms compute the same.
     for (row, (method, via)) in ROWS.iter().enumerate() {
-        let sums: Vec<u64> = forms.iter_mut().map(|f| (f[row].run)(calls / 10).checksum).collect();
-        assert!(sums.iter().all(|&s| s == sums[0]), "{method} via {via}: the forms differ: {sums:?}");
+        let sums: Vec<u64> = forms
+            .iter_mut()
+            .map(|f| (f[row].run)(calls / 10).checksum)
+            .collect();
+        assert!(
+            sums.iter().all(|&s| s == sums[0]),
+            "{method} via {via}: the forms differ: {sums:?}"
+        );
     }
 
     // samples[row][form] holds one sample a round.
@@ -244,11 +287,20 @@ fn main() {
         let per_call = |form: usize| {
             let bytes = median(&mut s[form].iter().map(|x| x.bytes).collect::<Vec<_>>());
             let blocks = median(&mut s[form].iter().map(|x| x.blocks).collect::<Vec<_>>());
-            assert!(blocks == 1.0, "{method} via {via}: {blocks} allocations a call");
+            assert!(
+                blocks == 1.0,
+                "{method} via {via}: {blocks} allocations a call"
+            );
             bytes
         };
-        let mut ratios: Vec<f64> = s[PLOVIS].iter().zip(&s[HAND]).map(|(p, h)| p.ns / h.ns).collect();
-        let (low, high) = ratios.iter().fold((f64::MAX, f64::MIN), |(l, h), &r| (l.min(r), h.max(r)));
+        let mut ratios: Vec<f64> = s[PLOVIS]
+            .iter()
+            .zip(&s[HAND])
+            .map(|(p, h)| p.ns / h.ns)
+            .collect();
+        let (low, high) = ratios
+            .iter()
+            .fold((f64::MAX, f64::MIN), |(l, h), &r| (l.min(r), h.max(r)));
         let ratio = median(&mut ratios);
         println!(
             "| {method} | {via} | {:.1} | {:.1} | {ratio:.2} ({low:.2}–{high:.2}) | {:.1} | {} / {} / {} | {:.0} / {:.0} / {:.0} |",

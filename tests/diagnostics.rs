@@ -42,11 +42,6 @@ const AT_ATTRIBUTE: &[(&str, &str)] = &[
         "default_needs_sync.stderr",
         "the `Self: Sync` bound is generated: no token of the user's stands for it",
     ),
-    (
-        "send_mismatch.stderr",
-        "the `?Send` difference is written in the attribute; the span is the generated \
-         trait object's, which no token of the user's stands for",
-    ),
 ];
 
 /// Reads the recorded outputs (which `mistakes` holds the compiler to) and lists the files in

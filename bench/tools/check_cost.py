@@ -10,11 +10,11 @@ it, and reports for each:
     `-Z time-passes` (RUSTC_BOOTSTRAP=1), medians of --reps runs taken in rounds, every crate
     one run a round, so that a slow stretch of the machine falls on all of them.
 
-  check_cost.py [--sizes 10,30,100,300] [--bench-crate 20x10] [--plovis LIB] [--base LIB]
+  check_cost.py [--sizes 10,30,100,300] [--bench-crate 20x10] [--plovis LIB] [--also NAME=LIB]
 
 LIB is a built plovis (`target/debug/libplovis.so`); by default the work tree is built with
-`cargo build --lib`. With --base, the attr variants are measured with that build as well,
-for a before/after table. The table goes to stdout and bench/out/check/results.md.
+`cargo build --lib`. Each --also measures the attr variants with another build as well, shown
+as `attr@NAME`, for a before/after table. The table goes to stdout and bench/out/check/results.md.
 """
 
 import argparse
@@ -90,7 +90,7 @@ def build_worktree():
     return os.path.join(ROOT, "target", "debug", "libplovis.so")
 
 
-def crates(a, plovis, base):
+def crates(a, plovis, also):
     out = []
     gen = os.path.join(ROOT, "bench", "gen")
     for n in a.sizes:
@@ -100,8 +100,8 @@ def crates(a, plovis, base):
             run([sys.executable, os.path.join(gen, "check_gen.py"), "--impls", str(n),
                  "--variant", variant, "--out", src])
             out.append(Crate(key, variant, src, plovis if variant == "attr" else None, "plovis"))
-            if variant == "attr" and base:
-                out.append(Crate(key, "attr@base", src, base, "plovis"))
+            if variant == "attr":
+                out += [Crate(key, f"attr@{name}", src, lib, "plovis") for name, lib in also]
     for size in a.bench_crate:
         t, m = size.split("x")
         key = f"bench-{size}"
@@ -114,8 +114,8 @@ def crates(a, plovis, base):
             run(args)
             src = os.path.join(d, "src", "lib.rs")
             out.append(Crate(key, variant, src, plovis if variant == "attr" else None, "attr"))
-            if variant == "attr" and base:
-                out.append(Crate(key, "attr@base", src, base, "attr"))
+            if variant == "attr":
+                out += [Crate(key, f"attr@{name}", src, lib, "attr") for name, lib in also]
     return out
 
 
@@ -139,7 +139,8 @@ def main():
     ap.add_argument("--sizes", default="10,30,100,300", help="handlers per check-cost crate")
     ap.add_argument("--bench-crate", default="", help="expansion benchmark sizes, e.g. 20x10,1x1")
     ap.add_argument("--plovis", help="a built libplovis.so (default: build the work tree)")
-    ap.add_argument("--base", help="another built libplovis.so, measured beside it")
+    ap.add_argument("--also", action="append", default=[], metavar="NAME=LIB",
+                    help="another built libplovis.so, measured beside it as attr@NAME")
     ap.add_argument("--reps", type=int, default=5, help="time-passes runs per crate (median)")
     ap.add_argument("--jobs", type=int, default=3, help="parallel callgrind runs")
     ap.add_argument("--skip-callgrind", action="store_true")
@@ -149,8 +150,8 @@ def main():
     for d in ("src", "meta", "callgrind", "bench"):
         os.makedirs(os.path.join(OUT, d), exist_ok=True)
     plovis = os.path.abspath(a.plovis) if a.plovis else build_worktree()
-    base = os.path.abspath(a.base) if a.base else None
-    todo = crates(a, plovis, base)
+    also = [(n, os.path.abspath(lib)) for n, lib in (x.split("=", 1) for x in a.also)]
+    todo = crates(a, plovis, also)
     results = [{"key": c.key, "variant": c.variant} for c in todo]
     if not a.skip_callgrind:
         log(f"callgrind on {len(todo)} compilations, {a.jobs} at a time")

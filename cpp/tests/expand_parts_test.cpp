@@ -285,7 +285,7 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
             "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
             "clippy::used_underscore_binding)] pub default fn f<'life0, 'plovis>(&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "
-            "'plovis>> where 'life0: 'plovis, Self: 'plovis;");
+            "'plovis>> where 'life0: 'plovis;");
   EXPECT_EQ(kinds[0], syntax::Kind::VerbatimItem);
   for (std::size_t i = 1; i < raw.size(); ++i) {
     EXPECT_EQ(lines[i], expand_test::render(lex_tokens(raw[i]))) << raw[i];

@@ -214,7 +214,8 @@ def expanded_sig(name, sh, args, send=True):
         preds.append(f"{t}: 'plovis + {b}")
     for lt in elided:
         preds.append(f"{lt}: 'plovis")
-    if sh.receiver or "Self" in (sh.ret or ""):
+    # A reference receiver bounds `Self` by its lifetime, which outlives 'plovis.
+    if (sh.receiver and not sh.receiver.startswith("&")) or (not sh.receiver and "Self" in (sh.ret or "")):
         preds.append("Self: 'plovis")
     out = sh.ret or "()"
     bound = "::core::marker::Send + 'plovis" if send else "'plovis"
@@ -244,11 +245,12 @@ def expanded_body(sh, body, binding_args):
         inner = f"{lets} let _: () = {{{body}\n        }};"
     else:
         r = sh.ret
-        inner = (
-            f"if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<{r}> "
-            "{ #[allow(unreachable_code)] return __ret; } "
-            f"{lets} let __ret: {r} = {{{body}\n        }}; #[allow(unreachable_code)] __ret"
-        )
+        # The prelude only where the body may return early: `return`, `?` or a macro call.
+        prelude = ""
+        if re.search(r"\breturn\b|\?|\w!\s*[(\[{]", body):
+            prelude = (f"if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<{r}> "
+                       "{ #[allow(unreachable_code)] return __ret; } ")
+        inner = f"{prelude}{lets} let __ret: {r} = {{{body}\n        }}; #[allow(unreachable_code)] __ret"
     return f"{{ Box::pin(async move {{ {inner} }}) }}"
 
 

@@ -25,12 +25,14 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
 for kind in "${kinds[@]}"; do
   case $kind in
-    asan) dir=build-asan; option=-DPLOVIS_SANITIZE=ON ;;
-    tsan) dir=build-tsan; option=-DPLOVIS_TSAN=ON ;;
+    # Arrays that move on every growth and no reservations: a pointer held into one across an
+    # append is then a use-after-free at once.
+    asan) dir=build-asan; options=(-DPLOVIS_SANITIZE=ON -DPLOVIS_MOVE_ON_GROWTH=ON) ;;
+    tsan) dir=build-tsan; options=(-DPLOVIS_TSAN=ON) ;;
     *) echo "sanitize.sh: unknown kind '$kind' (asan or tsan)" >&2; exit 2 ;;
   esac
   echo "sanitize: $kind in $dir with $CXX"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" "$option" >/dev/null
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" "${options[@]}" >/dev/null
   cmake --build "$dir" --target plovis_tests -j "$JOBS"
   (cd "$dir" && ctest --output-on-failure -j "$JOBS")
 done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in build-fuzz (clang, ASan + UBSan, the whole core instrumented for
-# coverage) and runs them, each on a scratch copy of its seeds so the committed corpus stays
-# small. Findings land in $WORK/<target>/art; minimise one with
+# Builds the fuzz targets in build-fuzz (clang, ASan + UBSan, arrays that move on every
+# growth, the whole core instrumented for coverage) and runs them, each on a scratch copy of
+# its seeds so the committed corpus stays small. Findings land in $WORK/<target>/art;
+# minimise one with
 #   build-fuzz/<target> -minimize_crash=1 -runs=100000 -exact_artifact_path=cpp/fuzz/regressions/NAME FILE
 #
 #   cpp/fuzz/run.sh [SECONDS [JOBS]]       default 600 s, 3 jobs per target
@@ -15,9 +16,11 @@ WORK=${WORK:-/tmp/plovis-fuzz}
 TARGETS=${TARGETS:-pipeline_fuzz wire_fuzz}
 
 # -fsanitize=fuzzer-no-link on every object, so libFuzzer sees coverage inside the core and
-# not only in the target's own file.
+# not only in the target's own file. The core's arrays move on every growth and ignore
+# reservations, so that a pointer held into one across an append is a finding at once.
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPLOVIS_FUZZ=ON -DPLOVIS_SANITIZE=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DPLOVIS_FUZZ=ON -DPLOVIS_SANITIZE=ON -DPLOVIS_MOVE_ON_GROWTH=ON \
+  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 # shellcheck disable=SC2086
 cmake --build build-fuzz --target $TARGETS -j "${BUILD_JOBS:-6}"
 

@@ -97,6 +97,7 @@ TEST(Vec, EraseAssignResizeAndCopyKeepElementsBalanced) {
 }
 
 TEST(Vec, GrowsGeometricallyByPushResizeAndRoom) {
+  if (kMoveOnGrowth) GTEST_SKIP() << "built to move on every growth";
   Vec<int> pushed;
   Vec<int> resized;
   // Room made one element at a time, and a buffer grown to be overwritten, as the encoder's.
@@ -148,6 +149,14 @@ TEST(Vec, ACopyThatThrowsLeavesTheArrayAsItWas) {
     Counted::copies_until_throw = -1;
   }
   EXPECT_EQ(Counted::live, 0);
+}
+
+// A size whose byte count would wrap is the core's own fault, not a runtime's exception type,
+// and the array is left as it was.
+TEST(Vec, AByteCountThatWouldWrapIsTheCoresFault) {
+  Vec<std::uint64_t> v{1, 2, 3};
+  EXPECT_THROW(v.reserve(SIZE_MAX / sizeof(std::uint64_t) + 1), Fault);
+  EXPECT_EQ(v, (Vec<std::uint64_t>{1, 2, 3}));
 }
 
 }  // namespace

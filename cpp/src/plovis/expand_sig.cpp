@@ -16,6 +16,7 @@
 #include "plovis/expand_internal.h"
 #include "plovis/lifetime.h"
 #include "plovis/receiver.h"
+#include "syntax/places.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
@@ -159,7 +160,8 @@ void lifetimes_first(Tree& t, NodeId generics) {
 // the signature declares, on the method or in a `for<...>` binder.
 void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes& lifetimes) {
   for (const Child& c : t.children(n)) {
-    if (!c.is_node()) continue;
+    // A lifetime an item inside a constant declares is that item's own.
+    if (!syntax::type_walk_enters(t, n, c)) continue;
     if (t.kind(c.ref) == Kind::LifetimeParam) {
       lifetimes.take(syntax::LifetimeView(t, t.required_node(c.ref, Role::Lifetime)).name());
     }
@@ -167,7 +169,7 @@ void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes
   }
 }
 
-// Whether a path in the type, outside expressions, starts at the type parameter `name`
+// Whether a path in the type, outside constants, starts at the type parameter `name`
 // (`T`, `Vec<T>`, `T::Item`, `<T as Tr>::X`, `impl Fn(T)`).
 bool mentions_type_param(const Tree& t, NodeId n, Str name) {
   if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
@@ -175,8 +177,7 @@ bool mentions_type_param(const Tree& t, NodeId n, Str name) {
     if (first && t.token(t.required_token(*first, Role::Ident)).text == name) return true;
   }
   for (const Child& c : t.children(n)) {
-    if (!c.is_node() || syntax::family_of(t.kind(c.ref)) == syntax::Family::Expr) continue;
-    if (mentions_type_param(t, c.ref, name)) return true;
+    if (syntax::type_walk_enters(t, n, c) && mentions_type_param(t, c.ref, name)) return true;
   }
   return false;
 }
@@ -303,7 +304,9 @@ void append_outlives_plovis(Shared& s, NodeId lifetime, Predicates& predicates) 
 void append_item_type_params(Shared& s, const Context& context, NodeId sig, Predicates& predicates) {
   Tree& t = s.tree();
   const Tree& item = *context.tree;
-  for (const Child& param : item.children(context.item_generics())) {
+  // A copy: when the item is this tree, the predicates added below may move its children.
+  const Vec<Child> params = item.copy_children(context.item_generics());
+  for (const Child& param : params) {
     if (param.role != Role::Params || !param.is_node() || item.kind(param.ref) != Kind::TypeParam) {
       continue;
     }

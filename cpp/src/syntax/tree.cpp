@@ -9,7 +9,7 @@ namespace plovis::syntax {
 namespace {
 
 constexpr const char* kKindNames[] = {
-#define PLOVIS_NODE(Family, Type, hook) #Type,
+#define PLOVIS_NODE(Family, Type, roles) #Type,
 #include "syntax/node_kinds.def"
 };
 

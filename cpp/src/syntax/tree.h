@@ -20,7 +20,7 @@
 namespace plovis::syntax {
 
 enum class Kind : std::uint8_t {
-#define PLOVIS_NODE(Family, Type, hook) Type,
+#define PLOVIS_NODE(Family, Type, roles) Type,
 #include "syntax/node_kinds.def"
   Count
 };
@@ -182,6 +182,11 @@ class Tree {
   PodArray<Child> children_;
 };
 
+#ifdef PLOVIS_CHECK_ROLES
+// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`.
+void check_declared_roles(Kind kind, const Child* first, std::uint32_t count);
+#endif
+
 // Bottom-up construction. Children of the nodes being built wait on a stack; `finish` makes
 // the children pushed since a checkpoint into one node, which takes their place on the stack
 // as a single child. A postfix or binary chain wraps a finished node by finishing again from
@@ -198,6 +203,9 @@ class Builder {
   void push(Child child) { stack_.push_back(child); }
   // Children pushed since `cp` become a node of `kind`, pushed in their place with `role`.
   NodeId finish(Kind kind, Checkpoint cp, Role role) {
+#ifdef PLOVIS_CHECK_ROLES
+    check_declared_roles(kind, stack_.data() + cp, size() - cp);
+#endif
     const NodeId id = tree_.add_node(kind, stack_.data() + cp, size() - cp);
     stack_.resize_down(cp);
     stack_.push_back(Child::node(id, role));

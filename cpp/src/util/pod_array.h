@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "util/fault.h"
+#include "util/growth_policy.h"
 #include "util/hints.h"
 
 namespace plovis {
@@ -57,8 +58,9 @@ class PodArray {
   const T& back() const { return data_[size_ - 1]; }
   void pop_back() { --size_; }
 
+  // A hint for speed, ignored under the move-on-growth policy.
   void reserve(std::size_t capacity) {
-    if (capacity > capacity_) grow_to(capacity);
+    if (!kMoveOnGrowth && capacity > capacity_) grow_to(capacity);
   }
   void push_back(const T& value) {
     if (!has_room(1)) grow_to(std::size_t{size_} + 1);
@@ -66,8 +68,13 @@ class PodArray {
   }
   // Whether `count` more records fit without growing. With room made sure of, the `_in_room`
   // forms append with no call in them at all, so that a small function built on them saves
-  // no registers.
-  bool has_room(std::uint32_t count) const { return capacity_ - size_ >= count; }
+  // no registers. Under the move-on-growth policy a small array never has room.
+  bool has_room(std::uint32_t count) const {
+    if constexpr (kMoveOnGrowth) {
+      if (count != 0 && growth::moves_always(capacity_, sizeof(T))) return false;
+    }
+    return capacity_ - size_ >= count;
+  }
   void push_back_in_room(const T& value) { data_[size_++] = value; }
   std::uint32_t append_in_room(const T* first, std::uint32_t count) {
     const std::uint32_t at = size_;
@@ -84,7 +91,7 @@ class PodArray {
   }
   // Makes room for `count` more records, left as they are, and returns the first of them.
   T* extend(std::uint32_t count) {
-    if (capacity_ - size_ < count) grow_to(std::size_t{size_} + count);
+    if (!has_room(count)) grow_to(std::size_t{size_} + count);
     T* out = data_ + size_;
     size_ += count;
     return out;
@@ -98,6 +105,7 @@ class PodArray {
   PLOVIS_COLD void grow_to(std::size_t need) {
     std::size_t capacity = capacity_ < 16 ? 16 : 2 * std::size_t{capacity_};
     if (capacity < need) capacity = need;
+    if constexpr (kMoveOnGrowth) capacity = growth::capacity_for(need, sizeof(T));
     // Indices are 32 bits; an array that outgrew them would be written past its end.
     constexpr std::size_t kMax = UINT32_MAX;
     if (need > kMax) throw Fault("PodArray: more records than 32-bit indices reach");

@@ -17,6 +17,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "util/fault.h"
+#include "util/growth_policy.h"
 #include "util/hints.h"
 
 namespace plovis {
@@ -50,7 +52,7 @@ class Vec {
   }
   Vec& operator=(const Vec& other) {
     if (this == &other) return *this;
-    if (plain() && other.size_ <= capacity_) {
+    if (plain() && !needs_growth(other.size_)) {
       // Plain elements copy into the storage already held, as they cannot throw.
       size_ = 0;
       append_copies(other.begin_, other.size_);
@@ -92,8 +94,9 @@ class Vec {
     std::swap(size_, other.size_);
     std::swap(capacity_, other.capacity_);
   }
+  // A hint for speed, ignored under the move-on-growth policy.
   void reserve(std::size_t capacity) {
-    if (capacity > capacity_) move_to(allocate(capacity), capacity);
+    if (!kMoveOnGrowth) grow_to(capacity);
   }
   void clear() {
     destroy(begin_, begin_ + size_);
@@ -111,10 +114,17 @@ class Vec {
   }
   // Whether one more element fits without growing; with that made sure of, the `_in_room`
   // form appends with no call in it, so that a small function built on it saves no registers.
-  bool has_room() const { return size_ != capacity_; }
-  // Room for `count` more elements, grown as appending them one by one would grow it.
+  // Under the move-on-growth policy a small array never has room.
+  bool has_room() const {
+    if constexpr (kMoveOnGrowth) {
+      if (growth::moves_always(capacity_, sizeof(T))) return false;
+    }
+    return size_ != capacity_;
+  }
+  // Room for `count` more elements, grown as appending them one by one would grow it; the
+  // `_in_room` appends that follow rely on it, so the policy moves the storage but keeps it.
   void make_room(std::size_t count) {
-    if (capacity_ - size_ < count) reserve(size_ == 0 ? count : grown(size_ + count));
+    if (count != 0 && needs_growth(size_ + count)) grow_to(size_ == 0 ? count : grown(size_ + count));
   }
   template <typename... Args>
   T& emplace_back_in_room(Args&&... args) {
@@ -129,7 +139,7 @@ class Vec {
   // Growing by resize is amortised, as with push_back.
   void resize(std::size_t count) {
     if (count <= size_) return shrink(count);
-    if (count > capacity_) reserve(grown(count));
+    if (needs_growth(count)) grow_to(grown(count));
     if constexpr (std::is_trivially_default_constructible_v<T> && plain()) {
       // Value-initialised plain records are zeros.
       std::memset(static_cast<void*>(begin_ + size_), 0, (count - size_) * sizeof(T));
@@ -143,23 +153,23 @@ class Vec {
   void resize_for_overwrite(std::size_t count) {
     static_assert(std::is_trivially_default_constructible_v<T> && plain(),
                   "only plain records may be left unset");
-    if (count > capacity_) reserve(grown(count));
+    if (needs_growth(count)) grow_to(grown(count));
     size_ = count;
   }
   void resize(std::size_t count, const T& value) {
     if (count <= size_) return shrink(count);
     const T copy(value);  // `value` may be an element, which growing moves
-    if (count > capacity_) reserve(grown(count));
+    if (needs_growth(count)) grow_to(grown(count));
     fill_to(count, copy);
   }
   void assign(std::size_t count, const T& value) {
-    if (plain() && count <= capacity_) {
+    if (plain() && !needs_growth(count)) {
       size_ = 0;
       fill_to(count, value);
       return;
     }
     Vec filled;
-    filled.reserve(count);
+    filled.grow_to(count);
     filled.fill_to(count, value);
     swap(filled);
   }
@@ -180,11 +190,12 @@ class Vec {
     const std::size_t count = static_cast<std::size_t>(last - first);
     if (count == 0) return begin_ + pos;
     const bool inside = first >= begin_ && first < begin_ + size_;
-    if (!inside && capacity_ - size_ >= count && pos == size_) {
+    const bool room = !needs_growth(size_ + count);
+    if (!inside && room && pos == size_) {
       append_copies(first, count);
       return begin_ + pos;
     }
-    if (plain() && !inside && capacity_ - size_ >= count) {
+    if (plain() && !inside && room) {
       std::memmove(static_cast<void*>(begin_ + pos + count), static_cast<const void*>(begin_ + pos),
                    (size_ - pos) * sizeof(T));
       std::memcpy(static_cast<void*>(begin_ + pos), static_cast<const void*>(first), count * sizeof(T));
@@ -193,7 +204,7 @@ class Vec {
     }
     // Built anew: the copies are made first, so a throw leaves this array as it was; moving
     // the old elements around them cannot throw.
-    const std::size_t capacity = size_ + count > capacity_ ? grown(size_ + count) : capacity_;
+    const std::size_t capacity = needs_growth(size_ + count) ? grown(size_ + count) : capacity_;
     T* joined = allocate(capacity);
     try {
       copy_construct(joined + pos, first, count);
@@ -242,13 +253,26 @@ class Vec {
 
  private:
   static T* allocate(std::size_t capacity) {
-    // A byte count that wrapped around would allocate less than is then written.
-    if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    // A byte count that wrapped around would allocate less than is then written. The core's
+    // own fault rather than std::bad_alloc, whose constructor not every C++ runtime inlines.
+    if (capacity > SIZE_MAX / sizeof(T)) throw Fault("Vec: more elements than memory holds");
     return static_cast<T*>(::operator new(capacity * sizeof(T)));
   }
   std::size_t grown(std::size_t need) const {
+    if constexpr (kMoveOnGrowth) return growth::capacity_for(need, sizeof(T));
     std::size_t capacity = capacity_ < 8 ? 8 : 2 * capacity_;
     return capacity < need ? need : capacity;
+  }
+  // Whether holding `size` elements moves the storage: when they do not fit, and under the
+  // move-on-growth policy whenever a small array gets longer.
+  bool needs_growth(std::size_t size) const {
+    if constexpr (kMoveOnGrowth) {
+      if (size > size_ && growth::moves_always(capacity_, sizeof(T))) return true;
+    }
+    return size > capacity_;
+  }
+  void grow_to(std::size_t capacity) {
+    if (needs_growth(capacity)) move_to(allocate(capacity), capacity);
   }
   // Moves `count` elements to `to`, uninitialised storage of another allocation, and ends them
   // at `from`.

@@ -19,16 +19,30 @@ import os
 import re
 
 MUST_USE = "#[must_use]"
-LINTS_WITH_BODY = (
-    "#[allow(elided_named_lifetimes, clippy::async_yields_async, "
-    "clippy::diverging_sub_expression, clippy::let_unit_value, "
-    "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
-    "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
-    "clippy::used_underscore_binding)]"
-)
-LINTS_WITHOUT_BODY = (
-    "#[allow(elided_named_lifetimes, clippy::type_complexity, clippy::type_repetition_in_bounds)]"
-)
+
+
+def lints(sh, args, body):
+    """The method's `#[allow(...)]`: the lints its generated code can raise, as the attribute
+    lists them (a typed receiver, underscore and same-name bindings, a written where clause)."""
+    owned = [p for p, t in args if not t.startswith("&")]
+    underscore = bool(sh.receiver) or any(
+        not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", p) or p.startswith("_") for p in owned)
+    names = ["elided_named_lifetimes"]
+    if body:
+        names += ["clippy::async_yields_async", "clippy::diverging_sub_expression",
+                  "clippy::let_unit_value"]
+        if sh.receiver and sh.receiver.startswith("self:"):
+            names.append("clippy::needless_arbitrary_self_type")
+        if underscore:
+            names.append("clippy::no_effect_underscore_binding")
+        if owned:
+            names.append("clippy::shadow_same")
+    names.append("clippy::type_complexity")
+    if sh.where:
+        names.append("clippy::type_repetition_in_bounds")
+    if body and underscore:
+        names.append("clippy::used_underscore_binding")
+    return "#[allow(" + ", ".join(names) + ")]"
 
 
 class Shape:
@@ -272,10 +286,10 @@ def trait_block(i, m, variant):
         if variant == "expanded":
             sig, bargs = expanded_sig(name, sh, sh.trait_args)
             if sh.default:
-                lines.append(f"    {MUST_USE} {LINTS_WITH_BODY}")
+                lines.append(f"    {MUST_USE} {lints(sh, sh.trait_args, True)}")
                 lines.append(f"    {sig} {expanded_body(sh, sh.default, bargs)}")
             else:
-                lines.append(f"    {MUST_USE} {LINTS_WITHOUT_BODY}")
+                lines.append(f"    {MUST_USE} {lints(sh, sh.trait_args, False)}")
                 lines.append(f"    {sig};")
         else:
             if sh.default:
@@ -299,7 +313,7 @@ def impl_block(i, m, variant):
             continue
         if variant == "expanded":
             sig, bargs = expanded_sig(name, sh, sh.args)
-            lines.append(f"    {LINTS_WITH_BODY}")
+            lines.append(f"    {lints(sh, sh.args, True)}")
             lines.append(f"    {sig} {expanded_body(sh, sh.body, bargs)}")
         else:
             lines.append(f"    {native_sig(name, sh, sh.args)} {{{sh.body}\n    }}")

@@ -281,8 +281,7 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
   EXPECT_EQ(lines[0],
             "#[doc = \"d\"] #[allow(elided_named_lifetimes, clippy::async_yields_async, "
             "clippy::diverging_sub_expression, clippy::let_unit_value, "
-            "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
-            "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
+            "clippy::no_effect_underscore_binding, clippy::type_complexity, "
             "clippy::used_underscore_binding)] #[cfg_attr(doc, doc = \"\\n\\nThis method is written "
             "`async fn f(&self) -> u8`; its future is `Send`.\")] pub default fn f<'life0, 'plovis>("
             "&'life0 self) -> "

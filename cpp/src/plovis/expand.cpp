@@ -25,24 +25,31 @@ using syntax::Role;
 using syntax::Tree;
 
 // The attributes rewritten methods get, each made when a method of the trait or impl first
-// needs it and shared by the others.
+// needs it and shared by the others: one lint attribute for each set of lints needed.
 class MethodAttributes {
  public:
   explicit MethodAttributes(Tree& t) : t_(t) {}
-  NodeId must_use() { return made(must_use_, detail::must_use_attribute); }
-  NodeId with_body() { return made(with_body_, lint_suppress_with_body); }
-  NodeId without_body() { return made(without_body_, lint_suppress_without_body); }
+  NodeId must_use() {
+    if (must_use_ == kNone) must_use_ = detail::must_use_attribute(t_);
+    return must_use_;
+  }
+  NodeId with_body(LintNeeds needs) { return made(with_body_[needs], lint_suppress_with_body, needs); }
+  NodeId without_body(LintNeeds needs) {
+    return made(without_body_[needs], lint_suppress_without_body, needs);
+  }
 
  private:
   static constexpr NodeId kNone = UINT32_MAX;
-  NodeId made(NodeId& attr, NodeId (*make)(Tree&)) {
-    if (attr == kNone) attr = make(t_);
+  NodeId made(NodeId& attr, NodeId (*make)(Tree&, LintNeeds), LintNeeds needs) {
+    if (attr == kNone) attr = make(t_, needs);
     return attr;
   }
   Tree& t_;
   NodeId must_use_ = kNone;
-  NodeId with_body_ = kNone;
-  NodeId without_body_ = kNone;
+  NodeId with_body_[kAllLintNeeds + 1] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                          kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+  NodeId without_body_[kAllLintNeeds + 1] = {kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone,
+                                             kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
 };
 
 // Appends the attributes `attrs[0, count)` after the method's last outer attribute.
@@ -67,13 +74,14 @@ void expand_trait_method(Tree& t, const Context& context, MethodAttributes& attr
   const Optional<NodeId> body = view.body();
   const Optional<NodeId> note = written_signature_note(t, method, false, maybe_send);
   NodeId attrs[3] = {attributes.must_use(), 0, 0};
+  const LintNeeds needs = lint_needs(t, sig);
   if (body) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
     has_self = has_self || receiver::has_self_in_block(t, *body);
     transform_block(t, context, sig, *body);
-    attrs[1] = attributes.with_body();
+    attrs[1] = attributes.with_body(needs);
   } else {
-    attrs[1] = attributes.without_body();
+    attrs[1] = attributes.without_body(needs);
   }
   if (note) attrs[2] = *note;
   append_attributes(t, method, attrs, note ? 3 : 2);
@@ -88,9 +96,11 @@ void expand_impl_method(Tree& t, const Context& context, MethodAttributes& attri
   const NodeId sig = view.sig();
   const bool has_self = receiver::has_self_in_sig(t, sig);
   const Optional<NodeId> note = written_signature_note(t, method, true, maybe_send);
+  // Read from the signature as written.
+  const LintNeeds needs = lint_needs(t, sig);
   if (const Optional<NodeId> body = view.body()) transform_block(t, context, sig, *body);
   transform_sig(t, context, sig, has_self, false, maybe_send);
-  const NodeId attrs[2] = {attributes.with_body(), note ? *note : 0};
+  const NodeId attrs[2] = {attributes.with_body(needs), note ? *note : 0};
   append_attributes(t, method, attrs, note ? 2 : 1);
 }
 

@@ -62,7 +62,8 @@
 //!
 //! ```text
 //! #[must_use]
-//! #[allow(elided_named_lifetimes, clippy::type_complexity)]
+//! #[allow(elided_named_lifetimes)]
+//! #[cfg_attr(clippy, allow(clippy::type_complexity))]
 //! fn get<'life0, 'life1, 'plovis>(
 //!     &'life0 self,
 //!     key: &'life1 str,

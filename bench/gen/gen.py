@@ -22,12 +22,14 @@ MUST_USE = "#[must_use]"
 
 
 def lints(sh, args, body):
-    """The method's `#[allow(...)]`: the lints its generated code can raise, as the attribute
-    lists them (a typed receiver, underscore and same-name bindings, a written where clause)."""
+    """The method's lint attributes, as the attribute writes them: `elided_named_lifetimes` for
+    a written return type other than `()`, then clippy's under `cfg(clippy)`, only those its
+    generated code can raise (a typed receiver, underscore and same-name bindings, a written
+    where clause)."""
     owned = [p for p, t in args if not t.startswith("&")]
     underscore = bool(sh.receiver) or any(
         not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", p) or p.startswith("_") for p in owned)
-    names = ["elided_named_lifetimes"]
+    names = []
     if body:
         names += ["clippy::async_yields_async", "clippy::diverging_sub_expression",
                   "clippy::let_unit_value"]
@@ -42,7 +44,8 @@ def lints(sh, args, body):
         names.append("clippy::type_repetition_in_bounds")
     if body and underscore:
         names.append("clippy::used_underscore_binding")
-    return "#[allow(" + ", ".join(names) + ")]"
+    rustc = "#[allow(elided_named_lifetimes)] " if sh.ret and sh.ret != "()" else ""
+    return rustc + "#[cfg_attr(clippy, allow(" + ", ".join(names) + "))]"
 
 
 class Shape:

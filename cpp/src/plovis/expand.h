@@ -58,10 +58,13 @@ inline constexpr LintNeeds kTypedReceiver = 1;           // `self: &'life0 Self`
 inline constexpr LintNeeds kUnderscoreBindings = 2;      // `let __self = self;`, `let _x = _x;`
 inline constexpr LintNeeds kSameNameBindings = 4;        // `let x = x;`
 inline constexpr LintNeeds kWrittenTypePredicates = 8;   // a written `where T: ...` beside ours
-inline constexpr LintNeeds kAllLintNeeds = 15;
+inline constexpr LintNeeds kOutputLifetimes = 16;         // a written return type, not `()`
+inline constexpr LintNeeds kAllLintNeeds = 31;
 LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig);
 
-// `#[allow(...)]` for rewritten methods with and without a body.
+// `#[allow(elided_named_lifetimes)]`, for a method whose `needs` has kOutputLifetimes.
+syntax::NodeId lint_suppress_rustc(syntax::Tree& tree);
+// `#[cfg_attr(clippy, allow(...))]` for rewritten methods with and without a body.
 syntax::NodeId lint_suppress_with_body(syntax::Tree& tree, LintNeeds needs = kAllLintNeeds);
 syntax::NodeId lint_suppress_without_body(syntax::Tree& tree, LintNeeds needs = kAllLintNeeds);
 

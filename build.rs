@@ -3,8 +3,11 @@
 //
 // The `cc` crate finds and runs the compiler as for every other crate with C or C++ inside:
 // `CXX`, `CXX_<target>`, `HOST_CXX`, a launcher in `CXX` ("ccache g++"), `CXXFLAGS`, `AR`,
-// MSVC's tools without a developer prompt, and cargo's jobserver (its `parallel` feature),
-// so that the core's compiles take job slots rather than crowd the rest of the build.
+// MSVC's tools without a developer prompt. The compiles themselves run in the job slots of
+// cargo's jobserver (buildscript/jobs.rs), so that they take their turn with the rest of the
+// build: `cc` does that with its `parallel` feature, but through the `jobserver` and `libc`
+// crates, which put 0.43 s before the core's compile starts in a clean build of a crate that
+// uses plovis alone (of 2.51 s, cargo --timings, 2027-01-04).
 //
 // The core is compiled as a few unity ("jumbo") translation units, each #including a run of the
 // core's files, rather than file by file: a unit pays for the headers its files share once. The
@@ -13,16 +16,20 @@
 //
 // Of a C++ runtime the core uses only operator new/delete and the exception runtime, which
 // every one provides under the same names. The macro takes them from the runtime's static
-// support library (libsupc++, or libc++ with libc++abi) where the compiler has one, so that
-// it loads no shared C++ library into the compiler (2.8M instructions of relocations in every
-// crate that uses it, 2027-01-04); elsewhere it links the platform's C++ library as usual.
+// support library (libsupc++, or libc++ with libc++abi) on Linux, where the compiler has one
+// that links into a shared object, so that it loads no shared C++ library into the compiler
+// (a one-method crate's expansion: 3.5M instructions instead of 6.3M, 2027-01-04); elsewhere
+// it links the platform's C++ library as usual.
 // `CXXSTDLIB` names another one, or none when empty.
 
 use std::env;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::Stdio;
+use std::process::{Command, Stdio};
+
+#[path = "buildscript/jobs.rs"]
+mod jobs;
 
 const CORE_DIR: &str = "cpp/src";
 const LIBRARY: &str = "plovis_core";
@@ -110,6 +117,7 @@ fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
     println!("cargo:rerun-if-changed=build.rs");
+    println!("cargo:rerun-if-changed=buildscript");
     println!("cargo:rerun-if-env-changed=PLOVIS_INJECT_FAULTS");
     let target = env_var("TARGET");
     let host = env_var("HOST");
@@ -148,8 +156,7 @@ fn main() {
         // through a PLT stub each time (0.9M of the 200x10 crate's 1,565M expansion
         // instructions, 2026-12-31); ELF only.
         .use_plt(false)
-        .include(&core_dir)
-        .files(&units);
+        .include(&core_dir);
     if env::var_os("PLOVIS_INJECT_FAULTS").is_some() {
         // Tests only (tests/faults.rs): identifiers that make the core throw, to show that a
         // fault inside it reaches the user as a compile error.
@@ -185,10 +192,62 @@ fn main() {
         }
         Some(probe)
     };
+    let compiler = build
+        .try_get_compiler()
+        .unwrap_or_else(|e| no_compiler(&target, &e.to_string()));
+    let objects = compile_units(&compiler, &units, &target);
+    for object in &objects {
+        build.object(object);
+    }
+    // Archives the objects and tells cargo to link the archive.
     build
         .try_compile(LIBRARY)
         .unwrap_or_else(|e| panic!("plovis could not build its C++ core: {e}"));
-    link_runtime(&compiler, probe.as_ref(), &target, &host);
+    link_runtime(
+        &compiler,
+        probe.as_ref(),
+        &objects,
+        &out_dir,
+        &target,
+        &host,
+    );
+}
+
+/// Compiles each unit into an object beside it; returns the objects.
+fn compile_units(compiler: &cc::Tool, units: &[PathBuf], target: &str) -> Vec<PathBuf> {
+    let objects: Vec<PathBuf> = units.iter().map(|u| u.with_extension("o")).collect();
+    let commands = units
+        .iter()
+        .zip(&objects)
+        .map(|(unit, object)| {
+            let mut cmd = compiler.to_command();
+            if compiler.is_like_msvc() {
+                cmd.arg(format!("-Fo{}", object.display()));
+            } else {
+                cmd.arg("-o").arg(object);
+            }
+            cmd.arg("-c").arg(unit);
+            println!("running: {cmd:?}");
+            cmd
+        })
+        .collect::<Vec<Command>>();
+    for (unit, status) in units.iter().zip(jobs::run_all(commands)) {
+        match status {
+            Ok(status) if status.success() => {}
+            Ok(status) => panic!(
+                "plovis could not compile its C++ core ({}): the compiler exited with {status}",
+                unit.display()
+            ),
+            Err(e) if e.kind() == std::io::ErrorKind::NotFound => {
+                no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
+            }
+            Err(e) => panic!(
+                "plovis could not compile its C++ core ({}): {e}",
+                unit.display()
+            ),
+        }
+    }
+    objects
 }
 
 fn env_var(name: &str) -> String {
@@ -276,15 +335,14 @@ impl Probe {
             .unwrap_or_else(|e| {
                 no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
             });
-        if !output.status.success() {
-            panic!(
-                "plovis needs a C++17 compiler to build its expander, and `{}` could not \
-                 preprocess a file that includes <cstddef> ({}):\n{}",
-                compiler.path().display(),
-                output.status,
-                String::from_utf8_lossy(&output.stderr)
-            );
-        }
+        assert!(
+            output.status.success(),
+            "plovis needs a C++17 compiler to build its expander, and `{}` could not \
+             preprocess a file that includes <cstddef> ({}):\n{}",
+            compiler.path().display(),
+            output.status,
+            String::from_utf8_lossy(&output.stderr)
+        );
         Probe::read(&String::from_utf8_lossy(&output.stdout))
     }
 
@@ -320,7 +378,14 @@ impl Probe {
 }
 
 /// Links what the core needs of a C++ runtime: see the top of this file.
-fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: &str) {
+fn link_runtime(
+    compiler: &cc::Tool,
+    probe: Option<&Probe>,
+    objects: &[PathBuf],
+    out_dir: &Path,
+    target: &str,
+    host: &str,
+) {
     if let Some(named) = cc_variable("CXXSTDLIB", target, host) {
         if !named.is_empty() {
             println!("cargo:rustc-link-lib={named}");
@@ -340,7 +405,11 @@ fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: 
         .map(|name| static_archive(compiler, name))
         .collect();
     match archives {
-        Some(archives) if !archives.is_empty() => {
+        Some(archives)
+            if !archives.is_empty()
+                && target.contains("linux")
+                && links_into_shared_object(compiler, objects, &archives, out_dir) =>
+        {
             for (name, archive) in support.iter().zip(&archives) {
                 let dir = archive.parent().expect("an archive's path has a directory");
                 println!("cargo:rustc-link-search=native={}", dir.display());
@@ -352,6 +421,30 @@ fn link_runtime(compiler: &cc::Tool, probe: Option<&Probe>, target: &str, host: 
             shared_runtime(target, probe.library)
         ),
     }
+}
+
+/// Whether the core's objects and the runtime's archives link into a shared object, as the
+/// proc macro is one: an archive built without position-independent code does not (Debian's
+/// do). Symbols that only the final link provides are left unresolved here.
+fn links_into_shared_object(
+    compiler: &cc::Tool,
+    objects: &[PathBuf],
+    archives: &[PathBuf],
+    out_dir: &Path,
+) -> bool {
+    compiler
+        .to_command()
+        .arg("-shared")
+        .arg("-o")
+        .arg(out_dir.join("plovis_runtime_check.so"))
+        .args(objects)
+        .args(archives)
+        .args(["-nodefaultlibs", "-Wl,--unresolved-symbols=ignore-all"])
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null())
+        .status()
+        .is_ok_and(|status| status.success())
 }
 
 /// The static archive `lib<name>.a` where the compiler's own driver would find it: it prints

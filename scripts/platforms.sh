@@ -5,9 +5,11 @@
 #   - the macro loads no shared C++ library, with libstdc++ and with clang++ + libc++;
 #   - a changed CXX_<host> rebuilds the core with that compiler;
 #   - CXX with a launcher ("ccache g++"), which then compiles the core;
-#   - CXXSTDLIB names the C++ library that is linked;
+#   - CXXSTDLIB names the C++ library that is linked, and a static support library that cannot
+#     go into a shared object gives way to the shared C++ library;
 #   - cross-compiling (a target that is not the host, Debian's rustc-web with its BPF standard
 #     library) with CXX for the target, the wrong one for the macro, and HOST_CXX for the host;
+#   - the crate under a path with a space and non-ASCII characters;
 #   - the core compiled by the MinGW-w64 cross compiler, as a smoke test of Windows;
 #   - no C++ compiler: the build stops with what to install.
 # scripts/test.sh runs the whole Rust suite with clang++ + libc++. A check whose tool is not
@@ -112,6 +114,44 @@ named_library() {
   user_build CXXSTDLIB=stdc++ && macro_needs | grep -q '^libstdc++\.so'
 }
 check "CXXSTDLIB=stdc++ links libstdc++" named_library
+
+# A compiler whose libsupc++.a is not position-independent code, as some distributions may ship
+# it: it cannot go into the macro, a shared object, which links the shared library instead.
+not_pic_runtime() {
+  cat >"$WORK/not-pic.cpp" <<'EOF'
+#include <cstddef>
+int allocations;
+void* operator new(std::size_t) { return &allocations; }
+EOF
+  g++ -fno-pic -O1 -c "$WORK/not-pic.cpp" -o "$WORK/not-pic.o" &&
+    ar crs "$WORK/libsupc++.a" "$WORK/not-pic.o" || return 1
+  cat >"$WORK/g++-not-pic" <<EOF
+#!/bin/sh
+for arg; do
+  [ "\$arg" = -print-file-name=libsupc++.a ] && { echo "$WORK/libsupc++.a"; exit 0; }
+done
+exec g++ "\$@"
+EOF
+  chmod +x "$WORK/g++-not-pic"
+  user_build "CXX=$WORK/g++-not-pic" && macro_needs | grep -q '^libstdc++\.so'
+}
+check "a static runtime that is not PIC: the shared one instead" not_pic_runtime
+
+# The crate where a user's cargo unpacks it may lie under any path: here one with a space and
+# non-ASCII characters, which no generated file may need to spell out.
+odd_path() {
+  local crate="$WORK/dépôt ünï/plovis"
+  mkdir -p "$crate" "$WORK/user/src" &&
+    git archive HEAD Cargo.toml build.rs buildscript src cpp/src | tar -x -C "$crate" &&
+    cp tests/cross/src/lib.rs "$WORK/user/src/" || return 1
+  sed "s|^plovis = .*|plovis = { path = \"$crate\" }|" tests/cross/Cargo.toml >"$WORK/user/Cargo.toml"
+  # Cargo's sources as set up for this checkout (scripts/setup.sh), if it has its own.
+  if [ -f .cargo/config.toml ]; then
+    mkdir -p "$WORK/user/.cargo" && cp .cargo/config.toml "$WORK/user/.cargo/"
+  fi
+  (cd "$WORK/user" && cargo check --target-dir "$TARGET_DIR")
+}
+check "a crate under a path with a space and non-ASCII characters" odd_path
 
 # Debian's rustc-web is a toolchain of its own (/usr/bin), with a standard library for BPF.
 cross() {

@@ -64,10 +64,9 @@ if ! command -v cargo >/dev/null 2>&1; then
   exit 1
 fi
 
-# The crate's build dependency (cc, with the jobserver its `parallel` feature uses) and the
-# tests' crates. The tokio package carries all of its features' dependencies.
-DEBIAN_CRATES=(librust-cc-dev librust-jobserver-dev librust-tokio-dev librust-tokio-macros-dev
-  librust-trybuild-dev)
+# The crate's build dependency (cc) and the tests' crates. The tokio package carries all of
+# its features' dependencies.
+DEBIAN_CRATES=(librust-cc-dev librust-tokio-dev librust-tokio-macros-dev librust-trybuild-dev)
 
 if [ -f .cargo/config.toml ]; then
   log ".cargo/config.toml exists; leaving cargo's sources as they are"

@@ -18,10 +18,13 @@ inline void collect(void* context, const std::uint8_t* data, std::size_t size) {
   static_cast<plovis::Vec<std::uint8_t>*>(context)->assign(data, data + size);
 }
 
-// On a thread with the shim's stack, as the shim calls it.
+// On a thread with the shim's stack, as the shim calls it. The shim starts a thread per call;
+// here one thread serves the whole run, since under AddressSanitizer every thread started
+// leaves a few hundred bytes behind, and a run of many hours would end out of memory.
 inline plovis::Vec<std::uint8_t> call_core(const std::uint8_t* data, std::size_t size) {
+  static tools::StackThread core_thread(tools::kCoreThreadStack);
   plovis::Vec<std::uint8_t> reply;
-  tools::run_with_stack(tools::kCoreThreadStack, [&] {
+  core_thread.run([&] {
     plovis_expand(data, size, &collect, &reply, tools::kCoreThreadBudget);
   });
   return reply;

@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the pipeline fuzzer's seeds into cpp/fuzz/corpus/pipeline.
+"""Writes the fuzzers' seeds into cpp/fuzz/corpus/pipeline and cpp/fuzz/corpus/large.
 
-Seeds are the inputs of the golden tests (cpp/testdata/**/*.txt, the text of each case before
-its first section) and trait and impl blocks cut out of the Debian crate sources in
+Pipeline seeds are the inputs of the golden tests (cpp/testdata/**/*.txt, the text of each case
+before its first section) and trait and impl blocks cut out of the Debian crate sources in
 /usr/share/cargo/registry, with some of their methods made `async` so the rewriting has work
 to do. Each seed is `ARGS\\nITEM`, the form pipeline_fuzz.cpp reads. The set stays small: a
 few hundred files of at most 4 KiB, picked in a fixed order so reruns give the same files.
 
-  make_seeds.py [--registry DIR] [--max N]
+Large seeds are the insides of the expansion's golden items and a few methods whose rewriting
+adds nodes (arguments with attributes, arguments of the item's type parameters), each behind
+the two control bytes large_fuzz.cpp reads, with a spread of method counts, parameter counts
+and kinds of generated method.
+
+  make_seeds.py [--target pipeline|large|both] [--registry DIR] [--max N]
 """
 
 import argparse
@@ -116,12 +121,69 @@ def make_async(block, salt):
     return re.sub(r"(^|[\s;{}])fn\b", sub, block)
 
 
+# Methods whose rewriting adds nodes and child lists while it walks the signature or body.
+LARGE_TAILS = [
+    "async fn m(&self, a: P0, b: P1, c: P2, d: P3);",
+    "async fn m(&self, #[expect(unused_variables)] a: u8, b: u8) {}",
+    "async fn m(&self, #[expect(unused_variables)] a: P0, #[allow(unused)] mut b: P1, (c, d): (u8, P2)) -> P0 { a }",
+    "async fn m<'a, Q: Send>(&'a self, x: &Q, y: impl Into<P0> + Send, _: &mut [P1]) -> &'a P1 { todo!() }",
+    "async fn m(self: Box<Self>, #[cfg(all())] a: &P0, b: &dyn Fn(&u8) -> &u8) where P0: Sync { let _ = (a, b); }",
+    "type Out = u8;\nasync fn m(&self) -> impl Sized { Self::Out::default() }",
+]
+
+
+# (methods, control byte 1, tail): shapes under which the expansion once read freed memory
+# when its arrays grew mid-walk, with the arrays growing as in a release build.
+LARGE_REGRESSIONS = [(n, 4, LARGE_TAILS[0]) for n in (105, 106, 107, 108)] + [
+    (n, 0, LARGE_TAILS[1]) for n in (96, 97)]
+
+
+def inside(item):
+    """The text between an item's outermost braces, or None."""
+    first, last = item.find("{"), item.rfind("}")
+    return item[first + 1:last] if 0 <= first < last else None
+
+
+def large_seeds():
+    """(control bytes, tail) pairs: every tail under a few shapes picked by its index."""
+    methods = [0, 4, 93, 100, 103, 255, 300]
+    tails = LARGE_TAILS + [t for t in (inside(g) for g in golden_inputs("expand")) if t and t.strip()]
+    for i, tail in enumerate(tails):
+        shapes = 3 if i < len(LARGE_TAILS) else 1
+        for j in range(shapes):
+            n = methods[(i + 3 * j) % len(methods)]
+            params = 4 if i < len(LARGE_TAILS) else (i + j) % 8
+            flags = params | (8 if (i + j) % 2 else 0)
+            flags |= 0x10 if (i + j) % 3 == 0 else 0
+            flags |= 0x20 if n >= 256 else 0
+            flags |= ((i + j) % 4) << 6
+            yield bytes([n % 256, flags]) + tail.strip().encode()
+    for n, flags, tail in LARGE_REGRESSIONS:
+        yield bytes([n % 256, flags | (0x20 if n >= 256 else 0)]) + tail.encode()
+
+
+def write_large(out):
+    os.makedirs(out, exist_ok=True)
+    written = 0
+    for data in large_seeds():
+        name = hashlib.sha1(data).hexdigest()[:16]
+        with open(os.path.join(out, name), "wb") as f:
+            f.write(data)
+        written += 1
+    print(f"make_seeds: {written} seeds in {out}")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--target", choices=("pipeline", "large", "both"), default="both")
     ap.add_argument("--registry", default="/usr/share/cargo/registry")
     ap.add_argument("--max", type=int, default=400)
     ap.add_argument("--out", default=os.path.join(HERE, "corpus", "pipeline"))
     a = ap.parse_args()
+    if a.target != "pipeline":
+        write_large(os.path.join(HERE, "corpus", "large"))
+    if a.target == "large":
+        return
     os.makedirs(a.out, exist_ok=True)
     # The expansion's own golden cases first, under both arguments; the parser's and lexer's
     # cases (fragments rather than items) last.

@@ -7,13 +7,18 @@
 #
 #   cpp/fuzz/run.sh [SECONDS [JOBS]]       default 600 s, 3 jobs per target
 #   TARGETS="wire_fuzz" cpp/fuzz/run.sh    one target only
+#   JOBS_large_fuzz=2 cpp/fuzz/run.sh      another number of jobs for one target
+#
+# A run may last hours: its workers' memory stays flat (a few hundred MB, about 1.2 GB for
+# large_fuzz, whose items fill the sanitizer's quarantine). Rerunning with the same WORK goes on
+# from the corpus the last run grew.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 SECONDS_EACH=${1:-600}
 JOBS=${2:-3}
 WORK=${WORK:-/tmp/plovis-fuzz}
-TARGETS=${TARGETS:-pipeline_fuzz wire_fuzz}
+TARGETS=${TARGETS:-pipeline_fuzz wire_fuzz large_fuzz}
 
 # -fsanitize=fuzzer-no-link on every object, so libFuzzer sees coverage inside the core and
 # not only in the target's own file. The core's arrays move on every growth and ignore
@@ -32,7 +37,10 @@ for target in $TARGETS; do
   dir=$WORK/$target
   mkdir -p "$dir/corpus" "$dir/art"
   cp -n "$seeds"/* "$dir/corpus/" 2>/dev/null || true
-  (cd "$dir" && "$OLDPWD/build-fuzz/$target" -jobs="$JOBS" -workers="$JOBS" \
+  rm -f "$dir"/fuzz-*.log
+  jobs_of_target=JOBS_$target
+  jobs=${!jobs_of_target:-$JOBS}
+  (cd "$dir" && "$OLDPWD/build-fuzz/$target" -jobs="$jobs" -workers="$jobs" \
      -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
      -artifact_prefix="$dir/art/" corpus >"$dir/run.log" 2>&1) &
   pids+=($!)
@@ -40,7 +48,13 @@ done
 for p in "${pids[@]}"; do wait "$p" || true; done
 for target in $TARGETS; do
   dir=$WORK/$target
-  runs=$(grep -ho 'Done [0-9]* runs' "$dir"/fuzz-*.log 2>/dev/null | awk '{s += $2} END {print s + 0}')
+  # Each worker's last status line counts its runs, also when it stopped on a finding.
+  runs=0
+  for log in "$dir"/fuzz-*.log; do
+    [ -f "$log" ] || continue
+    n=$(grep -ao '^#[0-9][0-9]*' "$log" | tail -n 1 | tr -d '#')
+    runs=$((runs + ${n:-0}))
+  done
   found=$(find "$dir/art" -type f | wc -l)
   echo "fuzz: $target: $runs runs, $found findings in $dir/art"
 done

@@ -289,7 +289,7 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
             "`async fn f(&self) -> u8`; its future is `Send`.\")] pub default fn f<'life0, 'plovis>("
             "&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "
-            "'plovis>> where 'life0: 'plovis;");
+            "'plovis>> where 'life0: 'plovis,;");
   EXPECT_EQ(kinds[0], syntax::Kind::VerbatimItem);
   for (std::size_t i = 1; i < raw.size(); ++i) {
     EXPECT_EQ(lines[i], expand_test::render(lex_tokens(raw[i]))) << raw[i];

@@ -92,8 +92,8 @@ TEST(Tree, RollbackDropsOnlyWhatFollowsTheCheckpoint) {
 }
 
 // A child in a role its kind does not declare (node_kinds.def) is a fault of the code that
-// pushed it: a build that checks the tree refuses the node when it is finished, before any
-// accessor misses the child.
+// pushed it: a build that checks the tree refuses the node when it is finished or edited,
+// before any accessor misses the child.
 TEST(Tree, FinishRefusesARoleTheKindDoesNotDeclare) {
 #ifndef PLOVIS_CHECK_ROLES
   GTEST_SKIP() << "built without PLOVIS_CHECK_ROLES";
@@ -110,11 +110,15 @@ TEST(Tree, FinishRefusesARoleTheKindDoesNotDeclare) {
   } catch (const Fault& fault) {
     EXPECT_STREQ(fault.what(), "syntax tree: RefType declares no child in the role Elems");
   }
-  // The same children in the declared roles make the node.
+  // The same children in the declared roles make the node; an edit is checked as well.
   b.rollback(ref);
   b.token(0, Role::Amp);
   b.token(1, Role::Elem);
-  EXPECT_EQ(tree.kind(b.finish(Kind::RefType, ref, Role::None)), Kind::RefType);
+  const NodeId n = b.finish(Kind::RefType, ref, Role::None);
+  EXPECT_EQ(tree.kind(n), Kind::RefType);
+  EXPECT_THROW(tree.set_children(n, {Child::token(0, Role::Amp), Child::token(1, Role::Ty)}), Fault);
+  EXPECT_THROW(tree.set_child(n, 1, Child::token(1, Role::Ty)), Fault);
+  EXPECT_EQ(tree.children(n)[1].role, Role::Elem);
 #endif
 }
 
@@ -157,9 +161,9 @@ TEST(Tree, LookupsByRole) {
   const NodeId elem = b.finish(Kind::PathType, ty, Role::Elem);
   const NodeId n = b.finish(Kind::RefType, ref, Role::None);
 
-  ASSERT_NE(tree.find(n, Role::Amp), nullptr);
+  ASSERT_TRUE(tree.find(n, Role::Amp));
   EXPECT_EQ(tree.find(n, Role::Amp)->ref, 0u);
-  EXPECT_EQ(tree.find(n, Role::DynToken), nullptr);
+  EXPECT_FALSE(tree.find(n, Role::DynToken));
   EXPECT_TRUE(tree.has(n, Role::MutToken));
   EXPECT_FALSE(tree.has(n, Role::Colon));
   EXPECT_EQ(or_none(tree.token_of(n, Role::MutToken)), std::int64_t{3u});
@@ -216,7 +220,7 @@ TEST(Tree, SetChildrenIsCopyOnWrite) {
   const plovis::Vec<Child> old_parent = tree.copy_children(parent);
 
   const TokenId generated = tree.add_token(make_ident("u16", Span::call_site()));
-  tree.set_children(type, {Child::token(generated, Role::None)});
+  tree.set_children(type, {Child::token(generated, Role::Path)});
 
   EXPECT_EQ(tree.node_count(), nodes_before);
   EXPECT_EQ(tree.kind(type), Kind::PathType);
@@ -275,14 +279,16 @@ TEST(Tree, PrintingChildren) {
   print(tree, Child::tree(11, Role::Semi), out);
   EXPECT_EQ(texts(out), "; ");
 
-  const plovis::Vec<Child> children = {Child::token(0, Role::Path), Child::token(1, Role::Bang),
-                                       Child::tree(2, Role::Tokens), Child::token(11, Role::Semi)};
-  const NodeId mac = tree.add_node(Kind::MacroCall, children);
+  const plovis::Vec<Child> call = {Child::token(0, Role::Path), Child::token(1, Role::Bang),
+                                   Child::tree(2, Role::Tokens)};
+  const NodeId mac = tree.add_node(Kind::MacroCall, call);
+  const NodeId item =
+      tree.add_node(Kind::MacroItem, {Child::node(mac, Role::Mac), Child::token(11, Role::Semi)});
   out.clear();
-  print(tree, Child::node(mac, Role::None), out);
+  print(tree, Child::node(item, Role::None), out);
   EXPECT_EQ(out.size(), in.buffer.size());
   EXPECT_EQ(testing::compare_printed(in.buffer.tokens(), in.buffer.size(), out), "");
-  EXPECT_EQ(to_tokens(tree, mac).size(), in.buffer.size());
+  EXPECT_EQ(to_tokens(tree, item).size(), in.buffer.size());
   // The dump of a token tree child lists its tokens, one a line, each with the child's role.
   const std::string d = dump(tree, Child::tree(4, Role::Tokens));
   EXPECT_EQ(d, "Tokens: " + token_text(in.buffer[4]) + "\nTokens: " + token_text(in.buffer[5]) +

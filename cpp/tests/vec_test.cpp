@@ -155,7 +155,8 @@ TEST(Vec, ACopyThatThrowsLeavesTheArrayAsItWas) {
 // and the array is left as it was.
 TEST(Vec, AByteCountThatWouldWrapIsTheCoresFault) {
   Vec<std::uint64_t> v{1, 2, 3};
-  EXPECT_THROW(v.reserve(SIZE_MAX / sizeof(std::uint64_t) + 1), Fault);
+  // make_room, not reserve: the move-on-growth builds ignore reservations.
+  EXPECT_THROW(v.make_room(SIZE_MAX / sizeof(std::uint64_t) + 1), Fault);
   EXPECT_EQ(v, (Vec<std::uint64_t>{1, 2, 3}));
 }
 

@@ -32,7 +32,9 @@ bool space_between(const Token* before_a, const Token& a, const Token& b) {
   const bool a_ends_path_sep = a.is_punct(':') && before_a != nullptr &&
                                before_a->is_punct(':') && before_a->joint();
   // `{ N + 1 }`, against `(a, b)` and `[u8; 4]`.
-  if (a.is_open() || b.is_close()) return a.is_open(Delimiter::Brace) || b.is_close() && b.delimiter == Delimiter::Brace;
+  if (a.is_open() || b.is_close()) {
+    return a.is_open(Delimiter::Brace) || (b.is_close() && b.delimiter == Delimiter::Brace);
+  }
   if (a.kind == TokenKind::Punct && a.joint()) return false;
   if (b.is_punct(',') || b.is_punct(';')) return false;
   if (b.is_punct(':')) {
@@ -131,8 +133,8 @@ DocAttrs doc_attrs(const Tree& t, NodeId method) {
     const Optional<NodeId> path = syntax::AttributeView(t, c.ref).path();
     if (!path || !syntax::PathView(t, *path).is_ident("doc")) continue;
     const NodeId meta = t.required_node(c.ref, Role::Meta);
-    const Child* args = t.find(meta, Role::Args);
-    if (args != nullptr && !args->is_node() && t.token(args->ref).is_punct('=')) {
+    const Optional<Child> args = t.find(meta, Role::Args);
+    if (args && !args->is_node() && t.token(args->ref).is_punct('=')) {
       found.written = true;
     } else if (doc_list_has(t, meta, "hidden")) {
       found.hidden = true;

@@ -133,13 +133,13 @@ bool is_plovis_attribute(const Tree& t, NodeId attr) {
 // method may carry: the future of a single method is the one thing it can change.
 bool is_maybe_send_attribute(const Tree& t, NodeId attr) {
   const NodeId meta = t.required_node(attr, Role::Meta);
-  const Child* group = nullptr;
+  Optional<Child> group;
   for (const Child& c : t.children(meta)) {
     if (c.role != Role::Args) continue;
-    if (group != nullptr) return false;
-    group = &c;
+    if (group) return false;
+    group = c;
   }
-  if (group == nullptr || !group->is_tree() || !t.is_input_token(group->ref) ||
+  if (!group || !group->is_tree() || !t.is_input_token(group->ref) ||
       !t.token(group->ref).is_open(Delimiter::Paren)) {
     return false;
   }

@@ -31,10 +31,10 @@ bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<String>& 
       }
     }
   }
+  const Kind kind = tree.kind(n);
   for (const Child& c : tree.children(n)) {
-    if (syntax::type_walk_enters(tree, n, c) && names_impl_trait_assoc_type(tree, c.ref, names)) {
-      return true;
-    }
+    if (!syntax::type_walk_enters(tree, kind, c)) continue;
+    if (names_impl_trait_assoc_type(tree, c.ref, names)) return true;
   }
   return false;
 }
@@ -47,8 +47,8 @@ bool contains_associated_type_impl_trait(const Tree& tree, const Context& contex
 }
 
 // `impl Trait` becomes `_` at the `impl` keyword's span, at any depth but in constants, whose
-// items keep their own `impl Trait`; whatever an `impl Trait` held goes with it. The nodes on the way to a replaced one are copied, so the type as written
-// stays intact for the signature.
+// items keep their own `impl Trait`; whatever an `impl Trait` held goes with it. The nodes on
+// the way to a replaced one are copied, so the type as written stays intact for the signature.
 NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
   if (tree.kind(ty) == Kind::ImplTraitType) {
     const Span span = tree.token(tree.required_token(ty, syntax::Role::ImplToken)).span;
@@ -56,17 +56,18 @@ NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
     return tree.add_node(Kind::InferType, &underscore, 1);
   }
   Vec<Child> children;
+  const Kind kind = tree.kind(ty);
   const std::uint32_t count = tree.children(ty).size();
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(ty)[i];
-    if (!syntax::type_walk_enters(tree, ty, c)) continue;
+    if (!syntax::type_walk_enters(tree, kind, c)) continue;
     const NodeId replaced = replace_impl_trait_with_infer(tree, c.ref);
     if (replaced == c.ref) continue;
     if (children.empty()) children = tree.copy_children(ty);
     children[i].ref = replaced;
   }
   if (children.empty()) return ty;
-  return tree.add_node(tree.kind(ty), children);
+  return tree.add_node(kind, children);
 }
 
 }  // namespace plovis::expand

@@ -208,11 +208,10 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   bindings.reserve(32);
   bool has_receiver = false;
   bool apart = false;
-  // A copy: a binding may add nodes (an argument's `#[expect]` becomes `#[allow]`), which
-  // may move the signature's children.
-  const Vec<Child> sig_children = t.copy_children(sig);
+  // A binding may add nodes (an argument's `#[expect]` becomes `#[allow]`) while the
+  // signature's inputs are read: the range reads them by position.
   std::size_t inputs = 0;
-  for (const Child& input : sig_children) {
+  for (const Child& input : t.children(sig)) {
     if (input.role != Role::Inputs || !input.is_node()) continue;
     if (t.kind(input.ref) == Kind::Receiver) {
       // The signature and body are as written so far: only the input can name `__self`.

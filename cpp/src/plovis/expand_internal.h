@@ -82,6 +82,13 @@ inline Shared& shared_for(const Context& context, Shared& fallback) {
                                                                                 : fallback;
 }
 
+// The span of the signature's last written token (before it is rewritten), and the token of
+// that span that the rewritten signature ends in: a `,` after the predicates it gained
+// (`added_predicates`), or an empty `where` when it has no where clause.
+Optional<Span> written_end(const syntax::Tree& tree, syntax::NodeId sig);
+void end_at_written(syntax::Tree& tree, Vec<syntax::Child>& sig_children, bool added_predicates,
+                    Span end);
+
 // `#[cfg_attr(doc, doc = "...")]`: a paragraph for the end of the method's documentation that
 // gives its signature as written (read before it is rewritten) and whether its future is
 // `Send`. Nothing for a `#[doc(hidden)]` method, nor for an impl method without docs of its

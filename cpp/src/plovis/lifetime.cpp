@@ -78,9 +78,10 @@ void capture_plovis(Tree& tree, NodeId n) {
       break;
   }
   // Constants and the items in them are left alone (syntax/places.h).
+  const Kind kind = tree.kind(n);
   for (std::uint32_t i = 0; i < tree.children(n).size(); ++i) {
     const Child c = tree.children(n)[i];
-    if (syntax::type_walk_enters(tree, n, c)) capture_plovis(tree, c.ref);
+    if (syntax::type_walk_enters(tree, kind, c)) capture_plovis(tree, c.ref);
   }
 }
 
@@ -127,14 +128,12 @@ void CollectLifetimes::visit_lifetime_slot(NodeId parent, std::uint32_t index) {
 // The lifetime after the `&` of a reference or receiver: named when it is `'_`, made when it
 // is missing.
 void CollectLifetimes::visit_opt_lifetime(NodeId parent) {
-  if (const Child* written = tree_.find(parent, Role::Lifetime)) {
-    visit_lifetime_slot(parent, static_cast<std::uint32_t>(written - tree_.children(parent).begin()));
+  if (const Optional<std::uint32_t> written = tree_.index_of(parent, Role::Lifetime)) {
+    visit_lifetime_slot(parent, *written);
     return;
   }
-  // Read before the lifetime is made, which may move the tree's lists.
   const Span amp_span = tree_.token(tree_.required_token(parent, Role::Amp)).span;
-  const Child* amp = tree_.find(parent, Role::Amp);
-  const auto after_amp = static_cast<std::uint32_t>(amp - tree_.children(parent).begin()) + 1;
+  const std::uint32_t after_amp = *tree_.index_of(parent, Role::Amp) + 1;
   const Child lifetime = Child::node(next_lifetime(amp_span), Role::Lifetime);
   tree_.insert_children(parent, after_amp, &lifetime, 1);
 }
@@ -156,7 +155,7 @@ void CollectLifetimes::visit_type(NodeId n) {
     Child c = tree_.children(n)[i];
     // A lifetime in a constant, or in an item inside one, is not the method's: `&u8` in
     // `[u8; size_of::<&u8>()]` stays elided, as the compiler refuses a named one there.
-    if (!syntax::type_walk_enters(tree_, n, c)) continue;
+    if (!syntax::type_walk_enters(tree_, kind, c)) continue;
     if (kind == Kind::AngleBracketedArgs && c.role == Role::Args &&
         tree_.kind(c.ref) == Kind::Lifetime) {
       visit_lifetime_slot(n, i);

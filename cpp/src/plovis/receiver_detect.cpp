@@ -39,9 +39,8 @@ bool uses_self(const Tree& tree, NodeId n) {
       break;
   }
   for (const Child& c : tree.children(n)) {
-    if (c.is_node() && syntax::place_of(tree, n, c) != syntax::Place::Item && uses_self(tree, c.ref)) {
-      return true;
-    }
+    if (!c.is_node() || syntax::place_of(tree, kind, c) == syntax::Place::Item) continue;
+    if (uses_self(tree, c.ref)) return true;
   }
   return false;
 }
@@ -49,14 +48,15 @@ bool uses_self(const Tree& tree, NodeId n) {
 // The last `mut` binding wins; what follows `@` belongs to this binding. A `let mut` inside a
 // `const { }` pattern binds nothing of the argument.
 void find_mut_binding(const Tree& tree, NodeId n, Optional<Span>& found) {
-  if (tree.kind(n) == Kind::IdentPat) {
+  const Kind kind = tree.kind(n);
+  if (kind == Kind::IdentPat) {
     if (const Optional<syntax::TokenId> mut = tree.token_of(n, Role::MutToken)) {
       found = tree.token(*mut).span;
       return;
     }
   }
   for (const Child& c : tree.children(n)) {
-    if (c.is_node() && syntax::place_of(tree, n, c) != syntax::Place::Const) {
+    if (c.is_node() && syntax::place_of(tree, kind, c) != syntax::Place::Const) {
       find_mut_binding(tree, c.ref, found);
     }
   }

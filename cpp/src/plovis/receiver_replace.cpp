@@ -131,12 +131,11 @@ void replace_in_path(Tree& tree, NodeId path, bool apart) {
     if (segments++ == 0) first = c.ref;
   }
   if (segments == 1) {
-    const Child* ident = tree.find(first, Role::Ident);
-    if (const Optional<TokenId> renamed = renamed_self(tree, ident->ref, apart)) {
-      const auto index = static_cast<std::uint32_t>(ident - tree.children(first).begin());
-      Child child = tree.children(first)[index];
-      child.ref = *renamed;
-      tree.set_child(first, index, child);
+    const std::uint32_t index = *tree.index_of(first, Role::Ident);
+    Child ident = tree.child(first, index);
+    if (const Optional<TokenId> renamed = renamed_self(tree, ident.ref, apart)) {
+      ident.ref = *renamed;
+      tree.set_child(first, index, ident);
     }
   }
   // The walk below adds nodes, which may move the path's list: it is read by position.
@@ -169,7 +168,7 @@ void replace_in(Tree& tree, NodeId n, bool apart) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(n)[i];
     if (c.is_node()) {
-      if (syntax::place_of(tree, n, c) != syntax::Place::Const) replace_in(tree, c.ref, apart);
+      if (syntax::place_of(tree, kind, c) != syntax::Place::Const) replace_in(tree, c.ref, apart);
     } else if (c.is_token() && is_self(tree.token(c.ref))) {
       if (renamed.empty()) renamed = tree.copy_children(n);
       renamed[i].ref = *renamed_self(tree, c.ref, apart);

@@ -9,8 +9,10 @@
 // where it was, unused), so indices held by a pass stay valid across edits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "syntax/generated_tokens.h"
 #include "token/token_buffer.h"
 #include "util/hints.h"
 #include "util/optional.h"
@@ -66,15 +68,56 @@ struct Node {
   Kind kind;
 };
 
-// A run of children, for range-for.
-struct Children {
-  const Child* first;
-  const Child* last;
-  const Child* begin() const { return first; }
-  const Child* end() const { return last; }
-  std::uint32_t size() const { return static_cast<std::uint32_t>(last - first); }
-  bool empty() const { return first == last; }
-  const Child& operator[](std::uint32_t i) const { return first[i]; }
+// Where a node's children lie in the tree's arena: positions, for a walk that keeps its own
+// (the printer's) and reads each child with Tree::child_at.
+struct ChildRange {
+  std::uint32_t first;
+  std::uint32_t end;
+};
+
+// A run of a node's children, for range-for. It holds positions, not addresses: each step
+// reads the child from the tree's arena as it is then, and hands it out by value, so a loop
+// whose body adds nodes (which may move the arena) still reads live children. The run is the
+// node's as it was when taken; an edit gives the node a new run and leaves this one as it was.
+class Children {
+ public:
+  class iterator {
+   public:
+    using value_type = Child;
+    using difference_type = std::ptrdiff_t;
+    iterator(const PodArray<Child>& arena, std::uint32_t at) : arena_(&arena), at_(at) {}
+    Child operator*() const { return (*arena_)[at_]; }
+    iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    iterator& operator--() {
+      --at_;
+      return *this;
+    }
+    friend bool operator==(iterator a, iterator b) { return a.at_ == b.at_; }
+    friend bool operator!=(iterator a, iterator b) { return a.at_ != b.at_; }
+    // How many children lie between two positions of one run.
+    friend std::uint32_t operator-(iterator a, iterator b) { return a.at_ - b.at_; }
+
+   private:
+    const PodArray<Child>* arena_;
+    std::uint32_t at_;
+  };
+
+  Children(const PodArray<Child>& arena, std::uint32_t first, std::uint32_t count)
+      : arena_(&arena), first_(first), count_(count) {}
+
+  iterator begin() const { return {*arena_, first_}; }
+  iterator end() const { return {*arena_, first_ + count_}; }
+  std::uint32_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  Child operator[](std::uint32_t i) const { return (*arena_)[first_ + i]; }
+
+ private:
+  const PodArray<Child>* arena_;
+  std::uint32_t first_;
+  std::uint32_t count_;
 };
 
 class Tree {
@@ -83,54 +126,70 @@ class Tree {
 
   const TokenBuffer& input() const { return *input_; }
 
-  // Token ids below the input's size name input tokens; the rest name generated tokens.
+  // Token ids below the input's size name input tokens; the rest name generated tokens. The
+  // reference stays valid while tokens and nodes are added.
   const Token& token(TokenId id) const {
     return id < input_->size() ? (*input_)[id] : generated_[id - input_->size()];
   }
   bool is_input_token(TokenId id) const { return id < input_->size(); }
   TokenId add_token(Token token);
   // The generated tokens, in id order from input().size() (the printer copies runs of them).
-  const Vec<Token>& generated() const { return generated_; }
+  const GeneratedTokens& generated() const { return generated_; }
 
   std::uint32_t node_count() const { return static_cast<std::uint32_t>(nodes_.size()); }
   Kind kind(NodeId n) const { return nodes_[n].kind; }
   Children children(NodeId n) const {
     const Node& node = nodes_[n];
-    const Child* first = children_.data() + node.first;
-    return {first, first + node.count};
+    return {children_, node.first, node.count};
   }
+  Child child(NodeId n, std::uint32_t index) const { return children_[nodes_[n].first + index]; }
+  ChildRange range(NodeId n) const {
+    const Node& node = nodes_[n];
+    return {node.first, node.first + node.count};
+  }
+  Child child_at(std::uint32_t position) const { return children_[position]; }
 
-  // The first child with `role`, or null.
-  const Child* find(NodeId n, Role role) const {
-    for (const Child& c : children(n)) {
-      if (c.role == role) return &c;
+  // The position among `n`'s children of the first with `role`.
+  Optional<std::uint32_t> index_of(NodeId n, Role role) const {
+    const Node& node = nodes_[n];
+    for (std::uint32_t i = 0; i < node.count; ++i) {
+      if (children_[node.first + i].role == role) return i;
     }
-    return nullptr;
+    return nullopt;
   }
-  bool has(NodeId n, Role role) const { return find(n, role) != nullptr; }
+  // The first child with `role`: a copy, which no growth of the tree can leave dangling.
+  Optional<Child> find(NodeId n, Role role) const {
+    const Node& node = nodes_[n];
+    for (std::uint32_t i = 0; i < node.count; ++i) {
+      const Child c = children_[node.first + i];
+      if (c.role == role) return c;
+    }
+    return nullopt;
+  }
+  bool has(NodeId n, Role role) const { return static_cast<bool>(index_of(n, role)); }
   // The first child node with `role`.
   Optional<NodeId> node(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || !c->is_node()) return nullopt;
+    const Optional<Child> c = find(n, role);
+    if (!c || !c->is_node()) return nullopt;
     return c->ref;
   }
   // The first child token with `role`.
   Optional<TokenId> token_of(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || c->is_node()) return nullopt;
+    const Optional<Child> c = find(n, role);
+    if (!c || c->is_node()) return nullopt;
     return c->ref;
   }
   // The child node or token with `role` that the grammar always gives a node of this kind
   // (a signature's generics, a path type's path). A missing one is a fault in the core: it
   // throws, which the entry reports as an internal error, instead of reading past the tree.
   NodeId required_node(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || !c->is_node()) missing_child(n, role);
+    const Optional<Child> c = find(n, role);
+    if (!c || !c->is_node()) missing_child(n, role);
     return c->ref;
   }
   TokenId required_token(NodeId n, Role role) const {
-    const Child* c = find(n, role);
-    if (c == nullptr || c->is_node()) missing_child(n, role);
+    const Optional<Child> c = find(n, role);
+    if (!c || c->is_node()) missing_child(n, role);
     return c->ref;
   }
   // Every child node with `role`, in order (the items of a list).
@@ -155,10 +214,11 @@ class Tree {
   void set_kind(NodeId n, Kind kind) { nodes_[n].kind = kind; }
   // With room for `more` children after them, for an edit that adds some.
   Vec<Child> copy_children(NodeId n, std::uint32_t more = 0) const {
-    Children c = children(n);
+    const Node& node = nodes_[n];
     Vec<Child> copy;
-    copy.reserve(c.size() + more);
-    copy.insert(copy.end(), c.begin(), c.end());
+    copy.reserve(std::size_t{node.count} + more);
+    const Child* first = children_.data() + node.first;
+    copy.insert(copy.end(), first, first + node.count);
     return copy;
   }
 
@@ -172,18 +232,19 @@ class Tree {
   // Appends children to the arena; the index of the first.
   std::uint32_t append_children(const Child* first, std::uint32_t count);
   [[noreturn]] void missing_child(NodeId n, Role role) const;
-  // add_node and add_token when an arena has to grow first.
+  // add_node when an arena has to grow first.
   PLOVIS_COLD NodeId add_node_grown(Kind kind, const Child* first, std::uint32_t count);
-  PLOVIS_COLD TokenId add_token_grown(Token token);
 
   const TokenBuffer* input_;
-  Vec<Token> generated_;
+  GeneratedTokens generated_;
   PodArray<Node> nodes_;
   PodArray<Child> children_;
 };
 
 #ifdef PLOVIS_CHECK_ROLES
-// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`.
+// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`. The
+// tree calls it on every node it makes and every child list it gives a node, the parser's
+// (Builder::finish) and the expander's alike.
 void check_declared_roles(Kind kind, const Child* first, std::uint32_t count);
 #endif
 
@@ -203,9 +264,6 @@ class Builder {
   void push(Child child) { stack_.push_back(child); }
   // Children pushed since `cp` become a node of `kind`, pushed in their place with `role`.
   NodeId finish(Kind kind, Checkpoint cp, Role role) {
-#ifdef PLOVIS_CHECK_ROLES
-    check_declared_roles(kind, stack_.data() + cp, size() - cp);
-#endif
     const NodeId id = tree_.add_node(kind, stack_.data() + cp, size() - cp);
     stack_.resize_down(cp);
     stack_.push_back(Child::node(id, role));
@@ -216,14 +274,15 @@ class Builder {
   // The role of the child pushed last, for a node whose place is known only afterwards.
   void set_last_role(Role role) { stack_.back().role = role; }
   void set_role(std::uint32_t index, Role role) { stack_[index].role = role; }
-  const Child& last() const { return stack_.back(); }
+  // Copies: the stack moves as it grows.
+  Child last() const { return stack_.back(); }
   Child pop() {
     Child c = stack_.back();
     stack_.pop_back();
     return c;
   }
   std::uint32_t size() const { return static_cast<std::uint32_t>(stack_.size()); }
-  const Child& at(std::uint32_t i) const { return stack_[i]; }
+  Child at(std::uint32_t i) const { return stack_[i]; }
 
  private:
   Tree& tree_;

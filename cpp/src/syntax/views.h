@@ -111,8 +111,8 @@ class SignatureView {
   Optional<NodeId> where_clause() const { return t_.node(n_, Role::WhereClause); }
   // The first argument when it is `self` in some form.
   Optional<NodeId> receiver() const {
-    const Child* c = t_.find(n_, Role::Inputs);
-    if (c == nullptr || !c->is_node() || t_.kind(c->ref) != Kind::Receiver) return nullopt;
+    const Optional<Child> c = t_.find(n_, Role::Inputs);
+    if (!c || !c->is_node() || t_.kind(c->ref) != Kind::Receiver) return nullopt;
     return c->ref;
   }
 

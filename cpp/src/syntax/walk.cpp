@@ -35,18 +35,18 @@ Optional<TokenId> first_token(const Tree& tree, NodeId node) {
 
 Optional<TokenId> last_token(const Tree& tree, NodeId node) {
   const Children children = tree.children(node);
-  for (const Child* c = children.end(); c != children.begin();) {
-    --c;
-    switch (c->what) {
+  for (std::uint32_t i = children.size(); i != 0;) {
+    const Child c = children[--i];
+    switch (c.what) {
       case ChildKind::Token:
-        return c->ref;
+        return c.ref;
       case ChildKind::Tree: {
         // A token tree ends with its group's close.
         const TokenBuffer& input = tree.input();
-        return input[c->ref].is_open() ? input.match(c->ref) : c->ref;
+        return input[c.ref].is_open() ? input.match(c.ref) : c.ref;
       }
       case ChildKind::Node:
-        if (Optional<TokenId> t = last_token(tree, c->ref)) return t;
+        if (Optional<TokenId> t = last_token(tree, c.ref)) return t;
         break;
     }
   }

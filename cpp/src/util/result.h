@@ -1,4 +1,6 @@
-// Failures are values: a parse gives a node or the first syntax error, and nothing is thrown.
+// Syntax errors are values: a parse gives a node or the first syntax error, never a throw.
+// Only a fault in the core itself throws (a Fault, such as reading the member a Result does
+// not hold, below), which the entry reports as an internal error.
 #pragma once
 
 #include <utility>

@@ -324,13 +324,13 @@ bool is_block_like(const Tree& tree, const Child& e) {
     case Kind::ConstBlockExpr:
       return true;
     case Kind::MacroCall: {
-      const Child* tokens = tree.find(e.ref, Role::Tokens);
-      return tokens != nullptr && tree.token(tokens->ref).is_open(Delimiter::Brace);
+      const Optional<Child> tokens = tree.find(e.ref, Role::Tokens);
+      return tokens && tree.token(tokens->ref).is_open(Delimiter::Brace);
     }
     case Kind::AttrExpr:
     case Kind::GroupExpr: {
-      const Child* inner = tree.find(e.ref, Role::Expr);
-      return inner != nullptr && is_block_like(tree, *inner);
+      const Optional<Child> inner = tree.find(e.ref, Role::Expr);
+      return inner && is_block_like(tree, *inner);
     }
     default:
       return false;

@@ -1,23 +1,35 @@
 // Compiles the C++ expander core (every .cpp under cpp/src) into one static library that the
 // proc-macro shim links. A user needs nothing but a C++17 compiler.
 //
-// The compiler is run directly rather than through a build-dependency: a proc macro's build
-// script and its dependencies are built before anything else in every clean build of every
-// user, and a crate to find the compiler costs more than the three commands it would run. The
-// compiler is `$CXX` (or `$CXX_<target>`), else `c++`, or `cl.exe` for MSVC targets; extra flags
-// come from `$CXXFLAGS`; the archiver is `$AR`, else `ar`, or `lib.exe` for MSVC.
+// The `cc` crate finds and runs the compiler as for every other crate with C or C++ inside:
+// `CXX`, `CXX_<target>`, `HOST_CXX`, a launcher in `CXX` ("ccache g++"), `CXXFLAGS`, `AR`,
+// MSVC's tools without a developer prompt. The compiles themselves run in the job slots of
+// cargo's jobserver (buildscript/jobs.rs), so that they take their turn with the rest of the
+// build: `cc` does that with its `parallel` feature, but through the `jobserver` and `libc`
+// crates, which put 0.43 s before the core's compile starts in a clean build of a crate that
+// uses plovis alone (of 2.51 s, cargo --timings, 2027-01-04).
 //
 // The core is compiled as a few unity ("jumbo") translation units, each #including a run of the
 // core's files, rather than file by file: a unit pays for the headers its files share once. The
 // core's files are written to be included together (no clashing internal names, no macros left
 // defined); the CMake build still compiles them one by one.
+//
+// Of a C++ runtime the core uses only operator new/delete and the exception runtime, which
+// every one provides under the same names. The macro takes them from the runtime's static
+// support library (libsupc++, or libc++ with libc++abi) on Linux, where the compiler has one
+// that links into a shared object, so that it loads no shared C++ library into the compiler
+// (a one-method crate's expansion: 3.5M instructions instead of 6.3M, 2027-01-04); elsewhere
+// it links the platform's C++ library as usual.
+// `CXXSTDLIB` names another one, or none when empty.
 
 use std::env;
-use std::ffi::OsString;
 use std::fmt::Write as _;
 use std::fs;
 use std::path::{Path, PathBuf};
-use std::process::{Child, Command};
+use std::process::{Command, Stdio};
+
+#[path = "buildscript/jobs.rs"]
+mod jobs;
 
 const CORE_DIR: &str = "cpp/src";
 const LIBRARY: &str = "plovis_core";
@@ -42,8 +54,7 @@ const UNITS: usize = 2;
 // work for 1.7 times the compile time. Mixing them does no better (measured the same day, with
 // the changes since 9163a01): the first unit (the expander and part of the parser) at -Og
 // compiles in 1.96 s instead of 3.15 s, and the core's work grows from 377M to 437M.
-const GNU_OPT: &str = "-O1";
-const MSVC_OPT: &str = "/O1";
+const OPT_LEVEL: u32 = 1;
 
 // GCC only: -O1 passes that cost the compile more than they give the expansion. Measured on
 // 2026-12-24 with g++ 12 (callgrind instruction counts of the compiler on the two units, and of
@@ -96,17 +107,31 @@ const GCC_PASSES_ON: &[&str] = &[
     "-fcaller-saves",
 ];
 
+// What `cc` reads from the environment, each also as `NAME_<target>` and `HOST_NAME` (or
+// `TARGET_NAME` when cross-compiling): a change to any of them must rebuild the core. Newer
+// versions of `cc` declare them too; 1.0.73, Debian's, does not.
+const CC_VARIABLES: &[&str] = &["CXX", "CXXFLAGS", "AR", "CXXSTDLIB"];
+const CC_PLAIN_VARIABLES: &[&str] = &["CRATE_CC_NO_DEFAULTS", "CROSS_COMPILE", "RUSTC_WRAPPER"];
+
 fn main() {
     // Cargo rescans a directory given here recursively, so new and edited sources both count.
     println!("cargo:rerun-if-changed={CORE_DIR}");
     println!("cargo:rerun-if-changed=build.rs");
-    for var in ["PLOVIS_INJECT_FAULTS", "CXX", "CXXFLAGS", "AR"] {
-        println!("cargo:rerun-if-env-changed={var}");
+    println!("cargo:rerun-if-changed=buildscript");
+    println!("cargo:rerun-if-env-changed=PLOVIS_INJECT_FAULTS");
+    let target = env_var("TARGET");
+    let host = env_var("HOST");
+    for name in CC_VARIABLES {
+        for form in variable_forms(name, &target, &host) {
+            println!("cargo:rerun-if-env-changed={form}");
+        }
+    }
+    for name in CC_PLAIN_VARIABLES {
+        println!("cargo:rerun-if-env-changed={name}");
     }
 
     let manifest_dir = PathBuf::from(env_var("CARGO_MANIFEST_DIR"));
     let out_dir = PathBuf::from(env_var("OUT_DIR"));
-    let target = env_var("TARGET").into_string().unwrap_or_default();
     let core_dir = manifest_dir.join(CORE_DIR);
 
     let sources = cpp_sources(&core_dir);
@@ -115,244 +140,347 @@ fn main() {
         "no C++ sources found under {}",
         core_dir.display()
     );
-    let units = write_units(&sources, UNITS, &out_dir);
+    let units = write_units(&sources, &core_dir, UNITS, &out_dir);
 
-    let toolchain = Toolchain::for_target(&target);
-    let objects = compile_all(&toolchain, &units, &core_dir);
-    let library = toolchain.archive(&objects, &out_dir);
-    println!("cargo:rustc-link-search=native={}", out_dir.display());
-    println!("cargo:rustc-link-lib=static={LIBRARY}");
-    if let Some(runtime) = cxx_runtime(&target) {
-        println!("cargo:rustc-link-lib={runtime}");
+    let mut build = cc::Build::new();
+    build
+        .cpp(true)
+        .opt_level(OPT_LEVEL)
+        // Neither the profile's debug info nor cc's warnings: users cannot act on the core's
+        // warnings (its own CMake build shows them), and debug info only slows the compile.
+        .debug(false)
+        .warnings(false)
+        // The runtime is linked below.
+        .cpp_link_stdlib(None)
+        // The core calls memcpy, memcmp and the allocator through the GOT directly rather than
+        // through a PLT stub each time (0.9M of the 200x10 crate's 1,565M expansion
+        // instructions, 2026-12-31); ELF only.
+        .use_plt(false)
+        .include(&core_dir);
+    if env::var_os("PLOVIS_INJECT_FAULTS").is_some() {
+        // Tests only (tests/faults.rs): identifiers that make the core throw, to show that a
+        // fault inside it reaches the user as a compile error.
+        build.define("PLOVIS_FAULT_INJECTION", None);
     }
-    assert!(library.exists(), "{} was not made", library.display());
-}
-
-fn env_var(name: &str) -> OsString {
-    env::var_os(name).unwrap_or_else(|| panic!("cargo did not set {name}"))
-}
-
-/// The C++ compiler and archiver for the target, and how to call them.
-struct Toolchain {
-    compiler: OsString,
-    archiver: OsString,
-    msvc: bool,
-    // GCC itself, not clang or another compiler that takes GNU-style flags: its major version
-    // (0 when it does not tell).
-    gcc: Option<u32>,
-    // The target asks for the static C runtime (`-C target-feature=+crt-static`): MSVC objects
-    // must then be compiled against it too.
-    static_crt: bool,
-    // An ELF target on Linux, where calls into the C and C++ runtime can skip the PLT.
-    linux: bool,
-    extra_flags: Vec<String>,
-}
-
-impl Toolchain {
-    fn for_target(target: &str) -> Toolchain {
-        let msvc = target.contains("msvc");
-        let underscored = target.replace('-', "_");
-        let compiler = [
-            format!("CXX_{target}"),
-            format!("CXX_{underscored}"),
-            "CXX".into(),
-        ]
-        .iter()
-        .find_map(|name| env::var_os(name).filter(|v| !v.is_empty()))
-        .unwrap_or_else(|| if msvc { "cl.exe" } else { "c++" }.into());
-        let archiver = env::var_os("AR")
-            .filter(|v| !v.is_empty())
-            .unwrap_or_else(|| if msvc { "lib.exe" } else { "ar" }.into());
-        let extra_flags = env::var("CXXFLAGS")
-            .map(|flags| flags.split_whitespace().map(String::from).collect())
-            .unwrap_or_default();
-        let static_crt = env::var("CARGO_CFG_TARGET_FEATURE")
-            .map(|features| features.split(',').any(|f| f == "crt-static"))
-            .unwrap_or(false);
-        let gcc = if msvc { None } else { gcc_version(&compiler) };
-        Toolchain {
-            compiler,
-            archiver,
-            msvc,
-            gcc,
-            static_crt,
-            linux: target.contains("linux"),
-            extra_flags,
+    let compiler = build
+        .try_get_compiler()
+        .unwrap_or_else(|e| no_compiler(&target, &e.to_string()));
+    let probe = if compiler.is_like_msvc() {
+        check_runs(&compiler, &target);
+        // /utf-8: the core's sources are UTF-8, whatever the code page of the machine.
+        for flag in ["/std:c++17", "/EHsc", "/W0", "/utf-8"] {
+            build.flag(flag);
         }
-    }
-
-    /// The command that compiles `source` into `object`.
-    fn compile_command(&self, source: &Path, object: &Path, include: &Path) -> Command {
-        let mut cmd = Command::new(&self.compiler);
-        if self.msvc {
-            cmd.args(["/nologo", "/std:c++17", "/EHsc", MSVC_OPT, "/W0"]);
-            cmd.arg(if self.static_crt { "/MT" } else { "/MD" });
-            cmd.arg(format!("/I{}", include.display()));
-            if fault_injection() {
-                cmd.arg("/DPLOVIS_FAULT_INJECTION");
+        None
+    } else {
+        let probe = Probe::run(&compiler, &target, &out_dir);
+        // Hidden symbols, since nothing outside the macro calls into the core but the shim:
+        // the compiler may then assume no other definition replaces a function of the core
+        // (1.5M of the 200x10 crate's 1,574M expansion instructions, 2026-12-31).
+        for flag in ["-std=c++17", "-w", "-fvisibility=hidden"] {
+            build.flag(flag);
+        }
+        if let Some(major) = probe.gcc {
+            for flag in GCC_PASSES_OFF.iter().chain(GCC_PASSES_ON) {
+                build.flag(flag);
             }
-            cmd.args(&self.extra_flags);
-            cmd.arg("/c")
-                .arg(source)
-                .arg(format!("/Fo{}", object.display()));
-        } else {
-            // Users cannot act on the core's warnings (`-w`); the core's own CMake build shows
-            // them. Position-independent code, since the proc macro is a shared library, and
-            // hidden symbols, since nothing outside it calls into the core but the shim: the
-            // compiler may then assume no other definition replaces a function of the core
-            // (1.5M of the 200x10 crate's 1,574M expansion instructions, 2026-12-31).
-            cmd.args(["-std=c++17", GNU_OPT, "-fPIC", "-w", "-fvisibility=hidden"]);
-            if self.linux {
-                // The core calls memcpy, memcmp and the allocator through the GOT directly
-                // rather than through a PLT stub each time (0.9M of the 200x10 crate's 1,565M
-                // expansion instructions, 2026-12-31).
-                cmd.arg("-fno-plt");
-            }
-            if let Some(major) = self.gcc {
-                cmd.args(GCC_PASSES_OFF).args(GCC_PASSES_ON);
-                if major >= GCC_12 {
-                    cmd.args(GCC_12_PASSES_OFF);
+            if major >= GCC_12 {
+                for flag in GCC_12_PASSES_OFF {
+                    build.flag(flag);
                 }
             }
-            cmd.arg("-I").arg(include);
-            if fault_injection() {
-                cmd.arg("-DPLOVIS_FAULT_INJECTION");
-            }
-            cmd.args(&self.extra_flags);
-            cmd.arg("-c").arg(source).arg("-o").arg(object);
         }
-        cmd
-    }
-
-    /// Archives `objects` into the static library; returns its path.
-    fn archive(&self, objects: &[PathBuf], out_dir: &Path) -> PathBuf {
-        let library = out_dir.join(if self.msvc {
-            format!("{LIBRARY}.lib")
-        } else {
-            format!("lib{LIBRARY}.a")
-        });
-        // An archive is only ever added to: start from nothing so no stale member stays.
-        let _ = fs::remove_file(&library);
-        let mut cmd = Command::new(&self.archiver);
-        if self.msvc {
-            cmd.arg("/nologo")
-                .arg(format!("/OUT:{}", library.display()));
-        } else {
-            cmd.arg("crs").arg(&library);
-        }
-        cmd.args(objects);
-        run(cmd, "archive the C++ core");
-        library
-    }
-}
-
-/// GCC's major version when `compiler` is GCC, by what it says of itself: clang also answers
-/// to `c++` and takes GNU-style flags, but not GCC's pass flags. A compiler that cannot say
-/// gets none of them.
-fn gcc_version(compiler: &OsString) -> Option<u32> {
-    let says = |flag: &str| {
-        let out = Command::new(compiler)
-            .arg(flag)
-            .env("LC_ALL", "C")
-            .output()
-            .ok()?;
-        out.status
-            .success()
-            .then(|| String::from_utf8_lossy(&out.stdout).into_owned())
+        Some(probe)
     };
-    let text = says("--version")?;
-    if text.contains("clang") || !text.contains("Free Software Foundation") {
-        return None;
+    let compiler = build
+        .try_get_compiler()
+        .unwrap_or_else(|e| no_compiler(&target, &e.to_string()));
+    let objects = compile_units(&compiler, &units, &target);
+    for object in &objects {
+        build.object(object);
     }
-    // "12" from GCC 7 on, "6.3.0" before.
-    let version = says("-dumpversion").unwrap_or_default();
-    let major = version.trim().split('.').next().unwrap_or("");
-    Some(major.parse().unwrap_or(0))
+    // Archives the objects and tells cargo to link the archive.
+    build
+        .try_compile(LIBRARY)
+        .unwrap_or_else(|e| panic!("plovis could not build its C++ core: {e}"));
+    link_runtime(
+        &compiler,
+        probe.as_ref(),
+        &objects,
+        &out_dir,
+        &target,
+        &host,
+    );
 }
 
-/// Tests only (tests/faults.rs): identifiers that make the core throw, to show that a fault
-/// inside it reaches the user as a compile error.
-fn fault_injection() -> bool {
-    env::var_os("PLOVIS_INJECT_FAULTS").is_some()
-}
-
-/// Compiles every unit, as many at once as cargo allows this build script (`NUM_JOBS`).
-fn compile_all(tool: &Toolchain, units: &[PathBuf], include: &Path) -> Vec<PathBuf> {
-    let jobs = env::var("NUM_JOBS")
-        .ok()
-        .and_then(|n| n.parse::<usize>().ok())
-        .unwrap_or(1)
-        .max(1);
-    let objects: Vec<PathBuf> = units
+/// Compiles each unit into an object beside it; returns the objects.
+fn compile_units(compiler: &cc::Tool, units: &[PathBuf], target: &str) -> Vec<PathBuf> {
+    let objects: Vec<PathBuf> = units.iter().map(|u| u.with_extension("o")).collect();
+    let commands = units
         .iter()
-        .map(|unit| unit.with_extension(if tool.msvc { "obj" } else { "o" }))
-        .collect();
-    let mut running: Vec<(Child, String)> = Vec::new();
-    for (unit, object) in units.iter().zip(&objects) {
-        if running.len() >= jobs {
-            let (child, what) = running.remove(0);
-            wait(child, &what);
+        .zip(&objects)
+        .map(|(unit, object)| {
+            let mut cmd = compiler.to_command();
+            if compiler.is_like_msvc() {
+                cmd.arg(format!("-Fo{}", object.display()));
+            } else {
+                cmd.arg("-o").arg(object);
+            }
+            cmd.arg("-c").arg(unit);
+            println!("running: {cmd:?}");
+            cmd
+        })
+        .collect::<Vec<Command>>();
+    for (unit, status) in units.iter().zip(jobs::run_all(commands)) {
+        match status {
+            Ok(status) if status.success() => {}
+            Ok(status) => panic!(
+                "plovis could not compile its C++ core ({}): the compiler exited with {status}",
+                unit.display()
+            ),
+            Err(e) if e.kind() == std::io::ErrorKind::NotFound => {
+                no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
+            }
+            Err(e) => panic!(
+                "plovis could not compile its C++ core ({}): {e}",
+                unit.display()
+            ),
         }
-        let mut cmd = tool.compile_command(unit, object, include);
-        let what = format!("compile {}", unit.display());
-        let child = cmd
-            .spawn()
-            .unwrap_or_else(|e| no_compiler(&tool.compiler, &e));
-        running.push((child, what));
-    }
-    for (child, what) in running {
-        wait(child, &what);
     }
     objects
 }
 
-fn no_compiler(compiler: &OsString, error: &std::io::Error) -> ! {
+fn env_var(name: &str) -> String {
+    env::var(name).unwrap_or_else(|_| panic!("cargo did not set {name}"))
+}
+
+/// The names under which `cc` looks `name` up, most specific first.
+fn variable_forms(name: &str, target: &str, host: &str) -> [String; 4] {
+    let kind = if target == host { "HOST" } else { "TARGET" };
+    [
+        format!("{name}_{target}"),
+        format!("{name}_{}", target.replace('-', "_")),
+        format!("{kind}_{name}"),
+        name.to_string(),
+    ]
+}
+
+/// The first of `name`'s forms that is set, as `cc` reads it.
+fn cc_variable(name: &str, target: &str, host: &str) -> Option<String> {
+    variable_forms(name, target, host)
+        .iter()
+        .find_map(|form| env::var(form).ok())
+}
+
+fn no_compiler(target: &str, why: &str) -> ! {
+    let install = if target.contains("windows-msvc") {
+        "On Windows, install Visual Studio's C++ build tools (the \"Desktop development with \
+         C++\" workload of Visual Studio or of the Build Tools for Visual Studio, which Rust's \
+         MSVC toolchain needs for linking anyway); no developer prompt is needed."
+    } else if target.contains("windows") {
+        "On Windows with the GNU toolchain, install MinGW-w64's g++ (MSYS2: `pacman -S \
+         mingw-w64-ucrt-x86_64-gcc`) and put it on PATH."
+    } else if target.contains("apple") {
+        "On macOS, install the command line tools: `xcode-select --install`."
+    } else {
+        "Install g++ or clang++ (Debian, Ubuntu: `apt install g++`; Fedora: `dnf install \
+         gcc-c++`; Alpine: `apk add g++`)."
+    };
     panic!(
-        "plovis needs a C++17 compiler to build its expander, and `{}` could not be run ({error}). \
-         Install one (g++ or clang++; MSVC's cl.exe from a developer prompt on Windows), or name \
-         it in the CXX environment variable.",
-        compiler.to_string_lossy()
+        "plovis needs a C++17 compiler to build its expander, and none could be run ({why}). \
+         {install} Or name one in the CXX environment variable."
     )
 }
 
-fn wait(mut child: Child, what: &str) {
-    let status = child
-        .wait()
-        .unwrap_or_else(|e| panic!("could not {what}: {e}"));
-    assert!(
-        status.success(),
-        "could not {what}: the compiler exited with {status}"
-    );
+/// Fails with the install hint when the compiler cannot be started at all.
+fn check_runs(compiler: &cc::Tool, target: &str) {
+    let started = compiler
+        .to_command()
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null())
+        .status();
+    if let Err(e) = started {
+        no_compiler(target, &format!("`{}`: {e}", compiler.path().display()));
+    }
 }
 
-fn run(mut cmd: Command, what: &str) {
-    let status = cmd
+/// What the compiler says of itself when it preprocesses a file that includes a C++ standard
+/// header, with every flag the core will be compiled with: which compiler (GCC gets its pass
+/// flags, clang and others do not) and which C++ library its headers belong to.
+struct Probe {
+    // GCC itself, not clang or another compiler that defines __GNUC__ too: its major version.
+    gcc: Option<u32>,
+    library: Library,
+}
+
+#[derive(Clone, Copy, PartialEq)]
+enum Library {
+    Libstdcxx,
+    Libcxx,
+    Other,
+}
+
+impl Probe {
+    fn run(compiler: &cc::Tool, target: &str, out_dir: &Path) -> Probe {
+        let source = out_dir.join("plovis_probe.cpp");
+        fs::write(&source, "#include <cstddef>\n")
+            .unwrap_or_else(|e| panic!("cannot write {}: {e}", source.display()));
+        let output = compiler
+            .to_command()
+            .args(["-E", "-dM"])
+            .arg(&source)
+            .stdin(Stdio::null())
+            .output()
+            .unwrap_or_else(|e| {
+                no_compiler(target, &format!("`{}`: {e}", compiler.path().display()))
+            });
+        assert!(
+            output.status.success(),
+            "plovis needs a C++17 compiler to build its expander, and `{}` could not \
+             preprocess a file that includes <cstddef> ({}):\n{}",
+            compiler.path().display(),
+            output.status,
+            String::from_utf8_lossy(&output.stderr)
+        );
+        Probe::read(&String::from_utf8_lossy(&output.stdout))
+    }
+
+    /// Reads `#define NAME VALUE` lines.
+    fn read(defines: &str) -> Probe {
+        let value = |name: &str| {
+            defines.lines().find_map(|line| {
+                let rest = line.strip_prefix("#define ")?.strip_prefix(name)?;
+                (rest.is_empty() || rest.starts_with(' ')).then(|| rest.trim())
+            })
+        };
+        let other_compiler = [
+            "__clang__",
+            "__INTEL_COMPILER",
+            "__INTEL_LLVM_COMPILER",
+            "__NVCOMPILER",
+        ]
+        .iter()
+        .any(|name| value(name).is_some());
+        let gcc = match value("__GNUC__") {
+            Some(major) if !other_compiler => Some(major.parse().unwrap_or(0)),
+            _ => None,
+        };
+        let library = if value("_LIBCPP_VERSION").is_some() {
+            Library::Libcxx
+        } else if value("__GLIBCXX__").is_some() {
+            Library::Libstdcxx
+        } else {
+            Library::Other
+        };
+        Probe { gcc, library }
+    }
+}
+
+/// Links what the core needs of a C++ runtime: see the top of this file.
+fn link_runtime(
+    compiler: &cc::Tool,
+    probe: Option<&Probe>,
+    objects: &[PathBuf],
+    out_dir: &Path,
+    target: &str,
+    host: &str,
+) {
+    if let Some(named) = cc_variable("CXXSTDLIB", target, host) {
+        if !named.is_empty() {
+            println!("cargo:rustc-link-lib={named}");
+        }
+        return;
+    }
+    // MSVC's objects name their runtime themselves.
+    let Some(probe) = probe else { return };
+    let support: &[&str] = match probe.library {
+        Library::Libstdcxx => &["supc++"],
+        // libc++ defines operator new and delete, libc++abi the exception runtime.
+        Library::Libcxx => &["c++", "c++abi"],
+        Library::Other => &[],
+    };
+    let archives: Option<Vec<PathBuf>> = support
+        .iter()
+        .map(|name| static_archive(compiler, name))
+        .collect();
+    match archives {
+        Some(archives)
+            if !archives.is_empty()
+                && target.contains("linux")
+                && links_into_shared_object(compiler, objects, &archives, out_dir) =>
+        {
+            for (name, archive) in support.iter().zip(&archives) {
+                let dir = archive.parent().expect("an archive's path has a directory");
+                println!("cargo:rustc-link-search=native={}", dir.display());
+                println!("cargo:rustc-link-lib=static={name}");
+            }
+        }
+        _ => println!(
+            "cargo:rustc-link-lib={}",
+            shared_runtime(target, probe.library)
+        ),
+    }
+}
+
+/// Whether the core's objects and the runtime's archives link into a shared object, as the
+/// proc macro is one: an archive built without position-independent code does not (Debian's
+/// do). Symbols that only the final link provides are left unresolved here.
+fn links_into_shared_object(
+    compiler: &cc::Tool,
+    objects: &[PathBuf],
+    archives: &[PathBuf],
+    out_dir: &Path,
+) -> bool {
+    compiler
+        .to_command()
+        .arg("-shared")
+        .arg("-o")
+        .arg(out_dir.join("plovis_runtime_check.so"))
+        .args(objects)
+        .args(archives)
+        .args(["-nodefaultlibs", "-Wl,--unresolved-symbols=ignore-all"])
+        .stdin(Stdio::null())
+        .stdout(Stdio::null())
+        .stderr(Stdio::null())
         .status()
-        .unwrap_or_else(|e| panic!("could not {what}: cannot run {:?}: {e}", cmd.get_program()));
-    assert!(
-        status.success(),
-        "could not {what}: {:?} exited with {status}",
-        cmd.get_program()
-    );
+        .is_ok_and(|status| status.success())
 }
 
-/// The C++ standard library to link, as the platform's compiler driver would.
-fn cxx_runtime(target: &str) -> Option<&'static str> {
-    if target.contains("msvc") {
-        None
-    } else if target.contains("apple") || target.contains("freebsd") || target.contains("openbsd") {
-        Some("c++")
-    } else if target.contains("android") {
-        Some("c++_shared")
+/// The static archive `lib<name>.a` where the compiler's own driver would find it: it prints
+/// the bare name when it has none.
+fn static_archive(compiler: &cc::Tool, name: &str) -> Option<PathBuf> {
+    let output = compiler
+        .to_command()
+        .arg(format!("-print-file-name=lib{name}.a"))
+        .stdin(Stdio::null())
+        .stderr(Stdio::null())
+        .output()
+        .ok()?;
+    let path = PathBuf::from(String::from_utf8_lossy(&output.stdout).trim());
+    (output.status.success() && path.is_absolute() && path.is_file()).then_some(path)
+}
+
+/// The shared C++ library to link when there is no static support library, as the platform's
+/// compiler driver would.
+fn shared_runtime(target: &str, library: Library) -> &'static str {
+    if target.contains("android") {
+        "c++_shared"
+    } else if library == Library::Libcxx
+        || target.contains("apple")
+        || target.contains("freebsd")
+        || target.contains("openbsd")
+    {
+        "c++"
     } else {
-        Some("stdc++")
+        "stdc++"
     }
 }
 
 /// Splits `sources` (sorted) into `count` runs of consecutive files of about equal size and
 /// writes one unity source per run to `out_dir`; returns their paths, the largest first so
 /// that it starts first when they are compiled in parallel.
-fn write_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf> {
+fn write_units(sources: &[PathBuf], core_dir: &Path, count: usize, out_dir: &Path) -> Vec<PathBuf> {
     let sizes: Vec<u64> = sources
         .iter()
         .map(|s| {
@@ -383,7 +511,7 @@ fn write_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf
         let mut text =
             String::from("// Generated by plovis's build.rs: one unit of the C++ core.\n");
         for file in files {
-            writeln!(text, "#include \"{}\"", include_path(file)).unwrap();
+            writeln!(text, "#include \"{}\"", include_path(file, core_dir)).unwrap();
         }
         let unit = out_dir.join(format!("plovis_core_unit{i}.cpp"));
         // Left alone when unchanged, so its timestamp says when its contents last changed.
@@ -397,10 +525,12 @@ fn write_units(sources: &[PathBuf], count: usize, out_dir: &Path) -> Vec<PathBuf
     units.into_iter().map(|(_, unit)| unit).collect()
 }
 
-/// `path` as the text of an #include: forward slashes, which every compiler accepts on Windows
-/// too, and nothing the directive cannot carry.
-fn include_path(path: &Path) -> String {
-    let text = path
+/// `path` as the text of an #include, relative to the core's directory (an include directory
+/// of every unit), so that a unit holds none of the characters of where the crate lies: forward
+/// slashes, which every compiler accepts on Windows too, and nothing the directive cannot carry.
+fn include_path(path: &Path, core_dir: &Path) -> String {
+    let relative = path.strip_prefix(core_dir).unwrap_or(path);
+    let text = relative
         .to_str()
         .unwrap_or_else(|| panic!("not UTF-8: {}", path.display()));
     assert!(!text.contains(['"', '\n', '\r']), "cannot #include {text}");

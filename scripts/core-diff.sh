@@ -17,7 +17,8 @@
 #
 # Environment: BUILD_DIR (default build-core-diff) holds both builds (Release) and the logs;
 # REGISTRY, JOBS (6), BATCH (files per process, 100), SHOW (differing files shown, 5) and
-# DIFF_LINES (20) tune the run.
+# DIFF_LINES (20) tune the run. TREE_ROLES=1 compares the trees' roles too, for a revision whose
+# tree-hash knows `--roles`.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -77,11 +78,21 @@ python3 "$root/bench/gen/gen.py" --traits 200 --methods 10 --variant native --na
 } > "$list"
 
 split -l "$batch" -d -a 5 "$list" "$work/batches/"
+tree_flags=
+[ "${TREE_ROLES:-0}" = 1 ] && tree_flags=--roles
+export tree_flags
+# The flags of each tool.
+tool_flags() {
+  case "$1" in
+    *tree-hash) echo $tree_flags ;;
+  esac
+}
 run_batch() {
   local tool=$1 batch_file=$2 out=$3
-  tr '\n' '\0' < "$batch_file" | xargs -0 "$tool" > "$out" 2>&1
+  # shellcheck disable=SC2046
+  tr '\n' '\0' < "$batch_file" | xargs -0 "$tool" $(tool_flags "$tool") > "$out" 2>&1
 }
-export -f run_batch
+export -f tool_flags run_batch
 find "$work/batches" -type f ! -name '*.*' | LC_ALL=C sort |
   xargs -P "$jobs" -I{} bash -c '
     for tool in tree-hash expand-dump; do
@@ -98,7 +109,9 @@ for tool in tree-hash expand-dump; do
     cmp -s "$b.$tool.base" "$b.$tool.head" && continue
     # Narrow a differing batch down to its files.
     while IFS= read -r file; do
-      cmp -s <("$build_dir/base/$tool" "$file" 2>&1) <("$build_dir/head/$tool" "$file" 2>&1) ||
+      # shellcheck disable=SC2046
+      cmp -s <("$build_dir/base/$tool" $(tool_flags "$tool") "$file" 2>&1) \
+        <("$build_dir/head/$tool" $(tool_flags "$tool") "$file" 2>&1) ||
         echo "$file" >> "$differing"
     done < "$b"
   done
@@ -111,7 +124,7 @@ for tool in tree-hash expand-dump; do
   head -n "$show" "$differing" | while IFS= read -r file; do
     echo "== $file"
     flag=
-    [ "$tool" = tree-hash ] && flag=--dump
+    [ "$tool" = tree-hash ] && flag="$tree_flags --dump"
     diff <("$build_dir/base/$tool" $flag "$file" 2>&1) <("$build_dir/head/$tool" $flag "$file" 2>&1) |
       head -n "$diff_lines" || true
   done

@@ -19,7 +19,8 @@
 # Files listed in scripts/corpus-invalid.txt (a path relative to the registry, then the reason)
 # are not Rust the compiler accepts, and are left out.
 #
-# Environment: BUILD_DIR (default build-corpus) is where plovis-expand is built, in Release;
+# Environment: BUILD_DIR (default build-corpus) is where plovis-expand is built, in Release
+# with the check of every parsed node's roles against its kind's declaration turned on;
 # PLOVIS_EXPAND names an already built binary instead. REGISTRY, JOBS (6) and BATCH (files per
 # process, 200) tune the run; LOG_DIR (default $BUILD_DIR/corpus) keeps the failure lists.
 set -euo pipefail
@@ -68,7 +69,7 @@ fi
 if [ -n "${PLOVIS_EXPAND:-}" ]; then
   tool=$PLOVIS_EXPAND
 else
-  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release > /dev/null
+  cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DPLOVIS_CHECK_ROLES=ON > /dev/null
   cmake --build "$build_dir" --target plovis-expand -j "$jobs" > /dev/null
   tool=$build_dir/plovis-expand
 fi

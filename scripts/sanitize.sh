@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the whole C++ test suite under AddressSanitizer + UndefinedBehaviorSanitizer
 # (build-asan) and under ThreadSanitizer (build-tsan); the threads test is the one that
-# matters for the latter, the rest comes along for free.
+# matters for the latter, the rest comes along for free. The AddressSanitizer build's arrays
+# move on every growth and ignore reservations, and it also expands every `#[plovis]` item of
+# the project's Rust sources.
 #
 #   scripts/sanitize.sh [asan|tsan]...     both when none is named
 #
@@ -23,6 +25,33 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_strin
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
+# Every `#[plovis]` item of the project's Rust sources (the integration, UI and diagnostics
+# tests, the examples, the crate's docs, a benchmark crate) expanded by the sanitized core. A
+# file's own compile errors are expected (the UI tests'); a sanitizer report, an internal
+# error of the core, or any other exit fails the run.
+expand_sources() {
+  local dir=$1 scratch files file status bad=0
+  cmake --build "$dir" --target plovis-expand -j "$JOBS"
+  scratch=$(mktemp -d)
+  python3 bench/gen/gen.py --traits 20 --methods 10 --variant attr --macro-path . \
+    --name sanitize-bench --out "$scratch/bench" >/dev/null
+  mapfile -t files < <(git ls-files '*.rs' | xargs grep -l '#\[plovis' | grep -v '^bench/')
+  files+=("$scratch/bench/src/lib.rs")
+  for file in "${files[@]}"; do
+    # No rustfmt on PATH: the text is not what is checked, and formatting it costs a process.
+    status=0
+    PATH=/usr/bin:/bin "$dir/plovis-expand" "$file" >/dev/null 2>"$scratch/err" || status=$?
+    if [ "$status" -gt 1 ] || grep -qE 'Sanitizer|runtime error|internal error in plovis' "$scratch/err"; then
+      echo "sanitize: $file: exit $status"
+      head -n 40 "$scratch/err"
+      bad=$((bad + 1))
+    fi
+  done
+  rm -rf "$scratch"
+  echo "sanitize: ${#files[@]} files expanded through the sanitized core, $bad of them with a fault"
+  [ "$bad" -eq 0 ]
+}
+
 for kind in "${kinds[@]}"; do
   case $kind in
     # Arrays that move on every growth and no reservations: a pointer held into one across an
@@ -35,4 +64,5 @@ for kind in "${kinds[@]}"; do
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$CXX" "${options[@]}" >/dev/null
   cmake --build "$dir" --target plovis_tests -j "$JOBS"
   (cd "$dir" && ctest --output-on-failure -j "$JOBS")
+  if [ "$kind" = asan ]; then expand_sources "$dir"; fi
 done

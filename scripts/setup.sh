@@ -64,8 +64,16 @@ if ! command -v cargo >/dev/null 2>&1; then
   exit 1
 fi
 
+# The crate's build dependency (cc) and the tests' crates. The tokio package carries all of
+# its features' dependencies.
+DEBIAN_CRATES=(librust-cc-dev librust-tokio-dev librust-tokio-macros-dev librust-trybuild-dev)
+
 if [ -f .cargo/config.toml ]; then
   log ".cargo/config.toml exists; leaving cargo's sources as they are"
+  # A machine set up before a crate was added still needs its package.
+  if grep -q debian-packages .cargo/config.toml; then
+    apt_install "${DEBIAN_CRATES[@]}"
+  fi
   exit 0
 fi
 
@@ -76,9 +84,7 @@ if CARGO_NET_RETRY=0 timeout 60 cargo generate-lockfile --quiet >/dev/null 2>&1;
 fi
 
 log "crates.io is not reachable: using Debian's packaged crates"
-# The crate itself has no dependencies; these are the tests'. The tokio package carries all of
-# its features' dependencies.
-apt_install librust-tokio-dev librust-tokio-macros-dev librust-trybuild-dev
+apt_install "${DEBIAN_CRATES[@]}"
 
 mkdir -p .cargo
 cat > .cargo/config.toml <<'EOF'

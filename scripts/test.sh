@@ -93,6 +93,15 @@ PLOVIS_INJECT_FAULTS=1 run_cargo faults test --test faults --target-dir target/f
 if command -v clang++ >/dev/null 2>&1; then
   CXX=clang++ run_cargo clang test --test echo --target-dir target/clang --no-fail-fast
 fi
+# The whole suite with the core built by clang++ against libc++, whose runtime the macro then
+# links instead of libstdc++'s, in a target directory of its own.
+if command -v clang++ >/dev/null 2>&1 && echo '#include <cstddef>' |
+  clang++ -stdlib=libc++ -x c++ -fsyntax-only - 2>/dev/null; then
+  CXX=clang++ CXXFLAGS=-stdlib=libc++ run_cargo libcxx test --all-targets --target-dir target/libcxx \
+    --no-fail-fast
+  CXX=clang++ CXXFLAGS=-stdlib=libc++ run_cargo libcxx-doc test --doc --target-dir target/libcxx \
+    --no-fail-fast
+fi
 # The core built by each other GCC on the machine (g++-11, say), which build.rs must give only
 # the pass flags its version knows.
 default_gcc=$(readlink -f "$(command -v g++ 2>/dev/null)" 2>/dev/null)
@@ -101,7 +110,7 @@ for cxx in $(compgen -c g++- | grep -E '^g\+\+-[0-9]+$' | sort -u); do
   CXX=$cxx run_cargo "$cxx" test --test echo --target-dir "target/$cxx" --no-fail-fast
 done
 
-# --- What users meet: lint-clean output, rust-analyzer ------------------------------------------
+# --- What users meet: lint-clean output, platforms, rust-analyzer--------------------------------------
 # Each script closes with "NAME: N passed, N failed[, N skipped]".
 run_script() {
   local name=$1
@@ -125,6 +134,8 @@ run_script() {
 }
 script_summaries=()
 run_script lint-check
+# The build off the default setup: launchers, cross-compiling, the C++ runtime, MinGW-w64.
+run_script platforms
 # Installing a rust-analyzer is for CI and for developers who ask for it with RA_INSTALL=1.
 if [ -z "${RA_INSTALL:-}" ]; then
   if [ -n "${CI:-}" ]; then RA_INSTALL=1; else RA_INSTALL=0; fi
@@ -136,7 +147,8 @@ run_script ra-check
 echo
 echo "== summary"
 echo "$cpp_summary"
-cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log "$LOGS"/g++-*.log 2>/dev/null |
+# A missing log (no other GCC on this machine) must not fail the pipeline under pipefail.
+{ cat "$LOGS/targets.log" "$LOGS/doc.log" "$LOGS/faults.log" "$LOGS"/clang.log "$LOGS"/libcxx*.log "$LOGS"/g++-*.log 2>/dev/null || true; } |
   grep -E '^test result: ' || echo "cargo test: no results"
 printf '%s\n' "${script_summaries[@]}"
 echo "total: $passed passed, $failed failed, $skipped skipped"

@@ -984,7 +984,9 @@ fn rebuild_guarded<'a>(
                 // No later record refers to it: the compiler's own group, not a copy, which
                 // would be a call into the compiler. A punctuation mark takes its place.
                 if !matches!(origins[origin], TokenTree::Group(_)) {
-                    return Err(format!("the answer moves input token {origin}, not a group"));
+                    return Err(format!(
+                        "the answer moves input token {origin}, not a group"
+                    ));
                 }
                 let stand_in = TokenTree::Punct(Punct::new('#', Spacing::Alone));
                 std::mem::replace(&mut origins[origin], stand_in)

@@ -529,3 +529,31 @@ async fn provided_methods_under_each_supertrait_form() {
     }
     assert_eq!(run(Gear::default()).await, [3, 4, 6]);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Rare forms the compiler accepts in bodies and signatures: a member after a tuple index that
+// ends in a dot (`pair.0. 1`, the tokens `.`, `0.`, `1`), and `Fn` sugar after `::` in a type
+// path.
+
+type Callback = Box<dyn Fn::(u32) -> u32 + Send + Sync>;
+
+#[plovis]
+trait Nested {
+    async fn apply(&self, callback: &(dyn Fn::(u32) -> u32 + Sync)) -> u32;
+}
+
+struct Pairs(((u32, u32), u32));
+
+#[plovis]
+impl Nested for Pairs {
+    async fn apply(&self, callback: &(dyn Fn::(u32) -> u32 + Sync)) -> u32 {
+        let boxed: Callback = Box::new(|n| n + 1);
+        callback(self.0. 0. 1) + boxed(self.0.0. 0. max(self.0. 1))
+    }
+}
+
+#[tokio::test]
+async fn member_after_a_dotted_tuple_index_and_fn_sugar_after_colons() {
+    let pairs = Pairs(((2, 3), 5));
+    assert_eq!(pairs.apply(&|n| n * 10).await, 30 + 6);
+}

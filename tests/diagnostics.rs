@@ -38,15 +38,6 @@ const AT_ATTRIBUTE: &[(&str, &str)] = &[
         "wrong_item.stderr",
         "an inherent impl is refused as a whole, at the attribute, by design",
     ),
-    (
-        "default_needs_sync.stderr",
-        "the `Self: Sync` bound is generated: no token of the user's stands for it",
-    ),
-    (
-        "send_mismatch.stderr",
-        "the `?Send` difference is written in the attribute; the span is the generated \
-         trait object's, which no token of the user's stands for",
-    ),
 ];
 
 /// Reads the recorded outputs (which `mistakes` holds the compiler to) and lists the files in

@@ -327,3 +327,28 @@ async fn lifetimes_after_type_parameters() {
     assert_eq!(Arrays.h(&2u8, &3).await, 5);
     assert_eq!(Arrays.m(&['x', 'y']).await, ('x', 2));
 }
+
+// Methods before the one whose arguments name every type parameter of the trait: the rewrite
+// adds a bound for each while it reads the trait's parameters, and the tree it adds to grows
+// under that read (once a read of freed memory, at four leading methods among others).
+#[plovis]
+trait AfterOthers<A: Send, B: Send, C: Send, D: Send> {
+    async fn f0(&self) {}
+    async fn f1(&self) {}
+    async fn f2(&self) {}
+    async fn f3(&self) {}
+    async fn all(&self, a: A, b: B, c: C, d: D) -> (A, B, C, D)
+    where
+        Self: Sync,
+    {
+        (a, b, c, d)
+    }
+}
+
+impl AfterOthers<u8, char, &'static str, bool> for Arrays {}
+
+#[tokio::test]
+async fn every_type_parameter_is_bound_after_leading_methods() {
+    let all = AfterOthers::<u8, char, &'static str, bool>::all(&Arrays, 1, 'c', "s", true);
+    assert_eq!(all.await, (1, 'c', "s", true));
+}

@@ -229,7 +229,7 @@ def clean_builds(crates, profile, jobs, reps):
 # ---- plovis as committed, and the C++ core's own optimisation level
 
 # The crate, and the CMake build of the core's benchmarks.
-PLOVIS_FILES = ["Cargo.toml", "build.rs", "src", "cpp", "CMakeLists.txt"]
+PLOVIS_FILES = ["Cargo.toml", "build.rs", "buildscript", "src", "cpp", "CMakeLists.txt"]
 
 
 def plovis_snapshot(rev, dst):

@@ -4,6 +4,7 @@
 // bodiless impl methods. Sections:
 //   output  the expanded item (or the compile error), one line per attribute and member
 //   spans   the same with the span of every generated or respanned token (see expand_render.h)
+// The rustdoc notes of rewritten methods appear in expand/doc_note.txt only.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -25,13 +26,14 @@ bool wants(const GoldenCase& c, const char* section) {
   return false;
 }
 
-std::map<std::string, std::string> run_case(const GoldenCase& c) {
+std::map<std::string, std::string> run_case(const GoldenCase& c, bool doc_notes) {
   std::map<std::string, std::string> out;
   expand_test::CaseRun run = expand_test::run_attribute_on(c.input);
   if (!run.ok) {
     out["output"] = "(the case does not lex)";
     return out;
   }
+  if (!doc_notes) run.output = expand_test::without_doc_notes(run.output);
   expand_test::SpanNames names(run.input);
   out["output"] = expand_test::render_lines(run.output, nullptr);
   if (wants(c, "spans")) out["spans"] = expand_test::render_lines(run.output, &names);
@@ -40,12 +42,17 @@ std::map<std::string, std::string> run_case(const GoldenCase& c) {
 
 class Expand : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(Expand, MatchesGoldenFile) { testing::check_golden_file(GetParam(), run_case); }
+TEST_P(Expand, MatchesGoldenFile) {
+  const bool doc_notes = std::string(GetParam()) == "expand/doc_note.txt";
+  testing::check_golden_file(GetParam(),
+                             [doc_notes](const GoldenCase& c) { return run_case(c, doc_notes); });
+}
 
 INSTANTIATE_TEST_SUITE_P(Files, Expand,
                          ::testing::Values("expand/args.txt", "expand/item_parse.txt",
                                            "expand/driver.txt", "expand/body.txt",
-                                           "expand/replace_self.txt", "expand/assoc_types.txt"));
+                                           "expand/replace_self.txt", "expand/assoc_types.txt",
+                                           "expand/body_places.txt", "expand/doc_note.txt"));
 
 }  // namespace
 }  // namespace plovis

@@ -283,9 +283,11 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
             "clippy::diverging_sub_expression, clippy::let_unit_value, "
             "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
             "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
-            "clippy::used_underscore_binding)] pub default fn f<'life0, 'plovis>(&'life0 self) -> "
+            "clippy::used_underscore_binding)] #[cfg_attr(doc, doc = \"\\n\\nThis method is written "
+            "`async fn f(&self) -> u8`; its future is `Send`.\")] pub default fn f<'life0, 'plovis>("
+            "&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "
-            "'plovis>> where 'life0: 'plovis, Self: 'plovis;");
+            "'plovis>> where 'life0: 'plovis, Self: 'plovis,;");
   EXPECT_EQ(kinds[0], syntax::Kind::VerbatimItem);
   for (std::size_t i = 1; i < raw.size(); ++i) {
     EXPECT_EQ(lines[i], expand_test::render(lex_tokens(raw[i]))) << raw[i];

@@ -215,6 +215,25 @@ inline std::string render_lines(const plovis::Vec<Token>& tokens, const SpanName
   return out;
 }
 
+// The tokens without the `#[cfg_attr(doc, doc = "...")]` notes of rewritten methods, which
+// their own golden file shows, so that the other files show the code the compiler sees.
+inline plovis::Vec<Token> without_doc_notes(const plovis::Vec<Token>& tokens) {
+  const char* const note[] = {"#", "", "cfg_attr", "", "doc", ",", "doc", "="};
+  plovis::Vec<Token> out;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    bool match = i + 12 <= tokens.size() && tokens[i + 1].is_open(Delimiter::Bracket) &&
+                 tokens[i + 3].is_open(Delimiter::Paren);
+    for (std::size_t k = 0; match && k < 8; ++k) match = tokens[i + k].text == plovis::Str(note[k]);
+    if (match && tokens[i + 8].is_literal() && tokens[i + 9].is_close() &&
+        tokens[i + 10].is_close()) {
+      i += 10;
+      continue;
+    }
+    out.push_back(tokens[i]);
+  }
+  return out;
+}
+
 struct CaseRun {
   plovis::Vec<Token> input;
   plovis::Vec<Token> output;

@@ -266,7 +266,8 @@ TEST_P(ExpandSig, MatchesGoldenFile) { testing::check_golden_file(GetParam(), ru
 
 INSTANTIATE_TEST_SUITE_P(Files, ExpandSig,
                          ::testing::Values("expand/sig_rewrite.txt", "expand/sig_self_bounds.txt",
-                                           "expand/sig_lifetimes.txt", "expand/sig_analyses.txt"));
+                                           "expand/sig_lifetimes.txt", "expand/sig_analyses.txt",
+                                           "expand/sig_places.txt"));
 
 // A tree over no input, for the parts that build nodes from nothing.
 struct EmptyTree {

@@ -4,6 +4,7 @@
 // `fail`, `sig`, `trait`, `impl`, `nostruct:`, `block:`), as each TEST below reads it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -112,6 +113,16 @@ bool is_token_line(const std::string& s) {
   return false;
 }
 
+// A dump line less the `Role: ` that leads a child's line.
+std::string without_role(const std::string& body) {
+  const std::size_t colon = body.find(": ");
+  if (colon == std::string::npos) return body;
+  for (std::size_t i = 0; i < colon; ++i) {
+    if (std::isalnum(static_cast<unsigned char>(body[i])) == 0) return body;
+  }
+  return body.substr(colon + 2);
+}
+
 DumpNode read_dump(const std::string& dump) {
   DumpNode root;
   root.kind = "root";
@@ -124,7 +135,7 @@ DumpNode read_dump(const std::string& dump) {
       continue;
     }
     const int depth = static_cast<int>(line.find_first_not_of(' ')) / 2;
-    std::string body = line.substr(static_cast<std::size_t>(depth) * 2);
+    std::string body = without_role(line.substr(static_cast<std::size_t>(depth) * 2));
     while (stack.back().first >= depth) stack.pop_back();
     DumpNode n = is_token_line(body) ? token_node(body) : DumpNode{body, "", false, false, {}};
     stack.back().second->children.push_back(std::move(n));

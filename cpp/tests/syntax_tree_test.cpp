@@ -12,6 +12,7 @@
 #include "syntax/parse/parse_support.h"
 #include "syntax/print.h"
 #include "token/text.h"
+#include "util/fault.h"
 #include "util/vec.h"
 
 namespace plovis::syntax {
@@ -72,7 +73,7 @@ TEST(Tree, RollbackDropsOnlyWhatFollowsTheCheckpoint) {
   Builder b(tree);
   b.token(0, Role::Name);
   const Builder::Checkpoint cp = b.start();
-  b.token(1, Role::None);
+  b.token(1, Role::Segments);
   b.finish(Kind::Path, cp, Role::Path);
   b.token(2, Role::None);
   b.rollback(cp);
@@ -90,6 +91,37 @@ TEST(Tree, RollbackDropsOnlyWhatFollowsTheCheckpoint) {
   EXPECT_EQ(b.size(), 1u);
 }
 
+// A child in a role its kind does not declare (node_kinds.def) is a fault of the code that
+// pushed it: a build that checks the tree refuses the node when it is finished or edited,
+// before any accessor misses the child.
+TEST(Tree, FinishRefusesARoleTheKindDoesNotDeclare) {
+#ifndef PLOVIS_CHECK_ROLES
+  GTEST_SKIP() << "built without PLOVIS_CHECK_ROLES";
+#else
+  testing::LexedInput in = testing::lex_input("& T");
+  Tree tree(in.buffer);
+  Builder b(tree);
+  const Builder::Checkpoint ref = b.start();
+  b.token(0, Role::Amp);
+  b.token(1, Role::Elems);  // a RefType's type is its Elem
+  try {
+    b.finish(Kind::RefType, ref, Role::None);
+    ADD_FAILURE() << "a RefType with an Elems child was finished";
+  } catch (const Fault& fault) {
+    EXPECT_STREQ(fault.what(), "syntax tree: RefType declares no child in the role Elems");
+  }
+  // The same children in the declared roles make the node; an edit is checked as well.
+  b.rollback(ref);
+  b.token(0, Role::Amp);
+  b.token(1, Role::Elem);
+  const NodeId n = b.finish(Kind::RefType, ref, Role::None);
+  EXPECT_EQ(tree.kind(n), Kind::RefType);
+  EXPECT_THROW(tree.set_children(n, {Child::token(0, Role::Amp), Child::token(1, Role::Ty)}), Fault);
+  EXPECT_THROW(tree.set_child(n, 1, Child::token(1, Role::Ty)), Fault);
+  EXPECT_EQ(tree.children(n)[1].role, Role::Elem);
+#endif
+}
+
 // `a as u8 as u16` as a chain: each link is finished from the checkpoint taken before the
 // first operand, so the node finished last becomes the first child of the next one.
 TEST(Tree, FinishingFromAnEarlierCheckpointWrapsTheFinishedNode) {
@@ -97,7 +129,7 @@ TEST(Tree, FinishingFromAnEarlierCheckpointWrapsTheFinishedNode) {
   Tree tree(in.buffer);
   Builder b(tree);
   const Builder::Checkpoint cp = b.start();
-  b.token(0, Role::None);
+  b.token(0, Role::Path);
   const NodeId a = b.finish(Kind::PathExpr, cp, Role::Expr);
   b.token(1, Role::AsToken);
   b.token(2, Role::Ty);
@@ -125,7 +157,7 @@ TEST(Tree, LookupsByRole) {
   const NodeId lifetime = b.finish(Kind::Lifetime, lt, Role::Lifetime);
   b.token(3, Role::MutToken);
   const Builder::Checkpoint ty = b.start();
-  b.token(4, Role::None);
+  b.token(4, Role::Path);
   const NodeId elem = b.finish(Kind::PathType, ty, Role::Elem);
   const NodeId n = b.finish(Kind::RefType, ref, Role::None);
 
@@ -156,7 +188,7 @@ TEST(Tree, ListItemsByRoleInOrder) {
       continue;
     }
     const Builder::Checkpoint item = b.start();
-    b.token(t, Role::None);
+    b.token(t, Role::Path);
     items.push_back(b.finish(Kind::PathType, item, Role::Elems));
   }
   const NodeId tuple = b.finish(Kind::TupleType, list, Role::None);
@@ -172,14 +204,14 @@ TEST(Tree, SetChildrenIsCopyOnWrite) {
   Tree tree(in.buffer);
   Builder b(tree);
   const Builder::Checkpoint outer = b.start();
-  b.token(0, Role::Name);
+  b.token(0, Role::Pat);
   b.token(1, Role::Colon);
   const Builder::Checkpoint ty = b.start();
-  b.token(2, Role::None);
+  b.token(2, Role::Path);
   const NodeId type = b.finish(Kind::PathType, ty, Role::Ty);
   const Builder::Checkpoint init = b.start();
   b.token(3, Role::Eq);
-  b.token(4, Role::Value);
+  b.token(4, Role::Expr);
   const NodeId value = b.finish(Kind::LocalInit, init, Role::Init);
   const NodeId parent = b.finish(Kind::LetStmt, outer, Role::None);
   const std::uint32_t nodes_before = tree.node_count();
@@ -188,7 +220,7 @@ TEST(Tree, SetChildrenIsCopyOnWrite) {
   const plovis::Vec<Child> old_parent = tree.copy_children(parent);
 
   const TokenId generated = tree.add_token(make_ident("u16", Span::call_site()));
-  tree.set_children(type, {Child::token(generated, Role::None)});
+  tree.set_children(type, {Child::token(generated, Role::Path)});
 
   EXPECT_EQ(tree.node_count(), nodes_before);
   EXPECT_EQ(tree.kind(type), Kind::PathType);
@@ -247,18 +279,20 @@ TEST(Tree, PrintingChildren) {
   print(tree, Child::tree(11, Role::Semi), out);
   EXPECT_EQ(texts(out), "; ");
 
-  const plovis::Vec<Child> children = {Child::token(0, Role::Path), Child::token(1, Role::Bang),
-                                       Child::tree(2, Role::Tokens), Child::token(11, Role::Semi)};
-  const NodeId mac = tree.add_node(Kind::MacroCall, children);
+  const plovis::Vec<Child> call = {Child::token(0, Role::Path), Child::token(1, Role::Bang),
+                                   Child::tree(2, Role::Tokens)};
+  const NodeId mac = tree.add_node(Kind::MacroCall, call);
+  const NodeId item =
+      tree.add_node(Kind::MacroItem, {Child::node(mac, Role::Mac), Child::token(11, Role::Semi)});
   out.clear();
-  print(tree, Child::node(mac, Role::None), out);
+  print(tree, Child::node(item, Role::None), out);
   EXPECT_EQ(out.size(), in.buffer.size());
   EXPECT_EQ(testing::compare_printed(in.buffer.tokens(), in.buffer.size(), out), "");
-  EXPECT_EQ(to_tokens(tree, mac).size(), in.buffer.size());
-  // The dump of a token tree child lists its tokens, one a line.
+  EXPECT_EQ(to_tokens(tree, item).size(), in.buffer.size());
+  // The dump of a token tree child lists its tokens, one a line, each with the child's role.
   const std::string d = dump(tree, Child::tree(4, Role::Tokens));
-  EXPECT_EQ(d, token_text(in.buffer[4]) + "\n" + token_text(in.buffer[5]) + "\n" +
-                   token_text(in.buffer[6]) + "\n");
+  EXPECT_EQ(d, "Tokens: " + token_text(in.buffer[4]) + "\nTokens: " + token_text(in.buffer[5]) +
+                   "\nTokens: " + token_text(in.buffer[6]) + "\n");
 }
 
 // `( &'a mut T )` with spans @1 to @7, and a ParenType around a RefType built over it.
@@ -298,20 +332,22 @@ TEST(Tree, PrintsChildrenInSourceOrder) {
   EXPECT_EQ(texts(to_tokens(s.tree, s.paren)), "( & ' a mut T ) ");
 }
 
-TEST(Tree, DumpShowsKindsAndSpans) {
+TEST(Tree, DumpShowsKindsRolesAndSpans) {
   SampleRef s;
-  EXPECT_EQ(dump(s.tree, s.ref),
-            "RefType\n"
-            "  Punct \"&\" @2\n"
-            "  Lifetime\n"
-            "    Punct \"'\" @3 joint\n"
-            "    Ident \"a\" @4\n"
-            "  Ident \"mut\" @5\n"
-            "  PathType\n"
-            "    Path\n"
-            "      PathSegment\n"
-            "        Ident \"T\" @6\n");
-  EXPECT_EQ(dump(s.tree, Child::node(s.ref, Role::Elem)), dump(s.tree, s.ref));
+  const std::string ref_dump =
+      "RefType\n"
+      "  Amp: Punct \"&\" @2\n"
+      "  Lifetime: Lifetime\n"
+      "    Apostrophe: Punct \"'\" @3 joint\n"
+      "    Ident: Ident \"a\" @4\n"
+      "  MutToken: Ident \"mut\" @5\n"
+      "  Elem: PathType\n"
+      "    Path: Path\n"
+      "      Segments: PathSegment\n"
+      "        Ident: Ident \"T\" @6\n";
+  EXPECT_EQ(dump(s.tree, s.ref), ref_dump);
+  // A child dumped on its own shows the role it has in its parent.
+  EXPECT_EQ(dump(s.tree, Child::node(s.ref, Role::Elem)), "Elem: " + ref_dump);
 }
 
 // A node replaced by its own child in its parent: the child's id stays valid after the edit,

@@ -151,5 +151,14 @@ TEST(Vec, ACopyThatThrowsLeavesTheArrayAsItWas) {
   EXPECT_EQ(Counted::live, 0);
 }
 
+// A size whose byte count would wrap is the core's own fault, not a runtime's exception type,
+// and the array is left as it was.
+TEST(Vec, AByteCountThatWouldWrapIsTheCoresFault) {
+  Vec<std::uint64_t> v{1, 2, 3};
+  // make_room, not reserve: the move-on-growth builds ignore reservations.
+  EXPECT_THROW(v.make_room(SIZE_MAX / sizeof(std::uint64_t) + 1), Fault);
+  EXPECT_EQ(v, (Vec<std::uint64_t>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace plovis

@@ -1,7 +1,9 @@
 // tree-hash FILE...: parses each Rust file as a whole source file and prints one line per file:
 // `FILE ok HASH TOKENS` with a hash of the tree dump, or `FILE error LINE:COL MESSAGE`. Two
 // builds of the parser (before and after a change) agree when their outputs are equal. With
-// `--dump`, prints the dump itself instead of its hash.
+// `--dump`, prints the dump itself instead of its hash. The dump leaves out the children's
+// roles, so that it compares with builds from before the dumps showed them, unless `--roles`
+// comes first.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -32,14 +34,14 @@ struct Parsed {
   plovis::SyntaxError error;
 };
 
-Parsed parse_whole_file(const plovis::TokenBuffer& buffer) {
+Parsed parse_whole_file(const plovis::TokenBuffer& buffer, plovis::syntax::DumpRoles roles) {
   Parsed out;
   plovis::syntax::Tree tree(buffer);
   plovis::syntax::Parser p(tree);
   plovis::syntax::Cursor c(buffer);
   if (plovis::syntax::parse_file(p, c, plovis::syntax::Role::None) && p.expect_end(c)) {
     out.ok = true;
-    out.dump = plovis::syntax::dump(tree, p.b.last());
+    out.dump = plovis::syntax::dump(tree, p.b.last(), roles);
   } else if (p.error()) {
     out.error = *p.error();
   }
@@ -50,10 +52,15 @@ Parsed parse_whole_file(const plovis::TokenBuffer& buffer) {
 
 int main(int argc, char** argv) {
   bool dump = false;
+  plovis::syntax::DumpRoles roles = plovis::syntax::DumpRoles::Hide;
   for (int i = 1; i < argc; ++i) {
     const std::string path = argv[i];
     if (path == "--dump") {
       dump = true;
+      continue;
+    }
+    if (path == "--roles") {
+      roles = plovis::syntax::DumpRoles::Show;
       continue;
     }
     std::ifstream in(path, std::ios::binary);
@@ -71,7 +78,7 @@ int main(int argc, char** argv) {
       std::printf("%s unbalanced\n", path.c_str());
       continue;
     }
-    Parsed parsed = parse_whole_file(*buffer);
+    Parsed parsed = parse_whole_file(*buffer, roles);
     if (parsed.ok) {
       if (dump) {
         std::printf("%s", parsed.dump.c_str());

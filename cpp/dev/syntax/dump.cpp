@@ -6,27 +6,35 @@
 namespace plovis::syntax {
 namespace {
 
-void line(std::string& out, int depth, const std::string& text) {
+// A line of the dump; a child's lines start with its role (none for Role::None, which only a
+// root has).
+void line(std::string& out, int depth, Role role, DumpRoles roles, const std::string& text) {
   out.append(static_cast<std::size_t>(depth) * 2, ' ');
+  if (role != Role::None && roles == DumpRoles::Show) {
+    out += role_name(role);
+    out += ": ";
+  }
   out += text;
   out += '\n';
 }
 
-void dump_child(const Tree& tree, const Child& child, int depth, std::string& out);
+void dump_child(const Tree& tree, const Child& child, DumpRoles roles, int depth, std::string& out);
 
-void dump_node(const Tree& tree, NodeId node, int depth, std::string& out) {
-  line(out, depth, kind_name(tree.kind(node)));
-  for (const Child& child : tree.children(node)) dump_child(tree, child, depth + 1, out);
+void dump_node(const Tree& tree, NodeId node, Role role, DumpRoles roles, int depth,
+               std::string& out) {
+  line(out, depth, role, roles, kind_name(tree.kind(node)));
+  for (const Child& child : tree.children(node)) dump_child(tree, child, roles, depth + 1, out);
 }
 
-void dump_child(const Tree& tree, const Child& child, int depth, std::string& out) {
+void dump_child(const Tree& tree, const Child& child, DumpRoles roles, int depth, std::string& out) {
   if (child.is_node()) {
-    dump_node(tree, child.ref, depth, out);
+    dump_node(tree, child.ref, child.role, roles, depth, out);
     return;
   }
+  // Every token of a token tree belongs to the one child, and shows its role.
   Vec<Token> tokens;
   print(tree, child, tokens);
-  for (const Token& t : tokens) line(out, depth, token_text(t));
+  for (const Token& t : tokens) line(out, depth, child.role, roles, token_text(t));
 }
 
 }  // namespace
@@ -61,15 +69,15 @@ std::string token_text(const Token& t) {
   return "?";
 }
 
-std::string dump(const Tree& tree, NodeId node) {
+std::string dump(const Tree& tree, NodeId node, DumpRoles roles) {
   std::string out;
-  dump_node(tree, node, 0, out);
+  dump_node(tree, node, Role::None, roles, 0, out);
   return out;
 }
 
-std::string dump(const Tree& tree, const Child& child) {
+std::string dump(const Tree& tree, const Child& child, DumpRoles roles) {
   std::string out;
-  dump_child(tree, child, 0, out);
+  dump_child(tree, child, roles, 0, out);
   return out;
 }
 

@@ -50,7 +50,7 @@ void append_attributes(Tree& t, NodeId method, const NodeId* attrs, std::size_t 
   const syntax::Children children = t.children(method);
   std::uint32_t at = 0;
   while (at < children.size() && children[at].role == Role::Attrs) ++at;
-  // One or two of them: each goes into the tree's arena, no list of its own.
+  // One to three of them: each goes into the tree's arena, no list of its own.
   for (std::size_t i = 0; i < count; ++i) {
     const Child attr = Child::node(attrs[i], Role::Attrs);
     t.insert_children(method, at + static_cast<std::uint32_t>(i), &attr, 1);
@@ -65,7 +65,8 @@ void expand_trait_method(Tree& t, const Context& context, MethodAttributes& attr
   const NodeId sig = view.sig();
   bool has_self = receiver::has_self_in_sig(t, sig);
   const Optional<NodeId> body = view.body();
-  NodeId attrs[2] = {attributes.must_use(), 0};
+  const Optional<NodeId> note = written_signature_note(t, method, false, maybe_send);
+  NodeId attrs[3] = {attributes.must_use(), 0, 0};
   if (body) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
     has_self = has_self || receiver::has_self_in_block(t, *body);
@@ -74,7 +75,8 @@ void expand_trait_method(Tree& t, const Context& context, MethodAttributes& attr
   } else {
     attrs[1] = attributes.without_body();
   }
-  append_attributes(t, method, attrs, 2);
+  if (note) attrs[2] = *note;
+  append_attributes(t, method, attrs, note ? 3 : 2);
   transform_sig(t, context, sig, has_self, body.has_value(), maybe_send);
 }
 
@@ -85,10 +87,11 @@ void expand_impl_method(Tree& t, const Context& context, MethodAttributes& attri
   const syntax::FnItemView view(t, method);
   const NodeId sig = view.sig();
   const bool has_self = receiver::has_self_in_sig(t, sig);
+  const Optional<NodeId> note = written_signature_note(t, method, true, maybe_send);
   if (const Optional<NodeId> body = view.body()) transform_block(t, context, sig, *body);
   transform_sig(t, context, sig, has_self, false, maybe_send);
-  const NodeId with_body = attributes.with_body();
-  append_attributes(t, method, &with_body, 1);
+  const NodeId attrs[2] = {attributes.with_body(), note ? *note : 0};
+  append_attributes(t, method, attrs, note ? 2 : 1);
 }
 
 // `plovis` or `plovis::plovis`, with or without a leading `::`: the paths the attribute itself

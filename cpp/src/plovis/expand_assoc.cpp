@@ -4,6 +4,7 @@
 // restates a copy of the return type with every `impl Trait` turned into `_`.
 
 #include "plovis/expand.h"
+#include "syntax/places.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
 
@@ -15,8 +16,8 @@ using syntax::Kind;
 using syntax::NodeId;
 using syntax::Tree;
 
-// Finds `Self::Name` for one of `names`, anywhere under `n`: generic arguments included
-// (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
+// Finds `Self::Name` for one of `names`, anywhere under `n` but in constants: generic
+// arguments included (`Option<Self::Fut>`), qualified paths (`<Self as Tr>::Fut`) excluded.
 bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<String>& names) {
   if (tree.kind(n) == Kind::PathType && !tree.has(n, syntax::Role::Qself)) {
     const NodeId path_node = tree.required_node(n, syntax::Role::Path);
@@ -30,8 +31,10 @@ bool names_impl_trait_assoc_type(const Tree& tree, NodeId n, const Vec<String>& 
       }
     }
   }
+  const Kind kind = tree.kind(n);
   for (const Child& c : tree.children(n)) {
-    if (c.is_node() && names_impl_trait_assoc_type(tree, c.ref, names)) return true;
+    if (!syntax::type_walk_enters(tree, kind, c)) continue;
+    if (names_impl_trait_assoc_type(tree, c.ref, names)) return true;
   }
   return false;
 }
@@ -43,9 +46,9 @@ bool contains_associated_type_impl_trait(const Tree& tree, const Context& contex
   return names_impl_trait_assoc_type(tree, ty, *context.impl_trait_assoc_types);
 }
 
-// `impl Trait` becomes `_` at the `impl` keyword's span, at any depth; whatever an `impl Trait`
-// held goes with it. The nodes on the way to a replaced one are copied, so the type as written
-// stays intact for the signature.
+// `impl Trait` becomes `_` at the `impl` keyword's span, at any depth but in constants, whose
+// items keep their own `impl Trait`; whatever an `impl Trait` held goes with it. The nodes on
+// the way to a replaced one are copied, so the type as written stays intact for the signature.
 NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
   if (tree.kind(ty) == Kind::ImplTraitType) {
     const Span span = tree.token(tree.required_token(ty, syntax::Role::ImplToken)).span;
@@ -53,17 +56,18 @@ NodeId replace_impl_trait_with_infer(Tree& tree, NodeId ty) {
     return tree.add_node(Kind::InferType, &underscore, 1);
   }
   Vec<Child> children;
+  const Kind kind = tree.kind(ty);
   const std::uint32_t count = tree.children(ty).size();
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(ty)[i];
-    if (!c.is_node()) continue;
+    if (!syntax::type_walk_enters(tree, kind, c)) continue;
     const NodeId replaced = replace_impl_trait_with_infer(tree, c.ref);
     if (replaced == c.ref) continue;
     if (children.empty()) children = tree.copy_children(ty);
     children[i].ref = replaced;
   }
   if (children.empty()) return ty;
-  return tree.add_node(tree.kind(ty), children);
+  return tree.add_node(kind, children);
 }
 
 }  // namespace plovis::expand

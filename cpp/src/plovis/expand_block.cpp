@@ -41,12 +41,16 @@ bool is_lint_attr(const Tree& t, NodeId attr) {
 }
 
 // The attributes that follow an argument onto its binding, in their order: `#[cfg(...)]`,
-// which decides whether the argument exists at all, and the lint levels, which speak of the
-// variable the body sees, and that is the binding's. Other attributes stay behind.
+// which decides whether the argument exists at all, and the lint levels (also behind
+// `cfg_attr`), which speak of the variable the body sees, and that is the binding's. Other
+// attributes stay behind.
 void append_binding_attrs(const Tree& t, NodeId arg, Quote& q) {
   for (const Child& attr : t.children(arg)) {
     if (attr.role != Role::Attrs || !attr.is_node()) continue;
-    if (attr_is(t, attr.ref, "cfg") || is_lint_attr(t, attr.ref)) q.node(attr.ref);
+    if (attr_is(t, attr.ref, "cfg") || is_lint_attr(t, attr.ref) ||
+        detail::is_lint_cfg_attr(t, attr.ref)) {
+      q.node(attr.ref);
+    }
   }
 }
 
@@ -69,8 +73,12 @@ void allow_expectations(Tree& t, NodeId arg) {
   Vec<Child> children = t.copy_children(arg);
   bool changed = false;
   for (Child& c : children) {
-    if (c.role == Role::Attrs && c.is_node() && attr_is(t, c.ref, "expect")) {
+    if (c.role != Role::Attrs || !c.is_node()) continue;
+    if (attr_is(t, c.ref, "expect")) {
       c.ref = expect_as_allow(t, c.ref);
+      changed = true;
+    } else if (const Optional<NodeId> allowed = detail::cfg_attr_expect_as_allow(t, c.ref)) {
+      c.ref = *allowed;
       changed = true;
     }
   }

@@ -82,6 +82,20 @@ inline Shared& shared_for(const Context& context, Shared& fallback) {
                                                                                 : fallback;
 }
 
+// The span of the signature's last written token (before it is rewritten), and the token of
+// that span that the rewritten signature ends in: a `,` after the predicates it gained
+// (`added_predicates`), or an empty `where` when it has no where clause.
+Optional<Span> written_end(const syntax::Tree& tree, syntax::NodeId sig);
+void end_at_written(syntax::Tree& tree, Vec<syntax::Child>& sig_children, bool added_predicates,
+                    Span end);
+
+// `#[cfg_attr(doc, doc = "...")]`: a paragraph for the end of the method's documentation that
+// gives its signature as written (read before it is rewritten) and whether its future is
+// `Send`. Nothing for a `#[doc(hidden)]` method, nor for an impl method without docs of its
+// own, which shows the trait method's.
+Optional<syntax::NodeId> written_signature_note(syntax::Tree& tree, syntax::NodeId method,
+                                                bool in_impl, bool maybe_send);
+
 namespace detail {
 
 // `#[name]`, or `#[name args]` with `args` as written (a delimited group, or nothing), every
@@ -90,6 +104,14 @@ syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, Str args = {});
 
 // `#[must_use]`: a trait method's caller should not drop the future unawaited.
 syntax::NodeId must_use_attribute(syntax::Tree& tree);
+
+// Whether `attr` is a `cfg_attr` that holds lint levels only (`#[cfg_attr(c, allow(x))]`,
+// nested `cfg_attr`s included), which go where the lint levels themselves go.
+bool is_lint_cfg_attr(const syntax::Tree& tree, syntax::NodeId attr);
+
+// Such a `cfg_attr` with every `expect` in it written `allow` (at the span of `expect`), or
+// nothing when it holds no `expect` or is no such `cfg_attr`.
+Optional<syntax::NodeId> cfg_attr_expect_as_allow(syntax::Tree& tree, syntax::NodeId attr);
 
 }  // namespace detail
 }  // namespace plovis::expand

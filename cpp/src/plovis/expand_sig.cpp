@@ -15,6 +15,7 @@
 #include "plovis/expand_internal.h"
 #include "plovis/lifetime.h"
 #include "plovis/receiver.h"
+#include "syntax/places.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
@@ -157,8 +158,10 @@ void lifetimes_first(Tree& t, NodeId generics) {
 // Every lifetime a method's generated names must not take: those the item declares, and those
 // the signature declares, on the method or in a `for<...>` binder.
 void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes& lifetimes) {
+  const Kind kind = t.kind(n);
   for (const Child& c : t.children(n)) {
-    if (!c.is_node()) continue;
+    // A lifetime an item inside a constant declares is that item's own.
+    if (!syntax::type_walk_enters(t, kind, c)) continue;
     if (t.kind(c.ref) == Kind::LifetimeParam) {
       lifetimes.take(syntax::LifetimeView(t, t.required_node(c.ref, Role::Lifetime)).name());
     }
@@ -166,16 +169,16 @@ void take_declared_lifetimes(const Tree& t, NodeId n, lifetime::CollectLifetimes
   }
 }
 
-// Whether a path in the type, outside expressions, starts at the type parameter `name`
+// Whether a path in the type, outside constants, starts at the type parameter `name`
 // (`T`, `Vec<T>`, `T::Item`, `<T as Tr>::X`, `impl Fn(T)`).
 bool mentions_type_param(const Tree& t, NodeId n, Str name) {
   if (t.kind(n) == Kind::Path && !t.has(n, Role::LeadingColon)) {
     const Optional<NodeId> first = t.node(n, Role::Segments);
     if (first && t.token(t.required_token(*first, Role::Ident)).text == name) return true;
   }
+  const Kind kind = t.kind(n);
   for (const Child& c : t.children(n)) {
-    if (!c.is_node() || syntax::family_of(t.kind(c.ref)) == syntax::Family::Expr) continue;
-    if (mentions_type_param(t, c.ref, name)) return true;
+    if (syntax::type_walk_enters(t, kind, c) && mentions_type_param(t, c.ref, name)) return true;
   }
   return false;
 }
@@ -402,25 +405,59 @@ Vec<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
   return send;
 }
 
-// `Self: <kept candidates> + 'plovis`, all at the call site.
+// `::core::marker::Send` (or `Sync`) reported at the receiver that requires it: its first
+// `::` at the receiver's first token and its name at the last, so that the compiler's span for
+// the bound is the receiver ("required by this bound" at `&self`). Names resolve at the call
+// site, as the shared bound's.
+NodeId bound_at_receiver(Shared& s, InferredBound bound, NodeId receiver) {
+  Tree& t = s.tree();
+  const Span first = t.token(*syntax::first_token(t, receiver)).span;
+  const Span last = t.token(*syntax::last_token(t, receiver)).span;
+  Vec<Child> path = t.copy_children(s.core_path("marker", bound::as_str(bound), nullopt, first));
+  Child& name_segment = path.back();
+  const TokenId name = t.required_token(name_segment.ref, Role::Ident);
+  const Child located = Child::token(relocated(t, name, last), Role::Ident);
+  name_segment.ref = t.add_node(Kind::PathSegment, &located, 1);
+  const Child path_child = Child::node(t.add_node(Kind::Path, path), Role::Path);
+  return t.add_node(Kind::TraitBound, &path_child, 1);
+}
+
+// `Self` as a type, reported at `at` and resolved at the call site.
+NodeId self_type_at(Shared& s, Span at) {
+  Tree& t = s.tree();
+  const Child ident = Child::token(relocated(t, s.token("Self"), at), Role::Ident);
+  const Child segment = Child::node(t.add_node(Kind::PathSegment, &ident, 1), Role::Segments);
+  const Child path = Child::node(t.add_node(Kind::Path, &segment, 1), Role::Path);
+  return t.add_node(Kind::PathType, &path, 1);
+}
+
+// `Self: <kept candidates> + 'plovis`, reported at the receiver, whose borrow or value the
+// future holds (at the method's name when there is none): "this bound might be missing in the
+// impl" and "required by this bound" point there.
 void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send, Predicates& predicates) {
   Tree& t = s.tree();
+  const syntax::SignatureView view(t, sig);
+  const Optional<NodeId> receiver = view.receiver();
+  const Span first = t.token(receiver ? *syntax::first_token(t, *receiver) : view.ident()).span;
+  const Span last = receiver ? t.token(*syntax::last_token(t, *receiver)).span : first;
   // `Self`, `:`, two auto traits each with its `+`, `'plovis`.
   Child predicate[7] = {
-      Child::node(s.self_type(), Role::BoundedTy),
-      Child::token(s.token(":"), Role::Colon),
+      Child::node(self_type_at(s, first), Role::BoundedTy),
+      Child::token(s.punct(':', first), Role::Colon),
   };
   std::uint32_t count = 2;
   // Only a default body is compiled against the trait's `Self`; impls know their type.
   if (!maybe_send && context.is_trait && has_default) {
     for (InferredBound candidate : candidate_bounds(t, sig)) {
       if (bound::has_bound(*context.tree, context.item, candidate)) continue;
-      predicate[count++] = Child::node(s.auto_trait_bound(candidate), Role::Bounds);
+      const NodeId bound = receiver ? bound_at_receiver(s, candidate, *receiver)
+                                    : s.auto_trait_bound(candidate);
+      predicate[count++] = Child::node(bound, Role::Bounds);
       predicate[count++] = Child::token(s.token("+"), Role::Sep);
     }
   }
-  predicate[count++] = Child::node(s.plovis_lifetime(kCallSite), Role::Bounds);
+  predicate[count++] = Child::node(s.plovis_lifetime(last), Role::Bounds);
   predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate, count), Role::Predicates));
 }
 
@@ -589,6 +626,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
   Vec<Child> sig_children;
   sig_children.reserve(t.children(sig).size() + 2);
   for (const Child& c : t.children(sig)) sig_children.push_back(c);
+  const Optional<Span> end = written_end(t, sig);
   WrittenOutput written = take_async_and_output(t, sig_children);
   const bool has_written = written.ty.has_value();
   // The written return type goes inside the future's type, as written.
@@ -641,6 +679,7 @@ void transform_sig(Tree& t, const Context& context, NodeId sig, bool has_self, b
 
   append_predicates(s, sig_children, predicates);
   set_output(t, sig_children, written, boxed_future_type(s, *written.ty, maybe_send, has_written));
+  if (end) end_at_written(t, sig_children, !predicates.empty(), *end);
   t.set_children(sig, sig_children);
 }
 

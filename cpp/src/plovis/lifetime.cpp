@@ -9,6 +9,7 @@
 
 #include "util/string.h"
 
+#include "syntax/places.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
@@ -21,13 +22,6 @@ using syntax::Kind;
 using syntax::NodeId;
 using syntax::Role;
 using syntax::Tree;
-
-// Expressions inside a type (array lengths, const arguments) are left alone.
-bool is_expression_child(const Tree& tree, const Child& c) {
-  if (syntax::family_of(tree.kind(c.ref)) == syntax::Family::Expr) return true;
-  return tree.kind(c.ref) == Kind::MacroCall &&
-         (c.role == Role::Len || c.role == Role::Expr || c.role == Role::Value);
-}
 
 // Wraps the `impl Trait` child of `parent` with `role` in parentheses carrying `span`; leaves
 // anything else alone.
@@ -83,9 +77,11 @@ void capture_plovis(Tree& tree, NodeId n) {
     default:
       break;
   }
+  // Constants and the items in them are left alone (syntax/places.h).
+  const Kind kind = tree.kind(n);
   for (std::uint32_t i = 0; i < tree.children(n).size(); ++i) {
     const Child c = tree.children(n)[i];
-    if (c.is_node() && !is_expression_child(tree, c)) capture_plovis(tree, c.ref);
+    if (syntax::type_walk_enters(tree, kind, c)) capture_plovis(tree, c.ref);
   }
 }
 
@@ -157,7 +153,9 @@ void CollectLifetimes::visit_type(NodeId n) {
   if (kind == Kind::RefType) visit_opt_lifetime(n);
   for (std::uint32_t i = 0; i < tree_.children(n).size(); ++i) {
     Child c = tree_.children(n)[i];
-    if (!c.is_node()) continue;
+    // A lifetime in a constant, or in an item inside one, is not the method's: `&u8` in
+    // `[u8; size_of::<&u8>()]` stays elided, as the compiler refuses a named one there.
+    if (!syntax::type_walk_enters(tree_, kind, c)) continue;
     if (kind == Kind::AngleBracketedArgs && c.role == Role::Args &&
         tree_.kind(c.ref) == Kind::Lifetime) {
       visit_lifetime_slot(n, i);

@@ -1,9 +1,11 @@
 // Detecting whether a method uses `self`/`Self`, and whether an argument pattern binds
 // something as `mut`. The walks look but never edit; nested items are skipped because a
 // `Self` in them means that item's own type, and macro input holding `fn` is skipped because
-// it may declare a function whose `Self` is not ours.
+// it may declare a function whose `Self` is not ours. Constants are looked into: an inline
+// `const { }` block of a default body may name `Self` (syntax/places.h).
 #include "plovis/receiver.h"
 
+#include "syntax/places.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
 
@@ -23,10 +25,9 @@ bool path_starts_with_self(const Tree& tree, NodeId path) {
 
 bool uses_self(const Tree& tree, NodeId n) {
   const Kind kind = tree.kind(n);
-  if (syntax::family_of(kind) == syntax::Family::Item) return false;
   switch (kind) {
     case Kind::MacroCall:
-      if (syntax::has_ident_in(tree, n, Role::Tokens, "fn")) return false;
+      if (syntax::macro_body_defines_fn(tree, n)) return false;
       return syntax::has_ident_in(tree, n, Role::Tokens, "Self");
     case Kind::Receiver:
       return true;
@@ -38,21 +39,26 @@ bool uses_self(const Tree& tree, NodeId n) {
       break;
   }
   for (const Child& c : tree.children(n)) {
-    if (c.is_node() && uses_self(tree, c.ref)) return true;
+    if (!c.is_node() || syntax::place_of(tree, kind, c) == syntax::Place::Item) continue;
+    if (uses_self(tree, c.ref)) return true;
   }
   return false;
 }
 
-// The last `mut` binding wins; what follows `@` belongs to this binding.
+// The last `mut` binding wins; what follows `@` belongs to this binding. A `let mut` inside a
+// `const { }` pattern binds nothing of the argument.
 void find_mut_binding(const Tree& tree, NodeId n, Optional<Span>& found) {
-  if (tree.kind(n) == Kind::IdentPat) {
+  const Kind kind = tree.kind(n);
+  if (kind == Kind::IdentPat) {
     if (const Optional<syntax::TokenId> mut = tree.token_of(n, Role::MutToken)) {
       found = tree.token(*mut).span;
       return;
     }
   }
   for (const Child& c : tree.children(n)) {
-    if (c.is_node()) find_mut_binding(tree, c.ref, found);
+    if (c.is_node() && syntax::place_of(tree, kind, c) != syntax::Place::Const) {
+      find_mut_binding(tree, c.ref, found);
+    }
   }
 }
 

@@ -2,12 +2,14 @@
 // block, where the receiver is only reachable through the local `__self`. `Self` stays, and so
 // does `self` as the first of several path segments (`self::util`). Nested items are left
 // alone, since a `self` there belongs to them, except for `macro_rules!` and `select!`, whose
-// bodies expand back into this one. Macro input is rewritten token by token unless it holds
-// `fn`: the `self` of a function defined inside the macro is that function's own.
+// bodies expand back into this one; so are constants, where no `self` can stand
+// (syntax/places.h). Macro input is rewritten token by token unless it holds `fn`: the `self`
+// of a function defined inside the macro is that function's own.
 #include <cstddef>
 #include <cstdint>
 
 #include "plovis/receiver.h"
+#include "syntax/places.h"
 #include "syntax/views.h"
 #include "syntax/walk.h"
 #include "util/vec.h"
@@ -101,7 +103,7 @@ bool rewrite_range(Tree& tree, Vec<TokenId>& ids, std::size_t begin, std::size_t
 // The macro's own delimiters stay as written; only what they hold is rewritten. A rewritten
 // input becomes one token child per token.
 void replace_in_macro_call(Tree& tree, NodeId mac, bool apart) {
-  if (syntax::has_ident_in(tree, mac, Role::Tokens, "fn")) return;
+  if (syntax::macro_body_defines_fn(tree, mac)) return;
   Vec<TokenId> ids;
   for (const Child& c : tree.children(mac)) {
     if (c.role == Role::Tokens) syntax::append_token_ids(tree, c, ids);
@@ -166,7 +168,7 @@ void replace_in(Tree& tree, NodeId n, bool apart) {
   for (std::uint32_t i = 0; i < count; ++i) {
     const Child c = tree.children(n)[i];
     if (c.is_node()) {
-      replace_in(tree, c.ref, apart);
+      if (syntax::place_of(tree, kind, c) != syntax::Place::Const) replace_in(tree, c.ref, apart);
     } else if (c.is_token() && is_self(tree.token(c.ref))) {
       if (renamed.empty()) renamed = tree.copy_children(n);
       renamed[i].ref = *renamed_self(tree, c.ref, apart);

@@ -1,5 +1,7 @@
 #include "syntax/print.h"
 
+#include <algorithm>
+
 namespace plovis::syntax {
 
 namespace {
@@ -7,22 +9,21 @@ namespace {
 // Calls `leaf` for each child under `rest` that is no node (a token or a whole token tree), in
 // order, without recursing: nodes are entered through an explicit stack.
 template <typename Leaf>
-void for_each_leaf(const Tree& tree, Children rest, Leaf&& leaf) {
+void for_each_leaf(const Tree& tree, ChildRange rest, Leaf&& leaf) {
   // The rest of each node being printed, the innermost last.
-  Vec<Children> stack;
+  Vec<ChildRange> stack;
   for (;;) {
-    if (rest.empty()) {
+    if (rest.first == rest.end) {
       if (stack.empty()) break;
       rest = stack.back();
       stack.pop_back();
       continue;
     }
-    const Child child = rest.front();
-    rest = rest.after(1);
+    const Child child = tree.child_at(rest.first++);
     if (child.what == ChildKind::Node) {
       // A copy goes on the stack: `rest` itself, its address never taken, stays in registers.
-      if (!rest.empty()) stack.push_back(rest);
-      rest = tree.children(child.ref);
+      if (rest.first != rest.end) stack.push_back(rest);
+      rest = tree.range(child.ref);
       continue;
     }
     leaf(child);
@@ -37,7 +38,7 @@ class Printer {
  public:
   Printer(const Tree& tree, Vec<Token>& out)
       : input_(tree.input().tokens().data()),
-        generated_(tree.generated().data()),
+        generated_(tree.generated()),
         input_size_(tree.input().size()),
         out_(out) {}
   Printer(const Printer&) = delete;
@@ -67,14 +68,21 @@ class Printer {
 
  private:
   void append(TokenId begin, TokenId end) {
-    const Token* first = begin < input_size_ ? input_ + begin : generated_ + (begin - input_size_);
-    const std::size_t n = end - begin;
+    if (begin < input_size_) return copy(input_ + begin, end - begin);
+    // A run of generated tokens may span their blocks.
+    for (TokenId at = begin - input_size_, last = end - input_size_; at != last;) {
+      const std::uint32_t n = std::min(last - at, generated_.contiguous_from(at));
+      copy(&generated_[at], n);
+      at += n;
+    }
+  }
+  void copy(const Token* first, std::size_t n) {
     out_.make_room(n);
     for (std::size_t k = 0; k < n; ++k) out_.emplace_back_in_room(first[k]);
   }
 
   const Token* input_;
-  const Token* generated_;
+  const GeneratedTokens& generated_;
   const TokenId input_size_;
   Vec<Token>& out_;
 };
@@ -84,7 +92,7 @@ class Printer {
 void print(const Tree& tree, const Child& child, Vec<Token>& out) {
   Printer(tree, out).run(tree, [&](auto&& leaf) {
     if (child.is_node()) {
-      for_each_leaf(tree, tree.children(child.ref), leaf);
+      for_each_leaf(tree, tree.range(child.ref), leaf);
     } else {
       leaf(child);
     }
@@ -92,18 +100,18 @@ void print(const Tree& tree, const Child& child, Vec<Token>& out) {
 }
 
 void print(const Tree& tree, NodeId node, Vec<Token>& out) {
-  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.children(node), leaf); });
+  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.range(node), leaf); });
 }
 
 void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
   // Addresses need no runs: each token's is written as its child is met.
   const TokenBuffer& input = tree.input();
   const Token* const input_tokens = input.tokens().data();
-  const Token* const generated = tree.generated().data();
+  const GeneratedTokens& generated = tree.generated();
   const TokenId input_size = input.size();
-  for_each_leaf(tree, tree.children(node), [&](const Child& child) {
+  for_each_leaf(tree, tree.range(node), [&](const Child& child) {
     if (child.ref >= input_size) {
-      *out.extend(1) = generated + (child.ref - input_size);
+      *out.extend(1) = &generated[child.ref - input_size];
       return;
     }
     // A whole token tree of the input is its tokens through the group's close.

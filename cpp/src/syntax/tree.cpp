@@ -9,7 +9,7 @@ namespace plovis::syntax {
 namespace {
 
 constexpr const char* kKindNames[] = {
-#define PLOVIS_NODE(Family, Type, hook) #Type,
+#define PLOVIS_NODE(Family, Type, roles) #Type,
 #include "syntax/node_kinds.def"
 };
 
@@ -31,17 +31,9 @@ const char* role_name(Role role) {
 }
 
 TokenId Tree::add_token(Token token) {
-  if (!generated_.has_room()) return add_token_grown(std::move(token));
-  generated_.emplace_back_in_room(std::move(token));
-  return input_->size() + static_cast<TokenId>(generated_.size() - 1);
-}
-
-TokenId Tree::add_token_grown(Token token) {
-  // An expansion writes about three tokens per input token; room for that at the first one
-  // spares the copies of the doubling steps (a token is 64 bytes).
-  if (generated_.capacity() == 0) generated_.reserve(4 * std::size_t{input_->size()} + 64);
+  const TokenId id = input_->size() + generated_.size();
   generated_.push_back(std::move(token));
-  return input_->size() + static_cast<TokenId>(generated_.size() - 1);
+  return id;
 }
 
 Vec<NodeId> Tree::nodes(NodeId n, Role role) const {
@@ -80,6 +72,9 @@ void Tree::missing_child(NodeId n, Role role) const {
 }
 
 NodeId Tree::add_node(Kind kind, const Child* first, std::uint32_t count) {
+#ifdef PLOVIS_CHECK_ROLES
+  check_declared_roles(kind, first, count);
+#endif
   // Made for nearly every token parsed: the common case calls nothing.
   if (!children_.has_room(count) || !nodes_.has_room(1)) return add_node_grown(kind, first, count);
   const std::uint32_t at = children_.append_in_room(first, count);
@@ -94,6 +89,9 @@ NodeId Tree::add_node_grown(Kind kind, const Child* first, std::uint32_t count) 
 }
 
 void Tree::set_child(NodeId n, std::uint32_t index, Child child) {
+#ifdef PLOVIS_CHECK_ROLES
+  check_declared_roles(kind(n), &child, 1);
+#endif
   const Node node = nodes_[n];
   if (index >= node.count) throw Fault("syntax tree: a ", kind_name(node.kind), " edited past its children");
   // The room first: the range copied is in the arena that may grow for it.
@@ -104,6 +102,9 @@ void Tree::set_child(NodeId n, std::uint32_t index, Child child) {
 }
 
 void Tree::insert_children(NodeId n, std::uint32_t at, const Child* items, std::uint32_t count) {
+#ifdef PLOVIS_CHECK_ROLES
+  check_declared_roles(kind(n), items, count);
+#endif
   const Node node = nodes_[n];
   if (at > node.count) throw Fault("syntax tree: a ", kind_name(node.kind), " edited past its children");
   // As in set_child, the room first. `items` is never in the arena.
@@ -117,6 +118,9 @@ void Tree::insert_children(NodeId n, std::uint32_t at, const Child* items, std::
 }
 
 void Tree::set_children(NodeId n, const Vec<Child>& children) {
+#ifdef PLOVIS_CHECK_ROLES
+  check_declared_roles(kind(n), children.data(), static_cast<std::uint32_t>(children.size()));
+#endif
   const auto count = static_cast<std::uint32_t>(children.size());
   nodes_[n].first = append_children(children.data(), count);
   nodes_[n].count = count;

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "syntax/generated_tokens.h"
 #include "token/token_buffer.h"
 #include "util/hints.h"
 #include "util/optional.h"
@@ -21,7 +22,7 @@
 namespace plovis::syntax {
 
 enum class Kind : std::uint8_t {
-#define PLOVIS_NODE(Family, Type, hook) Type,
+#define PLOVIS_NODE(Family, Type, roles) Type,
 #include "syntax/node_kinds.def"
   Count
 };
@@ -67,6 +68,13 @@ struct Node {
   Kind kind;
 };
 
+// Where a node's children lie in the tree's arena: positions, for a walk that keeps its own
+// (the printer's) and reads each child with Tree::child_at.
+struct ChildRange {
+  std::uint32_t first;
+  std::uint32_t end;
+};
+
 // A run of a node's children, for range-for. It holds positions, not addresses: each step
 // reads the child from the tree's arena as it is then, and hands it out by value, so a loop
 // whose body adds nodes (which may move the arena) still reads live children. The run is the
@@ -105,12 +113,6 @@ class Children {
   std::uint32_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   Child operator[](std::uint32_t i) const { return (*arena_)[first_ + i]; }
-  Child front() const { return (*arena_)[first_]; }
-  Child back() const { return (*arena_)[first_ + count_ - 1]; }
-  // The run without its first `n` children.
-  Children after(std::uint32_t n) const { return {*arena_, first_ + n, count_ - n}; }
-  // The run without its last `n` children.
-  Children before_last(std::uint32_t n) const { return {*arena_, first_, count_ - n}; }
 
  private:
   const PodArray<Child>* arena_;
@@ -124,14 +126,15 @@ class Tree {
 
   const TokenBuffer& input() const { return *input_; }
 
-  // Token ids below the input's size name input tokens; the rest name generated tokens.
+  // Token ids below the input's size name input tokens; the rest name generated tokens. The
+  // reference stays valid while tokens and nodes are added.
   const Token& token(TokenId id) const {
     return id < input_->size() ? (*input_)[id] : generated_[id - input_->size()];
   }
   bool is_input_token(TokenId id) const { return id < input_->size(); }
   TokenId add_token(Token token);
   // The generated tokens, in id order from input().size() (the printer copies runs of them).
-  const Vec<Token>& generated() const { return generated_; }
+  const GeneratedTokens& generated() const { return generated_; }
 
   std::uint32_t node_count() const { return static_cast<std::uint32_t>(nodes_.size()); }
   Kind kind(NodeId n) const { return nodes_[n].kind; }
@@ -140,6 +143,11 @@ class Tree {
     return {children_, node.first, node.count};
   }
   Child child(NodeId n, std::uint32_t index) const { return children_[nodes_[n].first + index]; }
+  ChildRange range(NodeId n) const {
+    const Node& node = nodes_[n];
+    return {node.first, node.first + node.count};
+  }
+  Child child_at(std::uint32_t position) const { return children_[position]; }
 
   // The position among `n`'s children of the first with `role`.
   Optional<std::uint32_t> index_of(NodeId n, Role role) const {
@@ -224,15 +232,21 @@ class Tree {
   // Appends children to the arena; the index of the first.
   std::uint32_t append_children(const Child* first, std::uint32_t count);
   [[noreturn]] void missing_child(NodeId n, Role role) const;
-  // add_node and add_token when an arena has to grow first.
+  // add_node when an arena has to grow first.
   PLOVIS_COLD NodeId add_node_grown(Kind kind, const Child* first, std::uint32_t count);
-  PLOVIS_COLD TokenId add_token_grown(Token token);
 
   const TokenBuffer* input_;
-  Vec<Token> generated_;
+  GeneratedTokens generated_;
   PodArray<Node> nodes_;
   PodArray<Child> children_;
 };
+
+#ifdef PLOVIS_CHECK_ROLES
+// Throws a Fault if a child's role is not one that node_kinds.def declares for `kind`. The
+// tree calls it on every node it makes and every child list it gives a node, the parser's
+// (Builder::finish) and the expander's alike.
+void check_declared_roles(Kind kind, const Child* first, std::uint32_t count);
+#endif
 
 // Bottom-up construction. Children of the nodes being built wait on a stack; `finish` makes
 // the children pushed since a checkpoint into one node, which takes their place on the stack

@@ -35,7 +35,7 @@ enum class Family : std::uint8_t {
 
 inline Family family_of(Kind kind) {
   static constexpr Family kFamilies[] = {
-#define PLOVIS_NODE(Family_, Type, hook) Family::Family_,
+#define PLOVIS_NODE(Family_, Type, roles) Family::Family_,
 #include "syntax/node_kinds.def"
   };
   const auto i = static_cast<std::size_t>(kind);

@@ -19,8 +19,10 @@ inline constexpr bool kMoveOnGrowth = false;
 
 namespace growth {
 
-// Past the size of any test's or fuzz input's tree; copying up to it on every append is still
-// quick.
+// The children of a trait of about 80 methods (8,192 of them), more than a test's trait or a
+// fuzz input holds. Moving on every append costs the square of the size: at 64 KiB a few
+// hundred megabytes copied for the largest array, which keeps the sanitized suite near a
+// minute; four times as much made its deepest inputs take minutes each.
 inline constexpr std::size_t kExactBytes = 64 * 1024;
 
 // Whether storage of `capacity` elements of `element` bytes moves on every growth.

@@ -17,6 +17,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "util/fault.h"
 #include "util/growth_policy.h"
 #include "util/hints.h"
 
@@ -252,8 +253,9 @@ class Vec {
 
  private:
   static T* allocate(std::size_t capacity) {
-    // A byte count that wrapped around would allocate less than is then written.
-    if (capacity > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+    // A byte count that wrapped around would allocate less than is then written. The core's
+    // own fault rather than std::bad_alloc, whose constructor not every C++ runtime inlines.
+    if (capacity > SIZE_MAX / sizeof(T)) throw Fault("Vec: more elements than memory holds");
     return static_cast<T*>(::operator new(capacity * sizeof(T)));
   }
   std::size_t grown(std::size_t need) const {

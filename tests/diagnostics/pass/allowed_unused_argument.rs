@@ -1,13 +1,14 @@
 // An argument the user allows to be unused, under `deny(unused_variables)`: the body's
-// rebinding carries the argument's `#[allow]`, so this compiles as the native program does
-// (native/pass/allowed_unused_argument.rs).
-#![deny(unused_variables)]
+// rebinding carries the argument's `#[allow]` (and a `cfg_attr` of lint levels), so this
+// compiles as the native program does (native/pass/allowed_unused_argument.rs).
+#![deny(unused_variables, unfulfilled_lint_expectations)]
 
 use plovis::plovis;
 
 #[plovis]
 trait Log {
     async fn log(&self, level: u8);
+    async fn log_to(&self, level: u8, target: u8);
 }
 
 struct Stdout;
@@ -15,6 +16,13 @@ struct Stdout;
 #[plovis]
 impl Log for Stdout {
     async fn log(&self, #[allow(unused_variables)] level: u8) {}
+    // The same levels behind `cfg_attr`, with an expectation that the unused argument fulfils.
+    async fn log_to(
+        &self,
+        #[cfg_attr(all(), allow(unused_variables))] level: u8,
+        #[cfg_attr(all(), expect(unused_variables))] target: u8,
+    ) {
+    }
 }
 
 fn main() {}

@@ -9,14 +9,15 @@
 namespace plovis::syntax::exprs {
 namespace {
 
-// `0` or `0.1` after a `.`: a tuple index (the compiler hands `x.0.1` as `x`, `.`, `0.1`).
+// `0`, `0.1` or `0.` after a `.`: a tuple index (the compiler hands `x.0.1` as `x`, `.`,
+// `0.1`, and `x.0. y` as `x`, `.`, `0.`, `y`).
 bool is_tuple_index(const Token& t) {
   if (!t.is_literal() || t.text.empty()) return false;
   bool dot = false;
   for (std::size_t i = 0; i < t.text.size(); ++i) {
     const char ch = t.text[i];
     if (ch >= '0' && ch <= '9') continue;
-    if (ch == '.' && !dot && i > 0 && i + 1 < t.text.size()) {
+    if (ch == '.' && !dot && i > 0) {
       dot = true;
       continue;
     }
@@ -24,6 +25,9 @@ bool is_tuple_index(const Token& t) {
   }
   return true;
 }
+
+// `0.` ends in the dot of the next field, method call or `.await`.
+bool ends_in_dot(const Token& t) { return t.text.size() > 1 && t.text[t.text.size() - 1] == '.'; }
 
 // `(a, b)` of a method call after its name (and turbofish), which the caller pushed since
 // `op`.
@@ -38,29 +42,43 @@ bool method_call(Parser& p, Cursor& c, Builder::Checkpoint op) {
   return true;
 }
 
-// `.x`, `.0`, `.0.1`, `.await`, `.f(a)`, `.f::<T>(a)`
-bool dot_postfix(Parser& p, Cursor& c) {
-  const Builder::Checkpoint op = p.b.start();
-  p.take(c, Role::Dot);
-  if (p.eat_keyword(c, "await", Role::AwaitToken)) {
-    p.b.finish(Kind::AwaitPostfix, op, Role::Ops);
-    return true;
-  }
+// A field name or method after the `.` (pushed since `op`); may be a path keyword: `x.self`
+// parses, and is a type error later.
+bool named_member(Parser& p, Cursor& c, Builder::Checkpoint op) {
   const Token* t = c.peek();
-  if (t != nullptr && t->is_literal()) {
-    if (!is_tuple_index(*t)) return p.fail_expected(c, "a field name or tuple index");
-    p.take(c, Role::Member);
-    p.b.finish(Kind::FieldPostfix, op, Role::Ops);
-    return true;
-  }
   if (t == nullptr || !t->is_ident()) return p.fail_expected(c, "a field name or tuple index");
-  if (!p.expect_ident(c, Role::Member)) return false;
+  if (is_path_segment_ident(*t)) {
+    p.take(c, Role::Member);
+  } else if (!p.expect_ident(c, Role::Member)) {
+    return false;
+  }
   if (c.peek_op("::") || c.peek_open(Delimiter::Paren)) {
     p.b.set_last_role(Role::Method);
     return method_call(p, c, op);
   }
   p.b.finish(Kind::FieldPostfix, op, Role::Ops);
   return true;
+}
+
+// `.x`, `.0`, `.0.1`, `.await`, `.f(a)`, `.f::<T>(a)`, and `.0. x`, where the next
+// operation's dot is the tuple index's last character (in a loop: `x.0. 1. 2. y`).
+bool dot_postfix(Parser& p, Cursor& c) {
+  Builder::Checkpoint op = p.b.start();
+  p.take(c, Role::Dot);
+  for (;;) {
+    if (p.eat_keyword(c, "await", Role::AwaitToken)) {
+      p.b.finish(Kind::AwaitPostfix, op, Role::Ops);
+      return true;
+    }
+    const Token* t = c.peek();
+    if (t == nullptr || !t->is_literal()) return named_member(p, c, op);
+    if (!is_tuple_index(*t)) return p.fail_expected(c, "a field name or tuple index");
+    const bool dot_follows = ends_in_dot(*t);
+    p.take(c, Role::Member);
+    p.b.finish(Kind::FieldPostfix, op, Role::Ops);
+    if (!dot_follows) return true;
+    op = p.b.start();
+  }
 }
 
 bool call_postfix(Parser& p, Cursor& c) {

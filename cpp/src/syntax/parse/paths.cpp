@@ -31,10 +31,12 @@ bool parse_segment_ident(Parser& p, Cursor& c) {
   return p.fail_expected(c, "identifier");
 }
 
-// `(A, B) -> C` after `Fn`; the output takes no `+` (`Fn() -> u8 + Send` bounds the `Fn`).
+// `(A, B) -> C` after `Fn`, or `::(A, B) -> C`; the output takes no `+` (`Fn() -> u8 + Send`
+// bounds the `Fn`).
 bool parse_parenthesized_args(Parser& p, Cursor& c, Role role) {
   PLOVIS_NEST(p, c);
   const Builder::Checkpoint cp = p.b.start();
+  p.eat_op(c, "::", Role::Colon2);
   Optional<Cursor::Group> g = p.expect_group(c, Delimiter::Paren, Role::Open);
   if (!g) return false;
   if (!detail::parse_type_list(p, g->inner, Role::Inputs, ')')) return false;
@@ -44,14 +46,19 @@ bool parse_parenthesized_args(Parser& p, Cursor& c, Role role) {
   return true;
 }
 
-// `Vec<T>` (type style), `Vec::<T>` (type or expression style), `Fn(A) -> B` (type style).
+bool peek_parenthesized(const Cursor& c) {
+  return c.peek_open(Delimiter::Paren) || (c.peek_op("::") && c.peek_open(Delimiter::Paren, 2));
+}
+
+// `Vec<T>` (type style), `Vec::<T>` (type or expression style), `Fn(A) -> B` and
+// `Fn::(A) -> B` (type style).
 bool parse_segment(Parser& p, Cursor& c, PathStyle style) {
   const Builder::Checkpoint cp = p.b.start();
   if (!parse_segment_ident(p, c)) return false;
   if (style != PathStyle::Mod) {
     if (peek_turbofish(c) || (style == PathStyle::Type && peek_type_generics(c))) {
       if (!parse_angle_bracketed_args(p, c, c.peek_op("::"), Role::Arguments)) return false;
-    } else if (style == PathStyle::Type && c.peek_open(Delimiter::Paren)) {
+    } else if (style == PathStyle::Type && peek_parenthesized(c)) {
       if (!parse_parenthesized_args(p, c, Role::Arguments)) return false;
     }
   }

@@ -11,12 +11,28 @@
 #     the growth on one large body and on a trait of many methods).
 #
 #   bench/run.sh [measure.py options]      e.g. --sizes 20x10,200x10 --core-levels 0,1,2,3,s
+#   bench/run.sh --runtime [runtime.sh options]   only the run-time cost of a call (runtime.sh)
+#   bench/run.sh --check [check_cost.py options]
+#                                          what a user's `cargo check` pays for the generated
+#                                          code instead: crates of 10 to 300 handlers as plovis,
+#                                          native `async fn` and the leanest hand-written form,
+#                                          rustc's instructions and pass times for each
 #
 # plovis is measured as committed (git HEAD, or --rev REV); --rev worktree takes the work tree
 # as it is. Needs valgrind, cmake, Google Benchmark (libbenchmark-dev) and a Rust toolchain;
 # -Z time-passes runs on the stable compiler through RUSTC_BOOTSTRAP=1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --runtime ]; then
+  shift
+  exec bash bench/runtime.sh "$@"
+fi
+# The check cost needs only the compiler and valgrind.
+if [ "${1:-}" = "--check" ]; then
+  shift
+  exec python3 bench/tools/check_cost.py "$@"
+fi
 
 # Crates come from the root's .cargo/config.toml (scripts/setup.sh writes it where crates.io
 # cannot be reached); the floors need syn, quote and proc-macro2 on top.

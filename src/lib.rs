@@ -62,7 +62,8 @@
 //!
 //! ```text
 //! #[must_use]
-//! #[allow(elided_named_lifetimes, clippy::type_complexity, clippy::type_repetition_in_bounds)]
+//! #[allow(elided_named_lifetimes)]
+//! #[cfg_attr(clippy, allow(clippy::type_complexity))]
 //! fn get<'life0, 'life1, 'plovis>(
 //!     &'life0 self,
 //!     key: &'life1 str,
@@ -71,8 +72,7 @@
 //! >
 //! where
 //!     'life0: 'plovis,
-//!     'life1: 'plovis,
-//!     Self: 'plovis;
+//!     'life1: 'plovis;
 //! ```
 //!
 //! and the impl gets the same signature (without `#[must_use]`, and with a longer list of
@@ -81,12 +81,6 @@
 //! ```text
 //! {
 //!     Box::pin(async move {
-//!         if let ::core::option::Option::Some(__ret) =
-//!             ::core::option::Option::None::<Option<String>>
-//!         {
-//!             #[allow(unreachable_code)]
-//!             return __ret;
-//!         }
 //!         let __self = self;
 //!         let __ret: Option<String> = { __self.0.lock().unwrap().get(key).cloned() };
 //!         #[allow(unreachable_code)]
@@ -103,12 +97,13 @@
 //!   more lifetime, `'plovis`, bounds the future: the where clause requires every lifetime of
 //!   the arguments, every type parameter of the method, each type parameter of the trait or
 //!   impl that an argument's type names, and `Self` to outlive it, so the future may hold all
-//!   the arguments.
+//!   the arguments. `Self: 'plovis` is left out where the receiver is a reference, whose
+//!   lifetime already makes `Self` outlive `'plovis`.
 //! - The body runs inside `Box::pin(async move { … })`. The receiver is moved into the block as
 //!   `__self` and every `self` of the body is rewritten to `__self` (`Self` stays as written);
-//!   the other arguments are moved in under their own names. The never-taken `if let … None`
-//!   branch only gives the block the method's return type, so `return` and `?` in the body work as
-//!   in any function.
+//!   the other arguments are moved in under their own names. In a body that may return early
+//!   (a `return`, a `?` or a macro call in it), a never-taken `if let … None` branch first
+//!   gives the block the method's return type, so `return` and `?` work as in any function.
 //! - Methods that are not `async`, associated types and constants pass through unchanged.
 //! - Trait methods get `#[must_use]`: a future that is never awaited does nothing.
 //! - In a trait's default method, the future borrows or owns `Self`, so for it to be `Send` the

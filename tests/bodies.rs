@@ -448,6 +448,34 @@ impl Store for Words {
     }
 }
 
+// A `return` that only a macro writes still sees the declared type, so its boxed value
+// coerces; a tail coerces to it whether or not the body could return early.
+macro_rules! early {
+    ($value:expr) => {
+        return Box::new($value)
+    };
+}
+
+#[plovis]
+trait Show {
+    async fn show(&self, n: usize) -> Box<dyn Display + Send>;
+    async fn count(&self) -> Box<dyn Display + Send>;
+}
+
+#[plovis]
+impl Show for Words {
+    async fn show(&self, n: usize) -> Box<dyn Display + Send> {
+        if n == 0 {
+            early!("none");
+        }
+        Box::new(n + self.items.len())
+    }
+
+    async fn count(&self) -> Box<dyn Display + Send> {
+        Box::new(self.items.len())
+    }
+}
+
 #[tokio::test]
 async fn early_return_question_mark_and_borrowed_results() {
     let mut words = Words::default();
@@ -470,6 +498,9 @@ async fn early_return_question_mark_and_borrowed_results() {
     assert_eq!(words.items[1], "abcd!");
     assert_eq!(words.either("xyz").await, "xyz");
     assert_eq!(words.either("x").await, "ab");
+    assert_eq!(words.show(0).await.to_string(), "none");
+    assert_eq!(words.show(1).await.to_string(), "3");
+    assert_eq!(words.count().await.to_string(), "2");
 }
 
 // ---------------------------------------------------------------------------------------------

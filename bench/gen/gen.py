@@ -19,16 +19,33 @@ import os
 import re
 
 MUST_USE = "#[must_use]"
-LINTS_WITH_BODY = (
-    "#[allow(elided_named_lifetimes, clippy::async_yields_async, "
-    "clippy::diverging_sub_expression, clippy::let_unit_value, "
-    "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
-    "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
-    "clippy::used_underscore_binding)]"
-)
-LINTS_WITHOUT_BODY = (
-    "#[allow(elided_named_lifetimes, clippy::type_complexity, clippy::type_repetition_in_bounds)]"
-)
+
+
+def lints(sh, args, body):
+    """The method's lint attributes, as the attribute writes them: `elided_named_lifetimes` for
+    a written return type other than `()`, then clippy's under `cfg(clippy)`, only those its
+    generated code can raise (a typed receiver, underscore and same-name bindings, a written
+    where clause)."""
+    owned = [p for p, t in args if not t.startswith("&")]
+    underscore = bool(sh.receiver) or any(
+        not re.fullmatch(r"[A-Za-z_][A-Za-z0-9_]*", p) or p.startswith("_") for p in owned)
+    names = []
+    if body:
+        names += ["clippy::async_yields_async", "clippy::diverging_sub_expression",
+                  "clippy::let_unit_value"]
+        if sh.receiver and sh.receiver.startswith("self:"):
+            names.append("clippy::needless_arbitrary_self_type")
+        if underscore:
+            names.append("clippy::no_effect_underscore_binding")
+        if owned:
+            names.append("clippy::shadow_same")
+    names.append("clippy::type_complexity")
+    if sh.where:
+        names.append("clippy::type_repetition_in_bounds")
+    if body and underscore:
+        names.append("clippy::used_underscore_binding")
+    rustc = "#[allow(elided_named_lifetimes)] " if sh.ret and sh.ret != "()" else ""
+    return rustc + "#[cfg_attr(clippy, allow(" + ", ".join(names) + "))]"
 
 
 class Shape:
@@ -214,7 +231,8 @@ def expanded_sig(name, sh, args, send=True):
         preds.append(f"{t}: 'plovis + {b}")
     for lt in elided:
         preds.append(f"{lt}: 'plovis")
-    if sh.receiver or "Self" in (sh.ret or ""):
+    # A reference receiver bounds `Self` by its lifetime, which outlives 'plovis.
+    if (sh.receiver and not sh.receiver.startswith("&")) or (not sh.receiver and "Self" in (sh.ret or "")):
         preds.append("Self: 'plovis")
     out = sh.ret or "()"
     bound = "::core::marker::Send + 'plovis" if send else "'plovis"
@@ -244,11 +262,12 @@ def expanded_body(sh, body, binding_args):
         inner = f"{lets} let _: () = {{{body}\n        }};"
     else:
         r = sh.ret
-        inner = (
-            f"if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<{r}> "
-            "{ #[allow(unreachable_code)] return __ret; } "
-            f"{lets} let __ret: {r} = {{{body}\n        }}; #[allow(unreachable_code)] __ret"
-        )
+        # The prelude only where the body may return early: `return`, `?` or a macro call.
+        prelude = ""
+        if re.search(r"\breturn\b|\?|\w!\s*[(\[{]", body):
+            prelude = (f"if let ::core::option::Option::Some(__ret) = ::core::option::Option::None::<{r}> "
+                       "{ #[allow(unreachable_code)] return __ret; } ")
+        inner = f"{prelude}{lets} let __ret: {r} = {{{body}\n        }}; #[allow(unreachable_code)] __ret"
     return f"{{ Box::pin(async move {{ {inner} }}) }}"
 
 
@@ -270,10 +289,10 @@ def trait_block(i, m, variant):
         if variant == "expanded":
             sig, bargs = expanded_sig(name, sh, sh.trait_args)
             if sh.default:
-                lines.append(f"    {MUST_USE} {LINTS_WITH_BODY}")
+                lines.append(f"    {MUST_USE} {lints(sh, sh.trait_args, True)}")
                 lines.append(f"    {sig} {expanded_body(sh, sh.default, bargs)}")
             else:
-                lines.append(f"    {MUST_USE} {LINTS_WITHOUT_BODY}")
+                lines.append(f"    {MUST_USE} {lints(sh, sh.trait_args, False)}")
                 lines.append(f"    {sig};")
         else:
             if sh.default:
@@ -297,7 +316,7 @@ def impl_block(i, m, variant):
             continue
         if variant == "expanded":
             sig, bargs = expanded_sig(name, sh, sh.args)
-            lines.append(f"    {LINTS_WITH_BODY}")
+            lines.append(f"    {lints(sh, sh.args, True)}")
             lines.append(f"    {sig} {expanded_body(sh, sh.body, bargs)}")
         else:
             lines.append(f"    {native_sig(name, sh, sh.args)} {{{sh.body}\n    }}")

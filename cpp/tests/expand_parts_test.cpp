@@ -79,27 +79,30 @@ TEST(ExpandParts, TryParseReadsOnlyTheQuestionSend) {
 TEST(ExpandParts, LintAttributesListTheirLintsInOrderAtTheCallSite) {
   const TokenBuffer none;
   syntax::Tree tree(none);
+  plovis::Vec<Token> rustc = syntax::to_tokens(tree, expand::lint_suppress_rustc(tree));
+  EXPECT_EQ(expand_test::render(rustc), "#[allow(elided_named_lifetimes)]");
   plovis::Vec<Token> with = syntax::to_tokens(tree, expand::lint_suppress_with_body(tree));
   EXPECT_EQ(expand_test::render(with),
-            "#[allow(elided_named_lifetimes, clippy::async_yields_async, "
+            "#[cfg_attr(clippy, allow(clippy::async_yields_async, "
             "clippy::diverging_sub_expression, clippy::let_unit_value, "
             "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
             "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
-            "clippy::used_underscore_binding)]");
+            "clippy::used_underscore_binding))]");
   plovis::Vec<Token> without = syntax::to_tokens(tree, expand::lint_suppress_without_body(tree));
   EXPECT_EQ(expand_test::render(without),
-            "#[allow(elided_named_lifetimes, clippy::type_complexity, "
-            "clippy::type_repetition_in_bounds)]");
-  for (const plovis::Vec<Token>* tokens : {&with, &without}) {
+            "#[cfg_attr(clippy, allow(clippy::type_complexity, "
+            "clippy::type_repetition_in_bounds))]");
+  for (const plovis::Vec<Token>* tokens : {&rustc, &with, &without}) {
     for (const Token& t : *tokens) {
       EXPECT_EQ(t.span, Span::call_site()) << t.text;
       if (t.is_open() || t.is_close()) {
         EXPECT_EQ(t.group_span, Span::call_site());
       }
     }
-    // `clippy::x` is `:` joint then `:` alone; no comma before the closing parenthesis.
-    ASSERT_GE(tokens->size(), 3u);
-    EXPECT_FALSE((*tokens)[tokens->size() - 3].is_punct(','));
+    // `clippy::x` is `:` joint then `:` alone; no comma before a closing parenthesis.
+    for (std::size_t i = 0; i + 1 < tokens->size(); ++i) {
+      EXPECT_FALSE((*tokens)[i].is_punct(',') && (*tokens)[i + 1].is_close());
+    }
   }
 }
 
@@ -279,15 +282,14 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
   }
   ASSERT_EQ(lines.size(), raw.size());
   EXPECT_EQ(lines[0],
-            "#[doc = \"d\"] #[allow(elided_named_lifetimes, clippy::async_yields_async, "
-            "clippy::diverging_sub_expression, clippy::let_unit_value, "
-            "clippy::needless_arbitrary_self_type, clippy::no_effect_underscore_binding, "
-            "clippy::shadow_same, clippy::type_complexity, clippy::type_repetition_in_bounds, "
-            "clippy::used_underscore_binding)] #[cfg_attr(doc, doc = \"\\n\\nThis method is written "
+            "#[doc = \"d\"] #[allow(elided_named_lifetimes)] #[cfg_attr(clippy, "
+            "allow(clippy::async_yields_async, clippy::diverging_sub_expression, "
+            "clippy::let_unit_value, clippy::no_effect_underscore_binding, "
+            "clippy::type_complexity, clippy::used_underscore_binding))] #[cfg_attr(doc, doc = \"\\n\\nThis method is written "
             "`async fn f(&self) -> u8`; its future is `Send`.\")] pub default fn f<'life0, 'plovis>("
             "&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "
-            "'plovis>> where 'life0: 'plovis, Self: 'plovis,;");
+            "'plovis>> where 'life0: 'plovis,;");
   EXPECT_EQ(kinds[0], syntax::Kind::VerbatimItem);
   for (std::size_t i = 1; i < raw.size(); ++i) {
     EXPECT_EQ(lines[i], expand_test::render(lex_tokens(raw[i]))) << raw[i];

@@ -25,13 +25,19 @@ using syntax::Role;
 using syntax::Tree;
 
 // The attributes rewritten methods get, each made when a method of the trait or impl first
-// needs it and shared by the others.
+// needs it and shared by the others: one lint attribute for each set of lints needed.
 class MethodAttributes {
  public:
-  explicit MethodAttributes(Tree& t) : t_(t) {}
+  explicit MethodAttributes(Tree& t) : t_(t) {
+    for (NodeId& n : with_body_) n = kNone;
+    for (NodeId& n : without_body_) n = kNone;
+  }
   NodeId must_use() { return made(must_use_, detail::must_use_attribute); }
-  NodeId with_body() { return made(with_body_, lint_suppress_with_body); }
-  NodeId without_body() { return made(without_body_, lint_suppress_without_body); }
+  NodeId rustc_lints() { return made(rustc_lints_, lint_suppress_rustc); }
+  NodeId with_body(LintNeeds needs) { return made(with_body_[needs], lint_suppress_with_body, needs); }
+  NodeId without_body(LintNeeds needs) {
+    return made(without_body_[needs], lint_suppress_without_body, needs);
+  }
 
  private:
   static constexpr NodeId kNone = UINT32_MAX;
@@ -39,11 +45,25 @@ class MethodAttributes {
     if (attr == kNone) attr = make(t_);
     return attr;
   }
+  NodeId made(NodeId& attr, NodeId (*make)(Tree&, LintNeeds), LintNeeds needs) {
+    if (attr == kNone) attr = make(t_, needs);
+    return attr;
+  }
   Tree& t_;
   NodeId must_use_ = kNone;
-  NodeId with_body_ = kNone;
-  NodeId without_body_ = kNone;
+  NodeId rustc_lints_ = kNone;
+  NodeId with_body_[kAllLintNeeds + 1];
+  NodeId without_body_[kAllLintNeeds + 1];
 };
+
+// The lint attributes of a method with `needs`, appended to `attrs` from `count` on: the
+// compiler's own lint where the return type may hold an elided lifetime, then clippy's.
+std::size_t append_lint_attributes(MethodAttributes& attributes, LintNeeds needs, bool with_body,
+                                   NodeId* attrs, std::size_t count) {
+  if ((needs & kOutputLifetimes) != 0) attrs[count++] = attributes.rustc_lints();
+  attrs[count++] = with_body ? attributes.with_body(needs) : attributes.without_body(needs);
+  return count;
+}
 
 // Appends the attributes `attrs[0, count)` after the method's last outer attribute.
 void append_attributes(Tree& t, NodeId method, const NodeId* attrs, std::size_t count) {
@@ -66,17 +86,15 @@ void expand_trait_method(Tree& t, const Context& context, MethodAttributes& attr
   bool has_self = receiver::has_self_in_sig(t, sig);
   const Optional<NodeId> body = view.body();
   const Optional<NodeId> note = written_signature_note(t, method, false, maybe_send);
-  NodeId attrs[3] = {attributes.must_use(), 0, 0};
+  NodeId attrs[4] = {attributes.must_use(), 0, 0, 0};
+  const std::size_t count = append_lint_attributes(attributes, lint_needs(t, sig), body.has_value(), attrs, 1);
   if (body) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
     has_self = has_self || receiver::has_self_in_block(t, *body);
     transform_block(t, context, sig, *body);
-    attrs[1] = attributes.with_body();
-  } else {
-    attrs[1] = attributes.without_body();
   }
-  if (note) attrs[2] = *note;
-  append_attributes(t, method, attrs, note ? 3 : 2);
+  if (note) attrs[count] = *note;
+  append_attributes(t, method, attrs, note ? count + 1 : count);
   transform_sig(t, context, sig, has_self, body.has_value(), maybe_send);
 }
 
@@ -88,10 +106,13 @@ void expand_impl_method(Tree& t, const Context& context, MethodAttributes& attri
   const NodeId sig = view.sig();
   const bool has_self = receiver::has_self_in_sig(t, sig);
   const Optional<NodeId> note = written_signature_note(t, method, true, maybe_send);
+  // Read from the signature as written.
+  NodeId attrs[3] = {0, 0, 0};
+  const std::size_t count = append_lint_attributes(attributes, lint_needs(t, sig), true, attrs, 0);
   if (const Optional<NodeId> body = view.body()) transform_block(t, context, sig, *body);
   transform_sig(t, context, sig, has_self, false, maybe_send);
-  const NodeId attrs[2] = {attributes.with_body(), note ? *note : 0};
-  append_attributes(t, method, attrs, note ? 2 : 1);
+  if (note) attrs[count] = *note;
+  append_attributes(t, method, attrs, note ? count + 1 : count);
 }
 
 // `plovis` or `plovis::plovis`, with or without a leading `::`: the paths the attribute itself

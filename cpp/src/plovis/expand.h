@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "syntax/tree.h"
 #include "util/result.h"
@@ -50,9 +51,22 @@ void transform_sig(syntax::Tree& tree, const Context& context, syntax::NodeId si
 void transform_block(syntax::Tree& tree, const Context& context, syntax::NodeId sig,
                      syntax::NodeId block);
 
-// `#[allow(...)]` for rewritten methods with and without a body.
-syntax::NodeId lint_suppress_with_body(syntax::Tree& tree);
-syntax::NodeId lint_suppress_without_body(syntax::Tree& tree);
+// What a method's generated code holds that a lint would warn about, read from the signature
+// as written, so that its `#[allow(...)]` names only those lints.
+using LintNeeds = std::uint8_t;
+inline constexpr LintNeeds kTypedReceiver = 1;           // `self: &'life0 Self`
+inline constexpr LintNeeds kUnderscoreBindings = 2;      // `let __self = self;`, `let _x = _x;`
+inline constexpr LintNeeds kSameNameBindings = 4;        // `let x = x;`
+inline constexpr LintNeeds kWrittenTypePredicates = 8;   // a written `where T: ...` beside ours
+inline constexpr LintNeeds kOutputLifetimes = 16;         // a written return type, not `()`
+inline constexpr LintNeeds kAllLintNeeds = 31;
+LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig);
+
+// `#[allow(elided_named_lifetimes)]`, for a method whose `needs` has kOutputLifetimes.
+syntax::NodeId lint_suppress_rustc(syntax::Tree& tree);
+// `#[cfg_attr(clippy, allow(...))]` for rewritten methods with and without a body.
+syntax::NodeId lint_suppress_with_body(syntax::Tree& tree, LintNeeds needs = kAllLintNeeds);
+syntax::NodeId lint_suppress_without_body(syntax::Tree& tree, LintNeeds needs = kAllLintNeeds);
 
 // Whether `ty` names `Self::X` for an associated type X the impl defines as `impl Trait`.
 // Always false in a trait.

@@ -162,6 +162,42 @@ Span tail_span(const Tree& t, NodeId block) {
   return t.token(syntax::BlockView(t, block).close()).span;
 }
 
+// `if let Some(__ret) = None::<T> { return __ret; }` with `ret` for `T`, the never-taken
+// `return` standing for the written return type `written`.
+void append_prelude(Tree& t, NodeId written, NodeId ret, Quote& q) {
+  q.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
+      .node(ret)
+      .text("> { #[allow(unreachable_code)]");
+  Vec<TokenId> tokens;
+  syntax::append_token_ids(t, written, tokens);
+  const Span at = tokens.empty() ? kBlockCallSite : t.token(tokens.front()).span;
+  q.token(syntax::add_ident(t, "return", kBlockCallSite.located_at(at)));
+  q.token(syntax::add_ident(t, "__ret", kBlockCallSite.located_at(at)));
+  q.text("; }");
+}
+
+// Whether the body may leave the future before its end, so that the type of what it returns
+// must be known before its first statement: a `return`, a `?`, or a macro call (`name!(...)`),
+// which may expand to either. The written tokens are read as they are, closures and nested
+// blocks included: a body that only seems to return early keeps the prelude, which is always
+// correct. A body that is not the input's own tokens is taken to return early.
+bool may_return_early(const Tree& t, NodeId block) {
+  const syntax::BlockView b(t, block);
+  const TokenId open = b.open();
+  const TokenId close = b.close();
+  if (!t.is_input_token(open) || !t.is_input_token(close) || t.input().match(open) != close) {
+    return true;
+  }
+  const TokenBuffer& input = t.input();
+  for (TokenId i = open + 1; i < close; ++i) {
+    const Token& token = input[i];
+    if (token.is_ident("return") || token.is_punct('?')) return true;
+    // `name!(...)`: a path, then `!` and a group (not `!(x)` or an inner attribute's `#![...]`).
+    if (token.is_punct('!') && input[i - 1].is_ident() && input[i + 1].is_open()) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) {
@@ -214,20 +250,11 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
     }
   } else {
     // The never-taken `return` fixes the async block's output type before the user's code
-    // runs, so `return` inside the body and the tail expression both coerce to it.
+    // runs, so `return` inside the body and the tail expression both coerce to it. Without
+    // an early return the typed `let __ret` below fixes it alone, and the prelude would only
+    // cost the user's compiler a branch to check in every method.
     const NodeId ret = replace_impl_trait_with_infer(t, *written);
-    q.text("if let ::core::option::Option::Some(__ret) = ::core::option::Option::None:: <")
-        .node(ret)
-        .text("> { #[allow(unreachable_code)]");
-    // The return that fixes the output type stands for the written return type.
-    {
-      Vec<TokenId> tokens;
-      syntax::append_token_ids(t, *written, tokens);
-      const Span at = tokens.empty() ? kBlockCallSite : t.token(tokens.front()).span;
-      q.token(syntax::add_ident(t, "return", kBlockCallSite.located_at(at)));
-      q.token(syntax::add_ident(t, "__ret", kBlockCallSite.located_at(at)));
-    }
-    q.text("; }");
+    if (may_return_early(t, block)) append_prelude(t, *written, ret, q);
     q.children(bindings.take());
     q.text("let __ret:").node(ret).text("=");
     append_braced_statements(t, block, q);

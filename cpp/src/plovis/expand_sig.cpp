@@ -4,10 +4,11 @@
 // The future borrows every argument, so everything the arguments may borrow from has to
 // outlive `'plovis`: the method's own lifetime and type parameters, the lifetimes the
 // arguments leave unnamed (which get names so they can be bounded), the enclosing item's
-// lifetimes the arguments mention, and `Self` when the method uses it. The signature is edited
-// in place; generated tokens carry the call-site span unless they stand for a written token,
-// whose span they take so that diagnostics point at the user's code. Generated parameters and
-// predicates always follow the written ones.
+// lifetimes the arguments mention, and `Self` when the method uses it, unless a reference
+// receiver already bounds it. The signature is edited in place; generated tokens carry the
+// call-site span unless they stand for a written token, whose span they take so that
+// diagnostics point at the user's code. Generated parameters and predicates always follow the
+// written ones.
 #include <utility>
 
 #include "plovis/bound.h"
@@ -405,6 +406,19 @@ Vec<InferredBound> candidate_bounds(const Tree& t, NodeId sig) {
   return send;
 }
 
+// Whether the receiver is a reference (`&self`, `&'a mut self`, `self: &Box<Self>`): its type
+// is then well formed only if `Self` outlives the reference's lifetime, which itself outlives
+// `'plovis`, so the compiler derives `Self: 'plovis` on its own. Stating it anyway is not
+// free: a predicate in the method's environment keeps the compiler from its global cache for
+// the future's `Send` obligations, and it proves them again in every method.
+bool self_outlives_plovis_implied(const Tree& t, NodeId sig) {
+  const Optional<NodeId> receiver = syntax::SignatureView(t, sig).receiver();
+  if (!receiver) return false;
+  const syntax::ReceiverView r(t, *receiver);
+  if (r.amp()) return true;
+  return r.ty() && t.kind(*r.ty()) == Kind::RefType;
+}
+
 // `::core::marker::Send` (or `Sync`) reported at the receiver that requires it: its first
 // `::` at the receiver's first token and its name at the last, so that the compiler's span for
 // the bound is the receiver ("required by this bound" at `&self`). Names resolve at the call
@@ -433,10 +447,20 @@ NodeId self_type_at(Shared& s, Span at) {
 
 // `Self: <kept candidates> + 'plovis`, reported at the receiver, whose borrow or value the
 // future holds (at the method's name when there is none): "this bound might be missing in the
-// impl" and "required by this bound" point there.
+// impl" and "required by this bound" point there. `'plovis` only where the compiler does not
+// derive it, and no predicate at all when nothing is left of it.
 void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool has_default,
                            bool maybe_send, Predicates& predicates) {
   Tree& t = s.tree();
+  Vec<InferredBound> bounds;
+  // Only a default body is compiled against the trait's `Self`; impls know their type.
+  if (!maybe_send && context.is_trait && has_default) {
+    for (InferredBound candidate : candidate_bounds(t, sig)) {
+      if (!bound::has_bound(*context.tree, context.item, candidate)) bounds.push_back(candidate);
+    }
+  }
+  const bool outlives = !self_outlives_plovis_implied(t, sig);
+  if (bounds.empty() && !outlives) return;
   const syntax::SignatureView view(t, sig);
   const Optional<NodeId> receiver = view.receiver();
   const Span first = t.token(receiver ? *syntax::first_token(t, *receiver) : view.ident()).span;
@@ -447,17 +471,15 @@ void append_self_predicate(Shared& s, const Context& context, NodeId sig, bool h
       Child::token(s.punct(':', first), Role::Colon),
   };
   std::uint32_t count = 2;
-  // Only a default body is compiled against the trait's `Self`; impls know their type.
-  if (!maybe_send && context.is_trait && has_default) {
-    for (InferredBound candidate : candidate_bounds(t, sig)) {
-      if (bound::has_bound(*context.tree, context.item, candidate)) continue;
-      const NodeId bound = receiver ? bound_at_receiver(s, candidate, *receiver)
-                                    : s.auto_trait_bound(candidate);
-      predicate[count++] = Child::node(bound, Role::Bounds);
-      predicate[count++] = Child::token(s.token("+"), Role::Sep);
-    }
+  for (InferredBound b : bounds) {
+    if (count > 2) predicate[count++] = Child::token(s.token("+"), Role::Sep);
+    const NodeId bound = receiver ? bound_at_receiver(s, b, *receiver) : s.auto_trait_bound(b);
+    predicate[count++] = Child::node(bound, Role::Bounds);
   }
-  predicate[count++] = Child::node(s.plovis_lifetime(last), Role::Bounds);
+  if (outlives) {
+    if (count > 2) predicate[count++] = Child::token(s.token("+"), Role::Sep);
+    predicate[count++] = Child::node(s.plovis_lifetime(last), Role::Bounds);
+  }
   predicates.push_back(Child::node(t.add_node(Kind::TypePredicate, predicate, count), Role::Predicates));
 }
 

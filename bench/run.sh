@@ -11,6 +11,7 @@
 #     the growth on one large body and on a trait of many methods).
 #
 #   bench/run.sh [measure.py options]      e.g. --sizes 20x10,200x10 --core-levels 0,1,2,3,s
+#   bench/run.sh --runtime [runtime.sh options]   only the run-time cost of a call (runtime.sh)
 #   bench/run.sh --check [check_cost.py options]
 #                                          what a user's `cargo check` pays for the generated
 #                                          code instead: crates of 10 to 300 handlers as plovis,
@@ -23,7 +24,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The check cost needs only the compiler and valgrind: plovis has no dependencies.
+if [ "${1:-}" = --runtime ]; then
+  shift
+  exec bash bench/runtime.sh "$@"
+fi
+# The check cost needs only the compiler and valgrind.
 if [ "${1:-}" = "--check" ]; then
   shift
   exec python3 bench/tools/check_cost.py "$@"

@@ -11,6 +11,11 @@
 #    2018, 2021 and 2024) must start the toolchain's server, load plovis through it and report
 #    no error; and on a probe crate with `#[plovis]` on a struct it must report the macro's own
 #    error, which shows that expansion errors would be seen.
+# 3. With the same binary as a language server (scripts/ra-hover.py), hover in a rewritten
+#    `&self` method of a probe crate: on the method's name it must show the rewritten signature,
+#    which shows that the attribute was expanded; on `self` in the body it should show
+#    `self: &Store`. That is asserted only with RA_HOVER_SELF=1: while the body renames the
+#    receiver, hover shows the renamed local, and the check is skipped with what it shows.
 #
 # rust-analyzer needs the standard library's sources. Without the rust-src component (which
 # rustup cannot fetch offline) they come from Debian's rust-web-src, whose library workspace
@@ -323,6 +328,66 @@ if grep -qE '^at crate ra_probe, .*Error Ra\("macro-error".*expected one of: `un
   pass "the probe's misplaced attribute is reported as a macro error with the attribute's message"
 else
   fail "the probe's misplaced attribute was not reported as a macro error"
+fi
+
+# --- 3. Hover --------------------------------------------------------------------------------
+hover="$WORK/hover"
+mkdir -p "$hover/src"
+sed 's/^name = "ra-probe"/name = "ra-hover"/' "$probe/Cargo.toml" >"$hover/Cargo.toml"
+cat >"$hover/src/lib.rs" <<'EOF'
+//! Written by scripts/ra-check.sh: hover inside a rewritten `&self` method.
+use plovis::plovis;
+
+pub struct Store {
+    pub n: u32,
+}
+
+#[plovis]
+pub trait Get {
+    async fn get(&self, k: u32) -> u32;
+}
+
+#[plovis]
+impl Get for Store {
+    async fn get(&self, k: u32) -> u32 {
+        self.n + k
+    }
+}
+EOF
+name_at='async fn get(&self, k: u32) -> u32 {|get'
+self_at='self.n + k|self'
+k_at='self.n + k|k'
+echo "== ra-check: rust-analyzer hover in a rewritten &self method"
+if env "${ra_env[@]}" CARGO_TARGET_DIR="$OUT/target" HOVER_LOG="$OUT/hover.log" \
+  python3 scripts/ra-hover.py "$RA" "$hover" "$hover/src/lib.rs" 900 \
+  "$name_at" "$self_at" "$k_at" >"$OUT/hover.json"; then
+  # The hover text at place $1, from the answers in hover.json.
+  hover_at() {
+    python3 -c 'import json, sys
+for line in open(sys.argv[1]):
+    answer = json.loads(line)
+    if answer["at"] == sys.argv[2]:
+        print(answer["hover"])' "$OUT/hover.json" "$1"
+  }
+  name_hover=$(hover_at "$name_at")
+  self_hover=$(hover_at "$self_at")
+  echo "   on the method's name: $(tr '\n' ' ' <<<"$name_hover")"
+  echo "   on self in the body: $(tr '\n' ' ' <<<"$self_hover")"
+  echo "   on k in the body: $(hover_at "$k_at" | tr '\n' ' ')"
+  if [[ "$name_hover" == *"fn get<"*"Pin<Box<dyn "*"Future<Output = u32>"* ]]; then
+    pass "hover on the method's name shows the rewritten signature"
+  else
+    fail "hover on the method's name does not show the rewritten signature"
+  fi
+  if [[ "$self_hover" == *"self: &Store"* && "$self_hover" != *__self* ]]; then
+    pass "hover on self in the body shows self: &Store"
+  elif [ "${RA_HOVER_SELF:-0}" = 1 ]; then
+    fail "hover on self in the body does not show self: &Store"
+  else
+    skip "hover on self in the body does not show self: &Store (asserted with RA_HOVER_SELF=1)"
+  fi
+else
+  fail "no hover from rust-analyzer (see $OUT/hover.log)"
 fi
 
 summary

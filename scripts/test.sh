@@ -110,7 +110,7 @@ for cxx in $(compgen -c g++- | grep -E '^g\+\+-[0-9]+$' | sort -u); do
   CXX=$cxx run_cargo "$cxx" test --test echo --target-dir "target/$cxx" --no-fail-fast
 done
 
-# --- What users meet: lint-clean output, platforms, rust-analyzer--------------------------------------
+# --- What users meet: lint-clean output, platforms, rust-analyzer ------------------------------
 # Each script closes with "NAME: N passed, N failed[, N skipped]".
 run_script() {
   local name=$1

@@ -40,8 +40,11 @@ for target in $TARGETS; do
   rm -f "$dir"/fuzz-*.log
   jobs_of_target=JOBS_$target
   jobs=${!jobs_of_target:-$JOBS}
+  # An item of 500 methods takes seconds under the sanitizer and the moving arrays.
+  timeout=10
+  [ "$target" = large_fuzz ] && timeout=30
   (cd "$dir" && "$OLDPWD/build-fuzz/$target" -jobs="$jobs" -workers="$jobs" \
-     -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+     -max_total_time="$SECONDS_EACH" -timeout="$timeout" -rss_limit_mb=2048 -print_final_stats=1 \
      -artifact_prefix="$dir/art/" corpus >"$dir/run.log" 2>&1) &
   pids+=($!)
 done

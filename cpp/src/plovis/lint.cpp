@@ -56,12 +56,14 @@ LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig) {
   // An elided lifetime in the return type now stands beside named ones in the arguments; a
   // type that is not written, or `()`, has none.
   if (const Optional<syntax::NodeId> output = v.output_type()) {
-    const bool unit = tree.kind(*output) == Kind::TupleType && !tree.has(*output, syntax::Role::Elems);
+    const bool unit =
+        tree.kind(*output) == Kind::TupleType && !tree.has(*output, syntax::Role::Elems);
     if (!unit) needs |= kOutputLifetimes;
   }
   if (const Optional<syntax::NodeId> where = v.where_clause()) {
     for (const syntax::Child& c : tree.children(*where)) {
-      if (c.role == syntax::Role::Predicates && c.is_node() && tree.kind(c.ref) == Kind::TypePredicate) {
+      if (c.role == syntax::Role::Predicates && c.is_node() &&
+          tree.kind(c.ref) == Kind::TypePredicate) {
         needs |= kWrittenTypePredicates;
       }
     }

@@ -311,7 +311,7 @@ both_ways! {
 }
 
 // Patterns that bind only part of the argument: natively the rest stays in the argument until
-// the body ends; here it is dropped before the body starts.
+// the body ends, and so it does under the attribute.
 mod partly_bound {
     use super::*;
 
@@ -375,7 +375,6 @@ fn arguments_drop_as_with_native_async_fn() {
 }
 
 #[test]
-#[ignore = "a pattern that binds part of its argument drops the rest before the body runs"]
 fn partly_bound_arguments_drop_as_with_native_async_fn() {
     let differ = compare(
         partly_bound::native::CASES,

@@ -44,13 +44,22 @@ bool is_lint_attr(const Tree& t, NodeId attr) {
 // which decides whether the argument exists at all, and the lint levels (also behind
 // `cfg_attr`), which speak of the variable the body sees, and that is the binding's. Other
 // attributes stay behind.
-void append_binding_attrs(const Tree& t, NodeId arg, Quote& q) {
+Vec<NodeId> binding_attrs(const Tree& t, NodeId arg) {
+  Vec<NodeId> attrs;
   for (const Child& attr : t.children(arg)) {
     if (attr.role != Role::Attrs || !attr.is_node()) continue;
     if (attr_is(t, attr.ref, "cfg") || is_lint_attr(t, attr.ref) ||
         detail::is_lint_cfg_attr(t, attr.ref)) {
-      q.node(attr.ref);
+      attrs.push_back(attr.ref);
     }
+  }
+  return attrs;
+}
+
+// `lints` false keeps only the `#[cfg(...)]`s, for a binding the body never sees by name.
+void append_attrs(const Tree& t, const Vec<NodeId>& attrs, Quote& q, bool lints = true) {
+  for (const NodeId attr : attrs) {
+    if (lints || attr_is(t, attr, "cfg")) q.node(attr);
   }
 }
 
@@ -100,9 +109,12 @@ void append_receiver_binding(Tree& t, NodeId receiver, bool apart, Quote& q) {
 void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
   const syntax::TypedArgView typed(t, arg);
   if (t.kind(typed.ty()) == Kind::RefType) return;
-  append_binding_attrs(t, arg, q);
+  // Read before the argument's own `expect`s become `allow`s: the binding keeps them.
+  const Vec<NodeId> attrs = binding_attrs(t, arg);
   allow_expectations(t, arg);
   const NodeId pat = typed.pat();
+  const bool pattern = t.kind(pat) != Kind::IdentPat && t.kind(pat) != Kind::WildPat;
+  append_attrs(t, attrs, q, !pattern);
   if (t.kind(pat) == Kind::IdentPat) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
     const syntax::IdentPatView ident(t, pat);
@@ -115,9 +127,12 @@ void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
       q.text("let").token(name).text("=").token(name).text(";");
     } else {
       // The pattern is matched again inside the future, against the value the signature now
-      // takes under its positional name.
-      q.text("let").node(pat).text("= { let").token(name).text("=").token(name).text(";");
-      q.token(name).text("};");
+      // takes under its positional name. That value stays in its own binding until the body
+      // ends, so what the pattern does not move out of it (`_`, `..`, a field copied out of a
+      // type with drop glue) is dropped there, as the language's own async fn drops it.
+      q.text("let").token(name).text("=").token(name).text(";");
+      append_attrs(t, attrs, q);
+      q.text("let").node(pat).text("=").token(name).text(";");
     }
   }
 }

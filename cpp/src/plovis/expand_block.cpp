@@ -1,12 +1,13 @@
 // The body of an `async` method becomes `Box::pin(async move { ... })`. Inside the async
-// block every argument not taken by reference is first moved into a local of the block (so
-// the future owns it and drops it where the original async fn would), the receiver under the
-// name `__self`; then the user's statements run, wrapped so the block's output is the method's
-// declared return type. Runs on the signature as the user wrote it, before it is rewritten.
+// block every argument whose drop can be seen is first moved into a local of the block (so
+// the future drops it where the original async fn would), the receiver under the name
+// `__self` (plovis/rebinding.h says which); then the user's statements run, wrapped so the
+// block's output is the method's declared return type. Runs on the signature as the user wrote it, before it is rewritten.
 #include <utility>
 
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
+#include "plovis/rebinding.h"
 #include "plovis/receiver.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
@@ -104,11 +105,11 @@ void append_receiver_binding(Tree& t, NodeId receiver, bool apart, Quote& q) {
   q.text(";");
 }
 
-// The binding of one typed argument; nothing for an argument taken by reference, which the
-// future borrows for its lifetime anyway.
+// The binding of one typed argument; nothing for one that the future can capture as it is
+// (plovis/rebinding.h).
 void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
+  if (!rebinding::rebinds_argument(t, arg)) return;
   const syntax::TypedArgView typed(t, arg);
-  if (t.kind(typed.ty()) == Kind::RefType) return;
   // Read before the argument's own `expect`s become `allow`s: the binding keeps them.
   const Vec<NodeId> attrs = binding_attrs(t, arg);
   allow_expectations(t, arg);

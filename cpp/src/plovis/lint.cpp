@@ -5,6 +5,7 @@
 // compiler, in every method, on every check.
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
+#include "plovis/rebinding.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "util/string.h"
@@ -44,8 +45,7 @@ LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig) {
   for (const syntax::NodeId input : v.inputs()) {
     if (tree.kind(input) != Kind::TypedArg) continue;
     const syntax::TypedArgView arg(tree, input);
-    // Arguments taken by reference get no binding.
-    if (tree.kind(arg.ty()) == Kind::RefType) continue;
+    if (!rebinding::rebinds_argument(tree, input)) continue;
     needs |= kSameNameBindings;
     const syntax::NodeId pat = arg.pat();
     if (tree.kind(pat) != Kind::IdentPat ||

@@ -1,7 +1,7 @@
 // The body of an `async` method becomes `Box::pin(async move { ... })`. Inside the async
 // block every argument whose drop can be seen is first moved into a local of the block (so
-// the future drops it where the original async fn would), the receiver under the name
-// `__self` (plovis/rebinding.h says which); then the user's statements run, wrapped so the
+// the future drops it where the original async fn would), an owned receiver under the name
+// `__self`, while a reference receiver stays `self` (plovis/rebinding.h says which); then the user's statements run, wrapped so the
 // block's output is the method's declared return type. Runs on the signature as the user wrote it, before it is rewritten.
 #include <utility>
 
@@ -222,7 +222,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   syntax::Templates& templates = shared.templates();
   Quote bindings(templates, kBlockCallSite);
   bindings.reserve(32);
-  bool has_receiver = false;
+  bool renames_self = false;
   bool apart = false;
   // A binding may add nodes (an argument's `#[expect]` becomes `#[allow]`) while the
   // signature's inputs are read: the range reads them by position.
@@ -230,10 +230,13 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   for (const Child& input : t.children(sig)) {
     if (input.role != Role::Inputs || !input.is_node()) continue;
     if (t.kind(input.ref) == Kind::Receiver) {
-      // The signature and body are as written so far: only the input can name `__self`.
-      apart = shared.input_names_self_local() && receiver::names_self_local(t, sig, block);
-      append_receiver_binding(t, input.ref, apart, bindings);
-      has_receiver = true;
+      // A reference receiver is captured as it is and stays `self` in the body.
+      if (rebinding::rebinds_receiver(t, input.ref)) {
+        // The signature and body are as written so far: only the input can name `__self`.
+        apart = shared.input_names_self_local() && receiver::names_self_local(t, sig, block);
+        append_receiver_binding(t, input.ref, apart, bindings);
+        renames_self = true;
+      }
     } else if (t.kind(input.ref) == Kind::TypedArg) {
       append_typed_binding(t, inputs, input.ref, bindings);
     }
@@ -241,7 +244,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   }
 
   // After the bindings were built: their `self` is the real receiver.
-  if (has_receiver) receiver::replace_self(t, block, apart);
+  if (renames_self) receiver::replace_self(t, block, apart);
 
   // One quote for the whole future: its frame at the `async` keyword, the content between at
   // the call site.

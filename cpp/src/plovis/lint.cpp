@@ -39,7 +39,8 @@ LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig) {
   const syntax::SignatureView v(tree, sig);
   LintNeeds needs = 0;
   if (const Optional<syntax::NodeId> receiver = v.receiver()) {
-    needs |= kUnderscoreBindings;  // `let __self = self;`
+    // `let __self = self;`, for an owned receiver only.
+    if (rebinding::rebinds_receiver(tree, *receiver)) needs |= kUnderscoreBindings;
     if (syntax::ReceiverView(tree, *receiver).ty()) needs |= kTypedReceiver;
   }
   for (const syntax::NodeId input : v.inputs()) {

@@ -43,10 +43,14 @@ TEST(Rebinding, OnlyArgumentsPlainlyWithoutDropGlueGoUnbound) {
       {"x: ::core::primitive::u64", false},
       {"x: [::std::primitive::bool; 4]", false},
       {"x: (&str, *mut u8, (::core::primitive::char,))", false},
-      // A bare primitive name may be a type of the user's brought in under that name.
-      {"x: u64", true},
-      {"x: [u8; 32]", true},
-      {"x: (&str, u8)", true},
+      // Primitives spelled as such; a type of the user's in scope under a primitive's name is
+      // taken for the primitive, but any other path to it keeps the binding.
+      {"x: u64", false},
+      {"x: [u8; 32]", false},
+      {"x: (&str, u8, f64, bool, char)", false},
+      {"x: shadow::u32", true},
+      {"x: u64<T>", true},
+      {"x: String", true},
       {"x: core::primitive::u64", true},
       {"x: ::core::primitive::Vec", true},
       {"x: String", true},

@@ -10,6 +10,7 @@ using syntax::Child;
 using syntax::Kind;
 using syntax::NodeId;
 using syntax::Role;
+using syntax::TokenId;
 using syntax::Tree;
 
 bool is_primitive_without_drop_glue(Str name) {
@@ -20,10 +21,15 @@ bool is_primitive_without_drop_glue(Str name) {
   return false;
 }
 
-// `::core::primitive::u64` or `::std::primitive::u64`, without arguments. A bare `u64` may be
-// a type of the user's that drops, brought in under that name, and counts as dropping.
-bool is_rooted_primitive(const Tree& tree, NodeId path_node) {
+// `u64` spelled as such, or `::core::primitive::u64` / `::std::primitive::u64`, without
+// arguments. A type of the user's brought in under a primitive's bare name is taken for the
+// primitive (such a program shadows a language type, and lints against it); any other path,
+// `shadow::u32` included, counts as dropping.
+bool is_primitive_path(const Tree& tree, NodeId path_node) {
   const syntax::PathView path(tree, path_node);
+  if (const Optional<TokenId> name = path.single_ident()) {
+    return is_primitive_without_drop_glue(tree.token(*name).text);
+  }
   const Vec<NodeId> segments = path.segments();
   if (!path.has_leading_colon() || segments.size() != 3) return false;
   for (const NodeId segment : segments) {
@@ -70,7 +76,7 @@ bool plainly_without_drop_glue(const Tree& tree, NodeId type) {
       return true;
     case Kind::PathType:
       return !tree.has(type, Role::Qself) &&
-             is_rooted_primitive(tree, tree.required_node(type, Role::Path));
+             is_primitive_path(tree, tree.required_node(type, Role::Path));
     default:
       return false;
   }

@@ -62,6 +62,9 @@ skip() {
 user_build() {
   (cd tests/cross && env "$@" cargo check --target-dir "$TARGET_DIR")
 }
+# A pipeline's test: grep reads all its input, since with -q it would stop at the first match
+# and, under pipefail, fail the pipeline through the writer's SIGPIPE.
+has() { grep "$@" >/dev/null; }
 # What the last build's build script ran (cc prints each command).
 script_output() { cat "$TARGET_DIR"/debug/build/plovis-*/output 2>/dev/null; }
 # The shared libraries the last built macro needs.
@@ -80,7 +83,7 @@ default_runtime() {
 check "libstdc++: the macro loads no shared C++ library" default_runtime
 
 host_compiler_changed() {
-  user_build "CXX_$HOST=clang++" && script_output | grep -q '^running: "clang++"'
+  user_build "CXX_$HOST=clang++" && script_output | has '^running: "clang++"'
 }
 if command -v clang++ >/dev/null; then
   check "a changed CXX_$HOST rebuilds the core with it" host_compiler_changed
@@ -111,7 +114,7 @@ else
 fi
 
 named_library() {
-  user_build CXXSTDLIB=stdc++ && macro_needs | grep -q '^libstdc++\.so'
+  user_build CXXSTDLIB=stdc++ && macro_needs | has '^libstdc++\.so'
 }
 check "CXXSTDLIB=stdc++ links libstdc++" named_library
 
@@ -133,7 +136,7 @@ done
 exec g++ "\$@"
 EOF
   chmod +x "$WORK/g++-not-pic"
-  user_build "CXX=$WORK/g++-not-pic" && macro_needs | grep -q '^libstdc++\.so'
+  user_build "CXX=$WORK/g++-not-pic" && macro_needs | has '^libstdc++\.so'
 }
 check "a static runtime that is not PIC: the shared one instead" not_pic_runtime
 
@@ -172,7 +175,7 @@ mingw() {
   for f in $(cd cpp/src && find . -name '*.cpp' | sort); do echo "#include \"${f#./}\""; done >"$WORK/core.cpp"
   x86_64-w64-mingw32-g++ -std=c++17 -O1 -w -I cpp/src -c "$WORK/core.cpp" -o "$WORK/core.o" &&
     x86_64-w64-mingw32-ar crs "$WORK/libplovis_core.a" "$WORK/core.o" &&
-    x86_64-w64-mingw32-objdump -f "$WORK/core.o" | grep -q 'pe-x86-64'
+    x86_64-w64-mingw32-objdump -f "$WORK/core.o" | has 'pe-x86-64'
 }
 if command -v x86_64-w64-mingw32-g++ >/dev/null; then
   check "MinGW-w64: the core compiles for Windows" mingw

@@ -186,7 +186,15 @@ both_ways! {
         async fn pinned(self: Pin<&mut Self>, a: D, flag: bool, b: D);
         async fn early(&self, stop: bool, a: D, b: D) -> D;
         async fn question(&self, fail: bool, a: D, b: D) -> Result<D, D>;
-        async fn uncertain<T: Send + 'static>(&self, t: T, alias: Alias, n: u32, i: impl Send, a: D);
+        async fn uncertain<T: Send + 'static>(
+            &self,
+            t: T,
+            alias: Alias,
+            n: u32,
+            i: impl Send,
+            other: Self,
+            mixed: (u64, D),
+        );
         async fn bindings(&self, r: D, whole: (D, D), pair: Pair);
         async fn provided(&self, a: D, mut b: D, n: u64) {
             log(format!("body {} {}", a.0, b.0));
@@ -261,8 +269,16 @@ both_ways! {
             suspend().await;
             Ok(value)
         }
-        async fn uncertain<T: Send + 'static>(&self, t: T, alias: Alias, n: u32, i: impl Send, a: D) {
-            log(format!("body {} {} {}", alias.0, n.0, a.0));
+        async fn uncertain<T: Send + 'static>(
+            &self,
+            t: T,
+            alias: Alias,
+            n: u32,
+            i: impl Send,
+            other: Self,
+            mixed: (u64, D),
+        ) {
+            log(format!("body {} {} {} {}", alias.0, n.0, other.0, mixed.0));
             suspend().await;
             log("resumed");
         }
@@ -286,8 +302,8 @@ both_ways! {
         "early return not taken" => |s| s.early(false, D("a"), D("b"));
         "? on an error" => |s| s.question(true, D("a"), D("b"));
         "? on a value" => |s| s.question(false, D("a"), D("b"));
-        "a generic, an alias, a shadowed primitive name, impl Trait" =>
-            |s| s.uncertain(D("t"), D("alias"), u32("u32"), D("impl"), D("a"));
+        "a generic, an alias, a shadowed primitive name, impl Trait, Self, a tuple" =>
+            |s| s.uncertain(D("t"), D("alias"), u32("u32"), D("impl"), S("other"), (1, D("mixed")));
         "ref, @ and a whole struct pattern" =>
             |s| s.bindings(D("r"), (D("w0"), D("w1")), Pair { left: D("left"), right: D("right") });
         "a provided method" => |s| s.provided(D("a"), D("b"), 3);

@@ -1,11 +1,13 @@
 //! Time per call, bytes allocated per call and the size of the future, for `#[plovis]` methods
 //! against the same methods boxed by hand, through `&dyn`, `Arc<dyn>` and generics.
 //!
-//!   bench-runtime [--calls N] [--rounds R]
+//!   bench-runtime [--calls N] [--rounds R] [--offset K] [--raw]
 //!
 //! Every round runs each row's three forms once, N calls each, in an order that turns with the
-//! round; the table gives medians over the rounds and, for plovis against the hand-boxed form
-//! without rebinding, the median of the per-round ratios with their range.
+//! round (starting K turns on); the table gives medians over the rounds and, for plovis against
+//! the hand-boxed form without rebinding, the median of the per-round ratios with their range.
+//! `--raw` prints every sample instead, one tab-separated line each (row, form, round, ns,
+//! bytes and blocks per call, future size, method, via), for a script that compares builds.
 
 mod alloc;
 mod exec;
@@ -246,6 +248,8 @@ fn main() {
     let args: Vec<String> = std::env::args().skip(1).collect();
     let calls = option(&args, "--calls", 2_000_000);
     let rounds = option(&args, "--rounds", 9) as usize;
+    let offset = option(&args, "--offset", 0) as usize;
+    let raw = args.iter().any(|a| a == "--raw");
 
     let mut forms = [
         with_plovis::cases(),
@@ -271,10 +275,25 @@ fn main() {
     for round in 0..rounds {
         for (row, row_samples) in samples.iter_mut().enumerate() {
             for k in 0..FORMS {
-                let form = (round + k) % FORMS;
+                let form = (offset + round + k) % FORMS;
                 row_samples[form].push((forms[form][row].run)(calls));
             }
         }
+    }
+
+    if raw {
+        for (row, (method, via)) in ROWS.iter().enumerate() {
+            for (form, form_samples) in samples[row].iter().enumerate() {
+                for (round, x) in form_samples.iter().enumerate() {
+                    let size = forms[form][row].size;
+                    let (ns, bytes, blocks) = (x.ns, x.bytes, x.blocks);
+                    println!(
+                        "{row}\t{form}\t{round}\t{ns}\t{bytes}\t{blocks}\t{size}\t{method}\t{via}"
+                    );
+                }
+            }
+        }
+        return;
     }
 
     println!(

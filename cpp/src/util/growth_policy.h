@@ -22,8 +22,13 @@ namespace growth {
 // The children of a trait of about 80 methods (8,192 of them), more than a test's trait or a
 // fuzz input holds. Moving on every append costs the square of the size: at 64 KiB a few
 // hundred megabytes copied for the largest array, which keeps the sanitized suite near a
-// minute; four times as much made its deepest inputs take minutes each.
+// minute; four times as much made its deepest inputs take minutes each. A fuzz build may set
+// another with PLOVIS_MOVE_ON_GROWTH_LIMIT (bytes): the copying bounds its rate of inputs.
+#ifdef PLOVIS_MOVE_ON_GROWTH_LIMIT
+inline constexpr std::size_t kExactBytes = PLOVIS_MOVE_ON_GROWTH_LIMIT;
+#else
 inline constexpr std::size_t kExactBytes = 64 * 1024;
+#endif
 
 // Whether storage of `capacity` elements of `element` bytes moves on every growth.
 constexpr bool moves_always(std::size_t capacity, std::size_t element) {

@@ -13,9 +13,8 @@
 #    error, which shows that expansion errors would be seen.
 # 3. With the same binary as a language server (scripts/ra-hover.py), hover in a rewritten
 #    `&self` method of a probe crate: on the method's name it must show the rewritten signature,
-#    which shows that the attribute was expanded; on `self` in the body it should show
-#    `self: &Store`. That is asserted only with RA_HOVER_SELF=1: while the body renames the
-#    receiver, hover shows the renamed local, and the check is skipped with what it shows.
+#    which shows that the attribute was expanded; on `self` in the body it must show the
+#    receiver, `self: &'life0 Store` (or `self: &Store`): the body captures it without renaming.
 #
 # rust-analyzer needs the standard library's sources. Without the rust-src component (which
 # rustup cannot fetch offline) they come from Debian's rust-web-src, whose library workspace
@@ -379,12 +378,11 @@ for line in open(sys.argv[1]):
   else
     fail "hover on the method's name does not show the rewritten signature"
   fi
-  if [[ "$self_hover" == *"self: &Store"* && "$self_hover" != *__self* ]]; then
-    pass "hover on self in the body shows self: &Store"
-  elif [ "${RA_HOVER_SELF:-0}" = 1 ]; then
-    fail "hover on self in the body does not show self: &Store"
+  # The receiver carries the rewritten signature's lifetime: `self: &'life0 Store`.
+  if [[ "$self_hover" =~ self:\ \&(\'[A-Za-z0-9_]+\ )?Store && "$self_hover" != *__self* ]]; then
+    pass "hover on self in the body shows the receiver self: &Store"
   else
-    skip "hover on self in the body does not show self: &Store (asserted with RA_HOVER_SELF=1)"
+    fail "hover on self in the body does not show the receiver self: &Store"
   fi
 else
   fail "no hover from rust-analyzer (see $OUT/hover.log)"

@@ -564,10 +564,12 @@ async fn provided_methods_under_each_supertrait_form() {
 // ---------------------------------------------------------------------------------------------
 // Rare forms the compiler accepts in bodies and signatures: a member after a tuple index that
 // ends in a dot (`pair.0. 1`, the tokens `.`, `0.`, `1`), and `Fn` sugar after `::` in a type
-// path.
+// path. Kept as written: rustfmt would respell them.
 
+#[rustfmt::skip]
 type Callback = Box<dyn Fn::(u32) -> u32 + Send + Sync>;
 
+#[rustfmt::skip]
 #[plovis]
 trait Nested {
     async fn apply(&self, callback: &(dyn Fn::(u32) -> u32 + Sync)) -> u32;
@@ -575,6 +577,7 @@ trait Nested {
 
 struct Pairs(((u32, u32), u32));
 
+#[rustfmt::skip]
 #[plovis]
 impl Nested for Pairs {
     async fn apply(&self, callback: &(dyn Fn::(u32) -> u32 + Sync)) -> u32 {

@@ -23,7 +23,10 @@ trait Constants {
         inline: [u8; const { size_of::<&u8>() }],
         refs: [&u8; size_of::<&u8>()],
     ) -> usize {
-        array.len() + buf.0.len() + inline.len() + refs.iter().map(|r| usize::from(**r)).sum::<usize>()
+        array.len()
+            + buf.0.len()
+            + inline.len()
+            + refs.iter().map(|r| usize::from(**r)).sum::<usize>()
     }
 
     // An item inside the length has its own elided lifetime, named lifetime and `impl Trait`.
@@ -58,22 +61,26 @@ impl Constants for Impl {
 // stays as written there.
 #[plovis]
 trait Shaped {
-    async fn sized(&self) -> [u8; {
-        #[allow(dead_code)]
-        fn helper(_: impl Sized) {}
-        3
-    }];
+    async fn sized(
+        &self,
+    ) -> [u8; {
+           #[allow(dead_code)]
+           fn helper(_: impl Sized) {}
+           3
+       }];
 }
 
 struct Shapes;
 
 #[plovis]
 impl Shaped for Shapes {
-    async fn sized(&self) -> [u8; {
-        #[allow(dead_code)]
-        fn helper(_: impl Sized) {}
-        3
-    }] {
+    async fn sized(
+        &self,
+    ) -> [u8; {
+           #[allow(dead_code)]
+           fn helper(_: impl Sized) {}
+           3
+       }] {
         [7; 3]
     }
 }
@@ -85,10 +92,16 @@ async fn constants_in_signatures_keep_their_own_lifetimes_and_items() {
     let object: Box<dyn Constants + Send + Sync> = Box::new(Impl);
     let total = tokio::spawn(async move {
         let refs = [&1u8; WORD];
-        object.lengths([0; WORD], Buf([0; WORD]), [0; WORD], refs).await
+        object
+            .lengths([0; WORD], Buf([0; WORD]), [0; WORD], refs)
+            .await
     });
     assert_eq!(total.await.unwrap(), 4 * WORD);
     assert_eq!(Impl.nested([0; 2]).await, 2);
-    assert_eq!(Impl.lengths([0; WORD], Buf([0; WORD]), [0; WORD], refs).await, 4 * WORD);
+    assert_eq!(
+        Impl.lengths([0; WORD], Buf([0; WORD]), [0; WORD], refs)
+            .await,
+        4 * WORD
+    );
     assert_eq!(Shapes.sized().await, [7; 3]);
 }

@@ -33,12 +33,10 @@ fn native() {
 /// `#[plovis]` line, or suggests a change to that line, with the reason. Everything else must
 /// point at the user's own tokens. A fixed case must leave this list, so that it stays the
 /// list of what is still open.
-const AT_ATTRIBUTE: &[(&str, &str)] = &[
-    (
-        "wrong_item.stderr",
-        "an inherent impl is refused as a whole, at the attribute, by design",
-    ),
-];
+const AT_ATTRIBUTE: &[(&str, &str)] = &[(
+    "wrong_item.stderr",
+    "an inherent impl is refused as a whole, at the attribute, by design",
+)];
 
 /// Reads the recorded outputs (which `mistakes` holds the compiler to) and lists the files in
 /// which a `^` marker, or a suggestion's `+` marker, stands under a snippet line holding

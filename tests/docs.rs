@@ -19,7 +19,10 @@ fn cargo(args: &[&str], target: &Path) -> String {
         .expect("cargo runs");
     let stdout = String::from_utf8_lossy(&output.stdout).into_owned();
     let stderr = String::from_utf8_lossy(&output.stderr);
-    assert!(output.status.success(), "cargo {args:?} failed:\n{stdout}\n{stderr}");
+    assert!(
+        output.status.success(),
+        "cargo {args:?} failed:\n{stdout}\n{stderr}"
+    );
     stdout
 }
 
@@ -68,12 +71,21 @@ fn rendered_methods_show_their_written_signature() {
          value: String) ; its future is not Send .",
         "This method is written async fn undocumented(&self) ; its future is Send .",
     ] {
-        assert!(store.contains(expected), "`{expected}` not in the trait's page:\n{store}");
+        assert!(
+            store.contains(expected),
+            "`{expected}` not in the trait's page:\n{store}"
+        );
     }
     assert!(!store.contains("fn internal"), "{store}");
     // One paragraph of its own, with inline code only.
-    assert!(store_html.contains("<p>This method is written <code>async fn get("), "{store_html}");
-    assert!(!store_html.contains("example-wrap"), "a code block on the page:\n{store_html}");
+    assert!(
+        store_html.contains("<p>This method is written <code>async fn get("),
+        "{store_html}"
+    );
+    assert!(
+        !store_html.contains("example-wrap"),
+        "a code block on the page:\n{store_html}"
+    );
 
     // The impl method with docs of its own has the note after them; the undocumented one shows
     // the trait method's docs, note included, and no second note.
@@ -82,11 +94,18 @@ fn rendered_methods_show_their_written_signature() {
         memory.contains("Always empty. This method is written async fn get(&self, key: &str)"),
         "{memory}"
     );
-    assert_eq!(memory.matches("async fn undocumented(&self)").count(), 1, "{memory}");
+    assert_eq!(
+        memory.matches("async fn undocumented(&self)").count(),
+        1,
+        "{memory}"
+    );
 }
 
 #[test]
 fn the_note_makes_no_doctest() {
-    let out = cargo(&["test", "--doc"], &Path::new(env!("CARGO_TARGET_TMPDIR")).join("doc_page_doctest"));
+    let out = cargo(
+        &["test", "--doc"],
+        &Path::new(env!("CARGO_TARGET_TMPDIR")).join("doc_page_doctest"),
+    );
     assert!(out.contains("running 0 tests"), "{out}");
 }

@@ -331,6 +331,7 @@ async fn lifetimes_after_type_parameters() {
 // Methods before the one whose arguments name every type parameter of the trait: the rewrite
 // adds a bound for each while it reads the trait's parameters, and the tree it adds to grows
 // under that read (once a read of freed memory, at four leading methods among others).
+#[allow(dead_code)] // the leading methods are there for their number, not to be called
 #[plovis]
 trait AfterOthers<A: Send, B: Send, C: Send, D: Send> {
     async fn f0(&self) {}

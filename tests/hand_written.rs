@@ -44,7 +44,11 @@ impl<T: Send + Sync> Service for Hand<T> {
         Box::pin(async move { key.len() + self.items.len() })
     }
 
-    fn put<'life0, 'plovis>(&'life0 mut self, key: String, value: Vec<u8>) -> Boxed<'plovis, Result<usize, String>>
+    fn put<'life0, 'plovis>(
+        &'life0 mut self,
+        key: String,
+        value: Vec<u8>,
+    ) -> Boxed<'plovis, Result<usize, String>>
     where
         'life0: 'plovis,
         Self: 'plovis,
@@ -108,7 +112,11 @@ trait HandService: Send + Sync {
         'life1: 'plovis,
         Self: 'plovis;
 
-    fn put<'life0, 'plovis>(&'life0 mut self, key: String, value: Vec<u8>) -> Boxed<'plovis, Result<usize, String>>
+    fn put<'life0, 'plovis>(
+        &'life0 mut self,
+        key: String,
+        value: Vec<u8>,
+    ) -> Boxed<'plovis, Result<usize, String>>
     where
         'life0: 'plovis,
         Self: 'plovis;
@@ -185,7 +193,9 @@ impl<T: Sync> Lazy for Macro<T> {}
 
 #[tokio::test(flavor = "multi_thread", worker_threads = 2)]
 async fn hand_written_and_generated_items_meet_in_both_directions() {
-    let mut hand: Box<dyn Service> = Box::new(Hand { items: vec![1u8, 2] });
+    let mut hand: Box<dyn Service> = Box::new(Hand {
+        items: vec![1u8, 2],
+    });
     assert_eq!(hand.get("abc").await, 5);
     assert_eq!(hand.put(String::new(), vec![]).await, Err(String::new()));
     assert_eq!(hand.put("k".into(), vec![7; 3]).await, Ok(5));
@@ -194,7 +204,9 @@ async fn hand_written_and_generated_items_meet_in_both_directions() {
     assert_eq!(hand.describe(3).await, "hand 3");
     assert_eq!(hand.close().await, "2");
 
-    let mut generated: Box<dyn Service> = Box::new(Macro { items: vec![String::new()] });
+    let mut generated: Box<dyn Service> = Box::new(Macro {
+        items: vec![String::new()],
+    });
     assert_eq!(generated.get("abc").await, 40);
     assert_eq!(generated.put("k".into(), vec![7; 3]).await, Ok(4));
     assert_eq!(generated.named("xyz").await, "x");
@@ -202,10 +214,15 @@ async fn hand_written_and_generated_items_meet_in_both_directions() {
     assert_eq!(generated.describe(3).await, "3:30");
     assert_eq!(generated.close().await, "1");
 
-    let on_hand_trait: Box<dyn HandService> = Box::new(Macro { items: vec![0u64; 4] });
+    let on_hand_trait: Box<dyn HandService> = Box::new(Macro {
+        items: vec![0u64; 4],
+    });
     assert_eq!(on_hand_trait.describe(1).await, "1:6");
 
-    let lazy: [Box<dyn Lazy + Sync>; 2] = [Box::new(Hand { items: vec![()] }), Box::new(Macro { items: vec![()] })];
+    let lazy: [Box<dyn Lazy + Sync>; 2] = [
+        Box::new(Hand { items: vec![()] }),
+        Box::new(Macro { items: vec![()] }),
+    ];
     assert_eq!(lazy[0].ping().await + lazy[1].ping().await, 3);
     // Each future is `Send`: it crosses to another worker.
     let task = tokio::spawn(async move { on_hand_trait.get("a").await });

@@ -17,12 +17,18 @@ fn places(output: &str, file: &str) -> Places {
     let prefix = format!("src/{file}:");
     let mut out = Places::new();
     for line in output.lines() {
-        let Some(rest) = line.strip_prefix(&prefix) else { continue };
+        let Some(rest) = line.strip_prefix(&prefix) else {
+            continue;
+        };
         let mut parts = rest.splitn(3, ':');
         let (Some(l), Some(c), Some(message)) = (parts.next(), parts.next(), parts.next()) else {
             continue;
         };
-        out.insert((l.parse().unwrap(), c.parse().unwrap(), normalised(message.trim())));
+        out.insert((
+            l.parse().unwrap(),
+            c.parse().unwrap(),
+            normalised(message.trim()),
+        ));
     }
     out
 }
@@ -38,7 +44,11 @@ fn normalised(message: &str) -> String {
 
 #[test]
 fn lints_land_where_they_land_natively() {
-    if !Command::new(env!("CARGO")).args(["clippy", "-V"]).output().is_ok_and(|o| o.status.success()) {
+    if !Command::new(env!("CARGO"))
+        .args(["clippy", "-V"])
+        .output()
+        .is_ok_and(|o| o.status.success())
+    {
         panic!("cargo clippy is not installed");
     }
     let fixture = Path::new(env!("CARGO_MANIFEST_DIR")).join("tests/lint_places");
@@ -62,7 +72,13 @@ fn lints_land_where_they_land_natively() {
     let source = fs::read_to_string(fixture.join("with_plovis.rs")).unwrap();
     let native: String = source
         .lines()
-        .map(|l| if l.trim() == "#[plovis]" || l == "use plovis::plovis;" { "" } else { l })
+        .map(|l| {
+            if l.trim() == "#[plovis]" || l == "use plovis::plovis;" {
+                ""
+            } else {
+                l
+            }
+        })
         .map(|l| format!("{l}\n"))
         .collect();
     assert_ne!(native, source);
@@ -81,8 +97,16 @@ fn lints_land_where_they_land_natively() {
     let native = places(&stderr, "native.rs");
     let plovis = places(&stderr, "with_plovis.rs");
     // The fixture meets lints of both kinds, so an empty comparison cannot pass.
-    for expected in ["too many lines", "too many arguments", "unused variable", "never used"] {
-        assert!(native.iter().any(|p| p.2.contains(expected)), "no `{expected}`:\n{stderr}");
+    for expected in [
+        "too many lines",
+        "too many arguments",
+        "unused variable",
+        "never used",
+    ] {
+        assert!(
+            native.iter().any(|p| p.2.contains(expected)),
+            "no `{expected}`:\n{stderr}"
+        );
     }
     let missing: Vec<_> = native.difference(&plovis).collect();
     let added: Vec<_> = plovis.difference(&native).collect();

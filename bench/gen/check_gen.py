@@ -14,7 +14,12 @@ Variants of the same code:
           in the attribute's form still matches: no outlives predicate the compiler derives,
           no lint list, the early-return prelude only where the body returns early
 
-  check_gen.py --impls N --variant attr --out FILE
+`--shape handler` writes the narrower crate instead: N plain structs implementing only
+`trait Handler: Send + Sync { async fn handle(&self, x: u32) -> u32; }`, the `&self` method
+whose body holds deep generic locals across `.await`s; the case where outlives predicates on a
+shared receiver cost most.
+
+  check_gen.py --impls N --variant attr [--shape mixed|handler] --out FILE
 """
 
 import argparse
@@ -222,10 +227,25 @@ def handler(i, variant):
     return "\n".join(lines)
 
 
-def crate_source(n, variant):
+def handler_only_trait(variant):
+    attr = "#[plovis]\n" if variant == "attr" else ""
+    return f"{attr}pub trait Handler: Send + Sync {{\n{method(METHODS[0], variant, body=False)}\n}}"
+
+
+def handler_only_impl(i, variant):
+    attr = "#[plovis]\n" if variant == "attr" else ""
+    return (f"pub struct S{i} {{\n    pub base: u32,\n    pub tag: Vec<u8>,\n}}\n\n"
+            f"{attr}impl Handler for S{i} {{\n{method(METHODS[0], variant)}\n}}")
+
+
+def crate_source(n, variant, shape="mixed"):
     parts = [HEADER.format(n=n, variant=variant,
-                           use_attr="use plovis::plovis;\n" if variant == "attr" else ""),
-             traits(variant), ""]
+                           use_attr="use plovis::plovis;\n" if variant == "attr" else "")]
+    if shape == "handler":
+        parts += [handler_only_trait(variant), ""]
+        parts += [handler_only_impl(i, variant) + "\n" for i in range(n)]
+        return "\n".join(parts)
+    parts += [traits(variant), ""]
     for i in range(n):
         parts.append(handler(i, variant))
         parts.append("")
@@ -236,9 +256,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--impls", type=int, required=True)
     ap.add_argument("--variant", choices=["native", "attr", "lean"], required=True)
+    ap.add_argument("--shape", choices=["mixed", "handler"], default="mixed",
+                    help="every receiver shape, or only the `&self` handler")
     ap.add_argument("--out", required=True, help="the crate's lib.rs")
     a = ap.parse_args()
-    text = crate_source(a.impls, a.variant)
+    text = crate_source(a.impls, a.variant, a.shape)
     try:
         with open(a.out) as f:
             if f.read() == text:

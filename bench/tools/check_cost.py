@@ -10,7 +10,11 @@ it, and reports for each:
     `-Z time-passes` (RUSTC_BOOTSTRAP=1), medians of --reps runs taken in rounds, every crate
     one run a round, so that a slow stretch of the machine falls on all of them.
 
-  check_cost.py [--sizes 10,30,100,300] [--bench-crate 20x10] [--plovis LIB] [--also NAME=LIB]
+  check_cost.py [--sizes 10,30,100,300] [--shape mixed|handler] [--bench-crate 20x10]
+                [--plovis LIB] [--also NAME=LIB]
+
+`--shape handler` measures crates of plain structs implementing one `&self` async method
+instead of the mixed receiver shapes (check_gen.py --shape handler), as `handler-N`.
 
 LIB is a built plovis (`target/debug/libplovis.so`); by default the work tree is built with
 `cargo build --lib`. Each --also measures the attr variants with another build as well, shown
@@ -94,11 +98,11 @@ def crates(a, plovis, also):
     out = []
     gen = os.path.join(ROOT, "bench", "gen")
     for n in a.sizes:
-        key = f"check-{n}"
+        key = f"{'check' if a.shape == 'mixed' else a.shape}-{n}"
         for variant in ["native", "lean", "attr"]:
             src = os.path.join(OUT, "src", f"{key}-{variant}.rs")
             run([sys.executable, os.path.join(gen, "check_gen.py"), "--impls", str(n),
-                 "--variant", variant, "--out", src])
+                 "--variant", variant, "--shape", a.shape, "--out", src])
             out.append(Crate(key, variant, src, plovis if variant == "attr" else None, "plovis"))
             if variant == "attr":
                 out += [Crate(key, f"attr@{name}", src, lib, "plovis") for name, lib in also]
@@ -137,6 +141,8 @@ def table(results, keys):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--sizes", default="10,30,100,300", help="handlers per check-cost crate")
+    ap.add_argument("--shape", choices=["mixed", "handler"], default="mixed",
+                    help="the check-cost crates' methods (see bench/gen/check_gen.py)")
     ap.add_argument("--bench-crate", default="", help="expansion benchmark sizes, e.g. 20x10,1x1")
     ap.add_argument("--plovis", help="a built libplovis.so (default: build the work tree)")
     ap.add_argument("--also", action="append", default=[], metavar="NAME=LIB",

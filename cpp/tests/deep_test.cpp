@@ -205,9 +205,10 @@ INSTANTIATE_TEST_SUITE_P(EveryRecursiveForm, DeepForm, testing::Range<std::size_
 TEST(DeepNesting, EverySelfIsRenamedAtTenThousandLevels) {
   PLOVIS_SKIP_DEEP_UNDER_TSAN();
   const int levels = 10000;
-  // The receiver's binding adds one.
+  // The owned receiver's binding adds one.
   const std::string selfs = repeat("(self, ", levels) + "self" + repeat(")", levels);
-  const Expansion e = expand(in_body(selfs), kDeepThread, kDeepThread - kMiB);
+  const std::string item = "impl T for S { async fn f(self, x: u8) -> u8 { " + selfs + " } }";
+  const Expansion e = expand(item, kDeepThread, kDeepThread - kMiB);
   EXPECT_EQ(count(e.text, "__self"), static_cast<std::size_t>(levels) + 2);
 }
 

@@ -284,8 +284,8 @@ TEST(ExpandParts, RawImplItemsAreRewrittenOnlyWhenTheyAreABodilessAsyncMethod) {
   EXPECT_EQ(lines[0],
             "#[doc = \"d\"] #[allow(elided_named_lifetimes)] #[cfg_attr(clippy, "
             "allow(clippy::async_yields_async, clippy::diverging_sub_expression, "
-            "clippy::let_unit_value, clippy::no_effect_underscore_binding, "
-            "clippy::type_complexity, clippy::used_underscore_binding))] #[cfg_attr(doc, doc = \"\\n\\nThis method is written "
+            "clippy::let_unit_value, clippy::type_complexity))] "
+            "#[cfg_attr(doc, doc = \"\\n\\nThis method is written "
             "`async fn f(&self) -> u8`; its future is `Send`.\")] pub default fn f<'life0, 'plovis>("
             "&'life0 self) -> "
             "::core::pin::Pin<Box<dyn ::core::future::Future<Output = u8> + ::core::marker::Send + "

@@ -51,8 +51,8 @@ TEST(GrowingTree, RewritesThatAddNodesWhileReadingChildrenSeeEveryChild) {
        "whereA:'plovis,B:'plovis,C:'plovis,D:'plovis,'life0:'plovis,", {0, 4, 100, 101, 102, 103}},
       // The inputs are read while an argument's `#[expect]` becomes an `#[allow]`.
       {"bindings of an argument with #[expect]", "trait T",
-       "async fn m(&self, #[expect(unused_variables)] a: u8, b: u8) {}",
-       "&'life0self,#[allow(unused_variables)]a:u8,b:u8)", {0, 93, 94}},
+       "async fn m(&self, #[expect(unused_variables)] a: String, b: String) {}",
+       "&'life0self,#[allow(unused_variables)]a:String,b:String)", {0, 93, 94}},
   };
   for (const Case& c : cases) {
     const std::string alone = last_method(c.header, 0, c.method);

@@ -34,7 +34,9 @@ class MethodAttributes {
   }
   NodeId must_use() { return made(must_use_, detail::must_use_attribute); }
   NodeId rustc_lints() { return made(rustc_lints_, lint_suppress_rustc); }
-  NodeId with_body(LintNeeds needs) { return made(with_body_[needs], lint_suppress_with_body, needs); }
+  NodeId with_body(LintNeeds needs) {
+    return made(with_body_[needs], lint_suppress_with_body, needs);
+  }
   NodeId without_body(LintNeeds needs) {
     return made(without_body_[needs], lint_suppress_without_body, needs);
   }
@@ -87,7 +89,8 @@ void expand_trait_method(Tree& t, const Context& context, MethodAttributes& attr
   const Optional<NodeId> body = view.body();
   const Optional<NodeId> note = written_signature_note(t, method, false, maybe_send);
   NodeId attrs[4] = {attributes.must_use(), 0, 0, 0};
-  const std::size_t count = append_lint_attributes(attributes, lint_needs(t, sig), body.has_value(), attrs, 1);
+  const std::size_t count =
+      append_lint_attributes(attributes, lint_needs(t, sig), body.has_value(), attrs, 1);
   if (body) {
     // A default body runs for every implementor, so a `Self` there bounds `Self` too.
     has_self = has_self || receiver::has_self_in_block(t, *body);

@@ -1,12 +1,13 @@
 // The body of an `async` method becomes `Box::pin(async move { ... })`. Inside the async
-// block every argument not taken by reference is first moved into a local of the block (so
-// the future owns it and drops it where the original async fn would), the receiver under the
-// name `__self`; then the user's statements run, wrapped so the block's output is the method's
-// declared return type. Runs on the signature as the user wrote it, before it is rewritten.
+// block every argument whose drop can be seen is first moved into a local of the block (so
+// the future drops it where the original async fn would), an owned receiver under the name
+// `__self`, while a reference receiver stays `self` (plovis/rebinding.h says which); then the user's statements run, wrapped so the
+// block's output is the method's declared return type. Runs on the signature as the user wrote it, before it is rewritten.
 #include <utility>
 
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
+#include "plovis/rebinding.h"
 #include "plovis/receiver.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
@@ -44,13 +45,22 @@ bool is_lint_attr(const Tree& t, NodeId attr) {
 // which decides whether the argument exists at all, and the lint levels (also behind
 // `cfg_attr`), which speak of the variable the body sees, and that is the binding's. Other
 // attributes stay behind.
-void append_binding_attrs(const Tree& t, NodeId arg, Quote& q) {
+Vec<NodeId> binding_attrs(const Tree& t, NodeId arg) {
+  Vec<NodeId> attrs;
   for (const Child& attr : t.children(arg)) {
     if (attr.role != Role::Attrs || !attr.is_node()) continue;
     if (attr_is(t, attr.ref, "cfg") || is_lint_attr(t, attr.ref) ||
         detail::is_lint_cfg_attr(t, attr.ref)) {
-      q.node(attr.ref);
+      attrs.push_back(attr.ref);
     }
+  }
+  return attrs;
+}
+
+// `lints` false keeps only the `#[cfg(...)]`s, for a binding the body never sees by name.
+void append_attrs(const Tree& t, const Vec<NodeId>& attrs, Quote& q, bool lints = true) {
+  for (const NodeId attr : attrs) {
+    if (lints || attr_is(t, attr, "cfg")) q.node(attr);
   }
 }
 
@@ -95,14 +105,17 @@ void append_receiver_binding(Tree& t, NodeId receiver, bool apart, Quote& q) {
   q.text(";");
 }
 
-// The binding of one typed argument; nothing for an argument taken by reference, which the
-// future borrows for its lifetime anyway.
+// The binding of one typed argument; nothing for one that the future can capture as it is
+// (plovis/rebinding.h).
 void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
+  if (!rebinding::rebinds_argument(t, arg)) return;
   const syntax::TypedArgView typed(t, arg);
-  if (t.kind(typed.ty()) == Kind::RefType) return;
-  append_binding_attrs(t, arg, q);
+  // Read before the argument's own `expect`s become `allow`s: the binding keeps them.
+  const Vec<NodeId> attrs = binding_attrs(t, arg);
   allow_expectations(t, arg);
   const NodeId pat = typed.pat();
+  const bool pattern = t.kind(pat) != Kind::IdentPat && t.kind(pat) != Kind::WildPat;
+  append_attrs(t, attrs, q, !pattern);
   if (t.kind(pat) == Kind::IdentPat) {
     // The signature keeps only the name; `ref` and an `@` pattern do not apply to a moved value.
     const syntax::IdentPatView ident(t, pat);
@@ -115,9 +128,12 @@ void append_typed_binding(Tree& t, std::size_t index, NodeId arg, Quote& q) {
       q.text("let").token(name).text("=").token(name).text(";");
     } else {
       // The pattern is matched again inside the future, against the value the signature now
-      // takes under its positional name.
-      q.text("let").node(pat).text("= { let").token(name).text("=").token(name).text(";");
-      q.token(name).text("};");
+      // takes under its positional name. That value stays in its own binding until the body
+      // ends, so what the pattern does not move out of it (`_`, `..`, a field copied out of a
+      // type with drop glue) is dropped there, as the language's own async fn drops it.
+      q.text("let").token(name).text("=").token(name).text(";");
+      append_attrs(t, attrs, q);
+      q.text("let").node(pat).text("=").token(name).text(";");
     }
   }
 }
@@ -206,7 +222,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   syntax::Templates& templates = shared.templates();
   Quote bindings(templates, kBlockCallSite);
   bindings.reserve(32);
-  bool has_receiver = false;
+  bool renames_self = false;
   bool apart = false;
   // A binding may add nodes (an argument's `#[expect]` becomes `#[allow]`) while the
   // signature's inputs are read: the range reads them by position.
@@ -214,10 +230,13 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   for (const Child& input : t.children(sig)) {
     if (input.role != Role::Inputs || !input.is_node()) continue;
     if (t.kind(input.ref) == Kind::Receiver) {
-      // The signature and body are as written so far: only the input can name `__self`.
-      apart = shared.input_names_self_local() && receiver::names_self_local(t, sig, block);
-      append_receiver_binding(t, input.ref, apart, bindings);
-      has_receiver = true;
+      // A reference receiver is captured as it is and stays `self` in the body.
+      if (rebinding::rebinds_receiver(t, input.ref)) {
+        // The signature and body are as written so far: only the input can name `__self`.
+        apart = shared.input_names_self_local() && receiver::names_self_local(t, sig, block);
+        append_receiver_binding(t, input.ref, apart, bindings);
+        renames_self = true;
+      }
     } else if (t.kind(input.ref) == Kind::TypedArg) {
       append_typed_binding(t, inputs, input.ref, bindings);
     }
@@ -225,7 +244,7 @@ void transform_block(Tree& t, const Context& context, NodeId sig, NodeId block) 
   }
 
   // After the bindings were built: their `self` is the real receiver.
-  if (has_receiver) receiver::replace_self(t, block, apart);
+  if (renames_self) receiver::replace_self(t, block, apart);
 
   // One quote for the whole future: its frame at the `async` keyword, the content between at
   // the call site.

@@ -5,6 +5,7 @@
 // compiler, in every method, on every check.
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
+#include "plovis/rebinding.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
 #include "util/string.h"
@@ -38,14 +39,14 @@ LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig) {
   const syntax::SignatureView v(tree, sig);
   LintNeeds needs = 0;
   if (const Optional<syntax::NodeId> receiver = v.receiver()) {
-    needs |= kUnderscoreBindings;  // `let __self = self;`
+    // `let __self = self;`, for an owned receiver only.
+    if (rebinding::rebinds_receiver(tree, *receiver)) needs |= kUnderscoreBindings;
     if (syntax::ReceiverView(tree, *receiver).ty()) needs |= kTypedReceiver;
   }
   for (const syntax::NodeId input : v.inputs()) {
     if (tree.kind(input) != Kind::TypedArg) continue;
     const syntax::TypedArgView arg(tree, input);
-    // Arguments taken by reference get no binding.
-    if (tree.kind(arg.ty()) == Kind::RefType) continue;
+    if (!rebinding::rebinds_argument(tree, input)) continue;
     needs |= kSameNameBindings;
     const syntax::NodeId pat = arg.pat();
     if (tree.kind(pat) != Kind::IdentPat ||
@@ -56,12 +57,14 @@ LintNeeds lint_needs(const syntax::Tree& tree, syntax::NodeId sig) {
   // An elided lifetime in the return type now stands beside named ones in the arguments; a
   // type that is not written, or `()`, has none.
   if (const Optional<syntax::NodeId> output = v.output_type()) {
-    const bool unit = tree.kind(*output) == Kind::TupleType && !tree.has(*output, syntax::Role::Elems);
+    const bool unit =
+        tree.kind(*output) == Kind::TupleType && !tree.has(*output, syntax::Role::Elems);
     if (!unit) needs |= kOutputLifetimes;
   }
   if (const Optional<syntax::NodeId> where = v.where_clause()) {
     for (const syntax::Child& c : tree.children(*where)) {
-      if (c.role == syntax::Role::Predicates && c.is_node() && tree.kind(c.ref) == Kind::TypePredicate) {
+      if (c.role == syntax::Role::Predicates && c.is_node() &&
+          tree.kind(c.ref) == Kind::TypePredicate) {
         needs |= kWrittenTypePredicates;
       }
     }

@@ -1,5 +1,6 @@
 // Renaming the value `self` to `__self` in a method body that moves into an `async move`
-// block, where the receiver is only reachable through the local `__self`. `Self` stays, and so
+// block, where an owned receiver is only reachable through the local `__self` (a reference
+// receiver is captured as `self` and needs none of this). `Self` stays, and so
 // does `self` as the first of several path segments (`self::util`). Nested items are left
 // alone, since a `self` there belongs to them, except for `macro_rules!` and `select!`, whose
 // bodies expand back into this one; so are constants, where no `self` can stand

@@ -152,8 +152,10 @@ class TypedArgView {
 class IdentPatView {
  public:
   IdentPatView(const Tree& t, NodeId n) : t_(t), n_(n) {}
+  Optional<TokenId> ref_token() const { return t_.token_of(n_, Role::RefToken); }
   Optional<TokenId> mut_token() const { return t_.token_of(n_, Role::MutToken); }
   TokenId ident() const { return t_.required_token(n_, Role::Ident); }
+  bool has_subpat() const { return t_.has(n_, Role::Subpat); }
 
  private:
   const Tree& t_;

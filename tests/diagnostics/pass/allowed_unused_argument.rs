@@ -1,6 +1,7 @@
 // An argument the user allows to be unused, under `deny(unused_variables)`: the body's
-// rebinding carries the argument's `#[allow]` (and a `cfg_attr` of lint levels), so this
-// compiles as the native program does (native/pass/allowed_unused_argument.rs).
+// rebinding of an argument with drop glue carries the argument's `#[allow]` (and a `cfg_attr`
+// of lint levels), so this compiles as the native program does
+// (native/pass/allowed_unused_argument.rs).
 #![deny(unused_variables, unfulfilled_lint_expectations)]
 
 use plovis::plovis;
@@ -9,6 +10,7 @@ use plovis::plovis;
 trait Log {
     async fn log(&self, level: u8);
     async fn log_to(&self, level: u8, target: u8);
+    async fn log_owned(&self, level: String, target: String);
 }
 
 struct Stdout;
@@ -21,6 +23,13 @@ impl Log for Stdout {
         &self,
         #[cfg_attr(all(), allow(unused_variables))] level: u8,
         #[cfg_attr(all(), expect(unused_variables))] target: u8,
+    ) {
+    }
+    // Arguments with drop glue, which the body binds again: the levels go with them.
+    async fn log_owned(
+        &self,
+        #[cfg_attr(all(), allow(unused_variables))] level: String,
+        #[cfg_attr(all(), expect(unused_variables))] target: String,
     ) {
     }
 }

@@ -5,6 +5,7 @@
 trait Log {
     async fn log(&self, level: u8);
     async fn log_to(&self, level: u8, target: u8);
+    async fn log_owned(&self, level: String, target: String);
 }
 
 struct Stdout;
@@ -16,6 +17,13 @@ impl Log for Stdout {
         &self,
         #[cfg_attr(all(), allow(unused_variables))] level: u8,
         #[cfg_attr(all(), expect(unused_variables))] target: u8,
+    ) {
+    }
+    // Arguments with drop glue, which the body binds again: the levels go with them.
+    async fn log_owned(
+        &self,
+        #[cfg_attr(all(), allow(unused_variables))] level: String,
+        #[cfg_attr(all(), expect(unused_variables))] target: String,
     ) {
     }
 }

@@ -7,6 +7,8 @@
 // output is laid out one line per attribute, item and member of the trait or impl body.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -14,6 +16,7 @@
 
 #include "plovis/entry.h"
 #include "token/lexer.h"
+#include "token/text.h"
 #include "token/token.h"
 #include "token/token_buffer.h"
 #include "util/vec.h"
@@ -268,6 +271,20 @@ inline CaseRun run_attribute_on(const std::string& text) {
   run.output = run_attribute(*args_buffer, *item_buffer);
   run.ok = true;
   return run;
+}
+
+// The answer for `source` as text without white space, from the first `marker` on (all of it
+// when the marker is missing, so that a failed search shows what there was). A failed run
+// fails the calling test.
+inline std::string compact_expansion_from(const std::string& source, const std::string& marker) {
+  const CaseRun run = run_attribute_on(source);
+  EXPECT_TRUE(run.ok) << source;
+  std::string text;
+  for (char c : tokens_to_source(run.output)) {
+    if (c != ' ' && c != '\n') text += c;
+  }
+  const std::size_t at = text.find(marker);
+  return at == std::string::npos ? text : text.substr(at);
 }
 
 }  // namespace plovis::expand_test

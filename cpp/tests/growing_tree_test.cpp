@@ -15,24 +15,12 @@
 namespace plovis {
 namespace {
 
-std::string without_spaces(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') out += c;
-  }
-  return out;
-}
-
 // The expansion of the trait's last method, `m`, as text without spaces.
 std::string last_method(const std::string& header, int leading, const std::string& method) {
   std::string source = "#[plovis] " + header + " {\n";
   for (int i = 0; i < leading; ++i) source += "    async fn f" + std::to_string(i) + "(&self) {}\n";
   source += "    " + method + "\n}\n";
-  const expand_test::CaseRun run = expand_test::run_attribute_on(source);
-  EXPECT_TRUE(run.ok) << source;
-  const std::string text = without_spaces(tokens_to_source(run.output));
-  const std::size_t at = text.find("fnm<");
-  return at == std::string::npos ? text : text.substr(at);
+  return expand_test::compact_expansion_from(source, "fnm<");
 }
 
 TEST(GrowingTree, RewritesThatAddNodesWhileReadingChildrenSeeEveryChild) {

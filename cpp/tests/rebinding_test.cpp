@@ -10,22 +10,10 @@
 namespace plovis {
 namespace {
 
-std::string without_spaces(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (c != ' ' && c != '\n') out += c;
-  }
-  return out;
-}
-
 // The expanded body of `async fn m(&self, ARG)` without spaces.
 std::string body_of(const std::string& arg) {
   const std::string source = "#[plovis] trait T { async fn m(&self, " + arg + ") {} }";
-  const expand_test::CaseRun run = expand_test::run_attribute_on(source);
-  EXPECT_TRUE(run.ok) << source;
-  const std::string text = without_spaces(tokens_to_source(run.output));
-  const std::size_t at = text.find("asyncmove");
-  return at == std::string::npos ? text : text.substr(at);
+  return expand_test::compact_expansion_from(source, "asyncmove");
 }
 
 TEST(Rebinding, OnlyArgumentsPlainlyWithoutDropGlueGoUnbound) {

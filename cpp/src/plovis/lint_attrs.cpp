@@ -1,6 +1,8 @@
 // Lint levels that an argument carries behind `cfg_attr`: `#[cfg_attr(c, allow(x))]` speaks
 // of the variable as `#[allow(x)]` does, under its condition. The attribute's arguments are one
 // token tree of the input, read here by delimiter matching, never parsed.
+#include <algorithm>
+
 #include "plovis/expand.h"
 #include "plovis/expand_internal.h"
 #include "syntax/quote.h"
@@ -45,24 +47,35 @@ Vec<Range> top_level_parts(const TokenBuffer& in, std::uint32_t begin, std::uint
 }
 
 // Whether the parenthesised group at `open` is `(condition, attr, ...)` whose every attribute
-// is a lint level or such a `cfg_attr` again; the level identifiers go to `levels`.
+// is a lint level or such a `cfg_attr` again; the level identifiers go to `levels`, in order.
+// A loop over a list of groups still to read, not a recursion: the nesting is the user's, and
+// nothing bounds it but the compiler's own parser.
 bool lint_only_list(const TokenBuffer& in, std::uint32_t open, Vec<std::uint32_t>& levels) {
-  if (!in[open].is_open(Delimiter::Paren)) return false;
-  const Vec<Range> parts = top_level_parts(in, open + 1, in.match(open));
-  if (parts.size() < 2) return false;
-  for (std::size_t k = 1; k < parts.size(); ++k) {
-    const Range r = parts[k];
-    // `name(...)` and nothing more.
-    if (r.end - r.begin < 2 || !in[r.begin + 1].is_open(Delimiter::Paren) ||
-        in.match(r.begin + 1) + 1 != r.end) {
-      return false;
-    }
-    if (is_level(in[r.begin])) {
-      levels.push_back(r.begin);
-    } else if (!in[r.begin].is_ident("cfg_attr") || !lint_only_list(in, r.begin + 1, levels)) {
-      return false;
+  Vec<std::uint32_t> pending{open};
+  while (!pending.empty()) {
+    const std::uint32_t group = pending.back();
+    pending.pop_back();
+    if (!in[group].is_open(Delimiter::Paren)) return false;
+    const Vec<Range> parts = top_level_parts(in, group + 1, in.match(group));
+    if (parts.size() < 2) return false;
+    for (std::size_t k = 1; k < parts.size(); ++k) {
+      const Range r = parts[k];
+      // `name(...)` and nothing more.
+      if (r.end - r.begin < 2 || !in[r.begin + 1].is_open(Delimiter::Paren) ||
+          in.match(r.begin + 1) + 1 != r.end) {
+        return false;
+      }
+      if (is_level(in[r.begin])) {
+        levels.push_back(r.begin);
+      } else if (in[r.begin].is_ident("cfg_attr")) {
+        pending.push_back(r.begin + 1);
+      } else {
+        return false;
+      }
     }
   }
+  // Nested lists are read after their parent's: the caller walks the levels in token order.
+  std::sort(levels.begin(), levels.end());
   return true;
 }
 

@@ -11,7 +11,8 @@
 #     library) with CXX for the target, the wrong one for the macro, and HOST_CXX for the host;
 #   - the crate under a path with a space and non-ASCII characters;
 #   - the core compiled by the MinGW-w64 cross compiler, as a smoke test of Windows;
-#   - the core built for 32-bit x86, expanding every test file as the x86-64 build does;
+#   - the core built for 32-bit x86, and with an unsigned char (as on Linux for ARM), expanding
+#     every test file as the x86-64 build does;
 #   - no C++ compiler: the build stops with what to install.
 # scripts/test.sh runs the whole Rust suite with clang++ + libc++. A check whose tool is not
 # installed is skipped (.ci/run installs them all). Prints one line per check and closes with
@@ -184,25 +185,25 @@ else
   skip "MinGW-w64" "no x86_64-w64-mingw32-g++"
 fi
 
-# 32-bit x86, a host Rust supports as fully as x86-64: the core and its expander tool built
-# with -m32 must expand every test file exactly as the same build for the machine does (rustfmt
-# kept off PATH, so that both print the raw expansion).
-i686() {
-  local sources out32 out64 f n=0
+# The core and its expander tool built for the machine, and again with other flags: each other
+# build must expand every test file exactly as the first (rustfmt kept off PATH, so that both
+# print the raw expansion).
+expander() {
+  local sources
   sources="$(find cpp/src cpp/dev -name '*.cpp' | sort) cpp/tools/plovis_expand.cpp"
   # shellcheck disable=SC2086
-  g++ -m32 -std=c++17 -O1 -w -I cpp/src -I cpp/dev -I cpp/tools $sources -o "$WORK/expand32" &
-  # shellcheck disable=SC2086
-  g++ -std=c++17 -O1 -w -I cpp/src -I cpp/dev -I cpp/tools $sources -o "$WORK/expand64" || return 1
-  wait $! || return 1
-  file "$WORK/expand32" | has 'ELF 32-bit' || return 1
+  g++ -std=c++17 -O1 -w -I cpp/src -I cpp/dev -I cpp/tools "$@" $sources
+}
+expands_alike() {
+  local tool=$1 f n=0 ours theirs
   mkdir -p "$WORK/no-tools"
+  [ -x "$WORK/expand" ] || expander -o "$WORK/expand" || return 1
   for f in $(grep -rl --include='*.rs' 'plovis' tests examples | sort); do
-    out32=$(PATH="$WORK/no-tools" "$WORK/expand32" "$f" 2>&1)
-    out64=$(PATH="$WORK/no-tools" "$WORK/expand64" "$f" 2>&1)
-    if [ "$out32" != "$out64" ]; then
-      echo "32-bit expansion differs: $f"
-      diff <(echo "$out64") <(echo "$out32") | head -20
+    ours=$(PATH="$WORK/no-tools" "$WORK/expand" "$f" 2>&1)
+    theirs=$(PATH="$WORK/no-tools" "$tool" "$f" 2>&1)
+    if [ "$ours" != "$theirs" ]; then
+      echo "the expansion differs: $f"
+      diff <(echo "$ours") <(echo "$theirs") | head -20
       return 1
     fi
     n=$((n + 1))
@@ -210,11 +211,21 @@ i686() {
   echo "$n files expanded alike"
   [ "$n" -gt 0 ]
 }
+# 32-bit x86, a host Rust supports as fully as x86-64.
+i686() {
+  expander -m32 -o "$WORK/expand32" && file "$WORK/expand32" | has 'ELF 32-bit' &&
+    expands_alike "$WORK/expand32"
+}
 if echo 'int main() {}' | g++ -m32 -x c++ - -o "$WORK/m32" 2>/dev/null; then
   check "32-bit x86: the core expands every test file as on x86-64" i686
 else
   skip "32-bit x86" "no g++ -m32 (g++-multilib)"
 fi
+# `char` is unsigned on Linux for ARM (aarch64, the host of many machines), PowerPC and s390x.
+unsigned_char() {
+  expander -funsigned-char -o "$WORK/expand_unsigned" && expands_alike "$WORK/expand_unsigned"
+}
+check "an unsigned char (Linux on ARM): the core expands every test file alike" unsigned_char
 
 no_compiler() {
   ! user_build CXX=/nonexistent/c++ >"$WORK/out" 2>&1

@@ -11,8 +11,8 @@
 #     library) with CXX for the target, the wrong one for the macro, and HOST_CXX for the host;
 #   - the crate under a path with a space and non-ASCII characters;
 #   - the core compiled by the MinGW-w64 cross compiler, as a smoke test of Windows;
-#   - the core built for 32-bit x86, and with an unsigned char (as on Linux for ARM), expanding
-#     every test file as the x86-64 build does;
+#   - the core built for 32-bit x86, with an unsigned char (as on Linux for ARM), and for
+#     big-endian s390x (run under qemu), expanding every test file as the x86-64 build does;
 #   - no C++ compiler: the build stops with what to install.
 # scripts/test.sh runs the whole Rust suite with clang++ + libc++. A check whose tool is not
 # installed is skipped (.ci/run installs them all). Prints one line per check and closes with
@@ -189,10 +189,10 @@ fi
 # build must expand every test file exactly as the first (rustfmt kept off PATH, so that both
 # print the raw expansion).
 expander() {
-  local sources
+  local compiler=${EXPANDER_CXX:-g++} sources
   sources="$(find cpp/src cpp/dev -name '*.cpp' | sort) cpp/tools/plovis_expand.cpp"
   # shellcheck disable=SC2086
-  g++ -std=c++17 -O1 -w -I cpp/src -I cpp/dev -I cpp/tools "$@" $sources
+  "$compiler" -std=c++17 -O1 -w -I cpp/src -I cpp/dev -I cpp/tools "$@" $sources
 }
 expands_alike() {
   local tool=$1 f n=0 ours theirs
@@ -211,21 +211,35 @@ expands_alike() {
   echo "$n files expanded alike"
   [ "$n" -gt 0 ]
 }
-# 32-bit x86, a host Rust supports as fully as x86-64.
+# 32-bit x86, a host Rust supports as fully as x86-64: Debian's cross compiler (g++-multilib
+# cannot be installed beside the other cross compilers), linked statically to run here.
 i686() {
-  expander -m32 -o "$WORK/expand32" && file "$WORK/expand32" | has 'ELF 32-bit' &&
-    expands_alike "$WORK/expand32"
+  EXPANDER_CXX=i686-linux-gnu-g++ expander -static -o "$WORK/expand32" &&
+    file "$WORK/expand32" | has 'ELF 32-bit' && expands_alike "$WORK/expand32"
 }
-if echo 'int main() {}' | g++ -m32 -x c++ - -o "$WORK/m32" 2>/dev/null; then
+if command -v i686-linux-gnu-g++ >/dev/null; then
   check "32-bit x86: the core expands every test file as on x86-64" i686
 else
-  skip "32-bit x86" "no g++ -m32 (g++-multilib)"
+  skip "32-bit x86" "no i686-linux-gnu-g++"
 fi
 # `char` is unsigned on Linux for ARM (aarch64, the host of many machines), PowerPC and s390x.
 unsigned_char() {
   expander -funsigned-char -o "$WORK/expand_unsigned" && expands_alike "$WORK/expand_unsigned"
 }
 check "an unsigned char (Linux on ARM): the core expands every test file alike" unsigned_char
+# Big-endian: s390x (IBM Z, a host Rust supports), run under qemu's user-mode emulation.
+big_endian() {
+  EXPANDER_CXX=s390x-linux-gnu-g++ expander -static -o "$WORK/expand_s390x" &&
+    file "$WORK/expand_s390x" | has 'MSB' &&
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$(command -v qemu-s390x)" "$WORK/expand_s390x" \
+      >"$WORK/expand_be" &&
+    chmod +x "$WORK/expand_be" && expands_alike "$WORK/expand_be"
+}
+if command -v s390x-linux-gnu-g++ >/dev/null && command -v qemu-s390x >/dev/null; then
+  check "big-endian (s390x under qemu): the core expands every test file alike" big_endian
+else
+  skip "big-endian" "no s390x-linux-gnu-g++ or qemu-s390x"
+fi
 
 no_compiler() {
   ! user_build CXX=/nonexistent/c++ >"$WORK/out" 2>&1

@@ -12,7 +12,8 @@
 #   - the crate under a path with a space and non-ASCII characters;
 #   - the core compiled by the MinGW-w64 cross compiler, as a smoke test of Windows;
 #   - the core built for 32-bit x86, with an unsigned char (as on Linux for ARM), and for
-#     big-endian s390x (run under qemu), expanding every test file as the x86-64 build does;
+#     aarch64 and big-endian s390x (run under qemu), expanding every test file as the x86-64
+#     build does;
 #   - no C++ compiler: the build stops with what to install.
 # scripts/test.sh runs the whole Rust suite with clang++ + libc++. A check whose tool is not
 # installed is skipped (.ci/run installs them all). Prints one line per check and closes with
@@ -227,19 +228,26 @@ unsigned_char() {
   expander -funsigned-char -o "$WORK/expand_unsigned" && expands_alike "$WORK/expand_unsigned"
 }
 check "an unsigned char (Linux on ARM): the core expands every test file alike" unsigned_char
-# Big-endian: s390x (IBM Z, a host Rust supports), run under qemu's user-mode emulation.
-big_endian() {
-  EXPANDER_CXX=s390x-linux-gnu-g++ expander -static -o "$WORK/expand_s390x" &&
-    file "$WORK/expand_s390x" | has 'MSB' &&
-    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$(command -v qemu-s390x)" "$WORK/expand_s390x" \
-      >"$WORK/expand_be" &&
-    chmod +x "$WORK/expand_be" && expands_alike "$WORK/expand_be"
+# A host of another architecture: the expander built by Debian's cross compiler for it, linked
+# statically and run under qemu's user-mode emulation.
+emulated() {
+  local arch=$1 tool="$WORK/expand_$1"
+  EXPANDER_CXX=$arch-linux-gnu-g++ expander -static -o "$tool" &&
+    printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$(command -v "qemu-$arch")" "$tool" \
+      >"$tool.sh" &&
+    chmod +x "$tool.sh" && expands_alike "$tool.sh"
 }
-if command -v s390x-linux-gnu-g++ >/dev/null && command -v qemu-s390x >/dev/null; then
-  check "big-endian (s390x under qemu): the core expands every test file alike" big_endian
-else
-  skip "big-endian" "no s390x-linux-gnu-g++ or qemu-s390x"
-fi
+emulated_check() {
+  local arch=$1 name=$2
+  if command -v "$arch-linux-gnu-g++" >/dev/null && command -v "qemu-$arch" >/dev/null; then
+    check "$name (under qemu): the core expands every test file alike" emulated "$arch"
+  else
+    skip "$name" "no $arch-linux-gnu-g++ or qemu-$arch"
+  fi
+}
+# Linux on 64-bit ARM, where `char` is unsigned, and big-endian s390x (IBM Z).
+emulated_check aarch64 "aarch64"
+emulated_check s390x "big-endian s390x"
 
 no_compiler() {
   ! user_build CXX=/nonexistent/c++ >"$WORK/out" 2>&1

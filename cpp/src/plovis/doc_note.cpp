@@ -8,6 +8,7 @@
 #include "syntax/print.h"
 #include "syntax/quote.h"
 #include "syntax/views.h"
+#include "util/pod_array.h"
 #include "util/string.h"
 
 namespace plovis::expand {
@@ -56,7 +57,8 @@ bool space_between(const Token* before_a, const Token& a, const Token& b) {
 
 // The signature's tokens as text, without the arguments' attributes and invisible groups.
 String signature_text(const Tree& t, NodeId sig) {
-  Vec<Token> tokens;
+  // By address: the tree stands unchanged while the text is made.
+  PodArray<const Token*> tokens;
   for (const Child& c : t.children(sig)) {
     if (c.role == Role::Inputs && c.is_node()) {
       for (const Child& part : t.children(c.ref)) {
@@ -69,13 +71,17 @@ String signature_text(const Tree& t, NodeId sig) {
   String text;
   const Token* before = nullptr;
   const Token* last = nullptr;
-  for (const Token& token : tokens) {
+  for (std::uint32_t i = 0; i < tokens.size(); ++i) {
+    const Token& token = *tokens[i];
     if ((token.is_open() || token.is_close()) && token.delimiter == Delimiter::None) continue;
     if (last != nullptr && space_between(before, *last, token)) text += ' ';
     if (token.is_open() || token.is_close()) {
       static constexpr char kOpen[] = {'(', '{', '[', ' '};
       static constexpr char kClose[] = {')', '}', ']', ' '};
       text += (token.is_open() ? kOpen : kClose)[static_cast<int>(token.delimiter)];
+    } else if (token.kind != TokenKind::Literal) {
+      // Only a literal holds a line break.
+      text += token.text.view();
     } else {
       for (char ch : token.text.view()) text += (ch == '\n' || ch == '\r') ? ' ' : ch;
     }
@@ -155,18 +161,9 @@ Optional<NodeId> written_signature_note(Tree& t, NodeId method, bool in_impl, bo
   note += maybe_send ? "; its future is not `Send`." : "; its future is `Send`.";
 
   const Span span = Span::call_site();
-  Vec<Child> meta = {
-      Child::node(syntax::path_of_names(t, false, {"cfg_attr"}, span), Role::Path)};
   syntax::Quote q(t, span, Role::Args);
   q.text("(doc, doc =").token(t.add_token(make_string_literal(note.view(), span))).text(")");
-  for (const Child& c : q.take()) meta.push_back(c);
-  const Vec<Child> attr = {
-      Child::token(syntax::add_punct(t, '#', span), Role::Pound),
-      Child::token(t.add_token(make_open(Delimiter::Bracket, span)), Role::Open),
-      Child::node(t.add_node(syntax::Kind::Meta, meta), Role::Meta),
-      Child::token(t.add_token(make_close(Delimiter::Bracket, span)), Role::Close),
-  };
-  return t.add_node(syntax::Kind::Attribute, attr);
+  return detail::outer_attribute(t, "cfg_attr", q.take());
 }
 
 }  // namespace plovis::expand

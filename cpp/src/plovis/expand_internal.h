@@ -101,6 +101,8 @@ namespace detail {
 // `#[name]`, or `#[name args]` with `args` as written (a delimited group, or nothing), every
 // token at the call site.
 syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, Str args = {});
+// The same with `args` already built, children in the role Args.
+syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, const Vec<syntax::Child>& args);
 
 // `#[must_use]`: a trait method's caller should not drop the future unawaited.
 syntax::NodeId must_use_attribute(syntax::Tree& tree);

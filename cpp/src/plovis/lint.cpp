@@ -14,13 +14,17 @@ namespace plovis::expand {
 namespace detail {
 
 syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, Str args) {
+  syntax::Quote q(tree, Span::call_site(), syntax::Role::Args);
+  return outer_attribute(tree, name, q.text(args).take());
+}
+
+syntax::NodeId outer_attribute(syntax::Tree& tree, Str name, const Vec<syntax::Child>& args) {
   using syntax::Child;
   using syntax::Role;
   const Span span = Span::call_site();
   Vec<Child> meta = {
       Child::node(syntax::path_of_names(tree, false, {name}, span), Role::Path)};
-  syntax::Quote q(tree, span, Role::Args);
-  for (const Child& c : q.text(args).take()) meta.push_back(c);
+  for (const Child& c : args) meta.push_back(c);
   const Vec<Child> attr = {
       Child::token(syntax::add_punct(tree, '#', span), Role::Pound),
       Child::token(tree.add_token(make_open(Delimiter::Bracket, span)), Role::Open),

@@ -87,29 +87,25 @@ class Printer {
   Vec<Token>& out_;
 };
 
-}  // namespace
-
-void print(const Tree& tree, const Child& child, Vec<Token>& out) {
-  Printer(tree, out).run(tree, [&](auto&& leaf) {
-    if (child.is_node()) {
-      for_each_leaf(tree, tree.range(child.ref), leaf);
-    } else {
-      leaf(child);
-    }
-  });
+// Hands `leaf` the leaves of `child`: itself when it is a token or a token tree.
+template <typename Leaf>
+void for_each_leaf_of(const Tree& tree, const Child& child, Leaf&& leaf) {
+  if (child.is_node()) {
+    for_each_leaf(tree, tree.range(child.ref), leaf);
+  } else {
+    leaf(child);
+  }
 }
 
-void print(const Tree& tree, NodeId node, Vec<Token>& out) {
-  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.range(node), leaf); });
-}
-
-void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
-  // Addresses need no runs: each token's is written as its child is met.
+// Appends the address of each token of the leaves that `walk` hands: addresses need no runs,
+// each is written as its child is met.
+template <typename Walk>
+void print_addresses(const Tree& tree, PodArray<const Token*>& out, Walk&& walk) {
   const TokenBuffer& input = tree.input();
   const Token* const input_tokens = input.tokens().data();
   const GeneratedTokens& generated = tree.generated();
   const TokenId input_size = input.size();
-  for_each_leaf(tree, tree.range(node), [&](const Child& child) {
+  walk([&](const Child& child) {
     if (child.ref >= input_size) {
       *out.extend(1) = &generated[child.ref - input_size];
       return;
@@ -121,6 +117,24 @@ void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
     const Token** to = out.extend(n);
     for (std::uint32_t k = 0; k < n; ++k) to[k] = input_tokens + child.ref + k;
   });
+}
+
+}  // namespace
+
+void print(const Tree& tree, const Child& child, Vec<Token>& out) {
+  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf_of(tree, child, leaf); });
+}
+
+void print(const Tree& tree, NodeId node, Vec<Token>& out) {
+  Printer(tree, out).run(tree, [&](auto&& leaf) { for_each_leaf(tree, tree.range(node), leaf); });
+}
+
+void print(const Tree& tree, NodeId node, PodArray<const Token*>& out) {
+  print_addresses(tree, out, [&](auto&& leaf) { for_each_leaf(tree, tree.range(node), leaf); });
+}
+
+void print(const Tree& tree, const Child& child, PodArray<const Token*>& out) {
+  print_addresses(tree, out, [&](auto&& leaf) { for_each_leaf_of(tree, child, leaf); });
 }
 
 }  // namespace plovis::syntax

@@ -14,6 +14,7 @@ void print(const Tree& tree, const Child& child, Vec<Token>& out);
 // The same tokens, each by its address in the tree's input or generated store: for a reader
 // that goes through them once while the tree and its input stand unchanged.
 void print(const Tree& tree, NodeId node, PodArray<const Token*>& out);
+void print(const Tree& tree, const Child& child, PodArray<const Token*>& out);
 
 inline Vec<Token> to_tokens(const Tree& tree, NodeId node) {
   Vec<Token> out;

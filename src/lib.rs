@@ -64,6 +64,10 @@
 //! #[must_use]
 //! #[allow(elided_named_lifetimes)]
 //! #[cfg_attr(clippy, allow(clippy::type_complexity))]
+//! #[cfg_attr(
+//!     doc,
+//!     doc = "\n\nThis method is written `async fn get(&self, key: &str) -> Option<String>`; its future is `Send`."
+//! )]
 //! fn get<'life0, 'life1, 'plovis>(
 //!     &'life0 self,
 //!     key: &'life1 str,
@@ -72,17 +76,18 @@
 //! >
 //! where
 //!     'life0: 'plovis,
-//!     'life1: 'plovis;
+//!     'life1: 'plovis,;
 //! ```
 //!
-//! and the impl gets the same signature (without `#[must_use]`, and with a longer list of
-//! allowed lints) around the body moved into an `async move` block:
+//! (the where clause ends in a `,` that carries the method's own span, so that the compiler
+//! reports errors in the signature where it was written) and the impl gets the same signature (without `#[must_use]`
+//! and the note for rustdoc, and with a longer list of allowed lints) around the body moved
+//! into an `async move` block:
 //!
 //! ```text
 //! {
 //!     Box::pin(async move {
-//!         let __self = self;
-//!         let __ret: Option<String> = { __self.0.lock().unwrap().get(key).cloned() };
+//!         let __ret: Option<String> = { self.0.lock().unwrap().get(key).cloned() };
 //!         #[allow(unreachable_code)]
 //!         __ret
 //!     })
@@ -99,9 +104,13 @@
 //!   impl that an argument's type names, and `Self` to outlive it, so the future may hold all
 //!   the arguments. `Self: 'plovis` is left out where the receiver is a reference, whose
 //!   lifetime already makes `Self` outlive `'plovis`.
-//! - The body runs inside `Box::pin(async move { … })`. The receiver is moved into the block as
-//!   `__self` and every `self` of the body is rewritten to `__self` (`Self` stays as written);
-//!   the other arguments are moved in under their own names. In a body that may return early
+//! - The body runs inside `Box::pin(async move { … })`. A reference receiver (`&self`,
+//!   `&mut self`, `self: &Arc<Self>`, `self: Pin<&mut Self>`) is captured as it is and stays
+//!   `self`; an owned one (`self`, `self: Box<Self>`, …) is moved into the block as `__self` and
+//!   every `self` of the body is rewritten to `__self` (`Self` stays as written). The other
+//!   arguments are moved in under their own names, so each is dropped where the language's own
+//!   `async fn` drops it; one whose written type plainly has no drop glue (`key: &str` above,
+//!   an integer, …) is used as it is captured. In a body that may return early
 //!   (a `return`, a `?` or a macro call in it), a never-taken `if let … None` branch first
 //!   gives the block the method's return type, so `return` and `?` work as in any function.
 //! - Methods that are not `async`, associated types and constants pass through unchanged.
